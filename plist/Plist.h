@@ -1,0 +1,129 @@
+#pragma once
+// Public interface of the streaming XML property-list reader.
+// Depends on the C++ standard library alone.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plist {
+
+enum class Type : std::uint8_t { Dict, Array, String, Integer, Real, Boolean, Date, Data };
+
+class Document;
+
+// An interned dictionary key: every dictionary of a document that holds the
+// same key text shares one id, so lookups by id are an integer compare.
+using KeyId = std::uint32_t;
+
+// A cheap, copyable handle on one node of a Document. It stays valid as long
+// as the Document lives. A default-constructed Value is "nothing": asking it
+// for anything answers empty, 0 or false, as does a lookup that misses.
+class Value
+{
+public:
+    Value() = default;
+
+    bool isValid() const { return m_document != nullptr; }
+    explicit operator bool() const { return isValid(); }
+    Type type() const;  // only meaningful when isValid()
+
+    bool isDict() const;
+    bool isArray() const;
+    bool isString() const;
+    bool isInteger() const;
+    bool isReal() const;
+    bool isBoolean() const;
+    bool isDate() const;
+    bool isData() const;
+
+    // Scalars. Each answers its neutral value for a node of another type.
+    std::string_view string() const;  // UTF-8, entities decoded
+    std::int64_t integer() const;
+    double real() const;
+    bool boolean() const;
+    std::int64_t date() const;        // seconds since 1970-01-01T00:00:00Z
+    std::string_view data() const;    // the decoded bytes
+
+    // Containers: dictionary entries (in file order) or array elements.
+    std::size_t size() const;
+    Value at(std::size_t index) const;           // array element or dictionary value
+    std::string_view keyAt(std::size_t index) const;  // dictionary key, empty otherwise
+    KeyId keyIdAt(std::size_t index) const;
+
+    // Dictionary lookups; an invalid Value when absent or not a dictionary.
+    Value operator[](std::string_view key) const;
+    Value find(KeyId key) const;
+
+    // Identity: two handles on the same node of the same document.
+    friend bool operator==(const Value &, const Value &) = default;
+
+    const Document *document() const { return m_document; }
+    std::uint32_t node() const { return m_node; }
+
+private:
+    friend class Document;
+    Value(const Document *document, std::uint32_t node) : m_document(document), m_node(node) {}
+
+    const Document *m_document = nullptr;
+    std::uint32_t m_node = 0;
+};
+
+// Where reading stopped and why; line and column count from 1.
+struct Error
+{
+    std::size_t line = 0;
+    std::size_t column = 0;
+    std::string message;
+
+    // "line L, column C: message"
+    std::string toString() const;
+};
+
+// The immutable tree of one property list. Shared by everything that holds
+// Values into it (tracks, playlists), so it is handed out as shared_ptr.
+class Document
+{
+public:
+    ~Document();
+    Document(const Document &) = delete;
+    Document &operator=(const Document &) = delete;
+
+    Value root() const;
+
+    // The id of a key text, or nothing when no dictionary holds that key.
+    std::optional<KeyId> keyId(std::string_view key) const;
+    std::string_view keyText(KeyId key) const;
+
+    // Bytes held by the tree (nodes, arena, key table), for measurements.
+    std::size_t memoryUsage() const;
+
+    struct Impl;
+    const Impl &impl() const { return *m_impl; }
+
+private:
+    friend struct ReaderAccess;
+    explicit Document(std::unique_ptr<Impl> impl);
+    Value makeValue(std::uint32_t node) const { return Value(this, node); }
+    friend class Value;
+
+    std::unique_ptr<Impl> m_impl;
+};
+
+struct ReadResult
+{
+    std::shared_ptr<const Document> document;  // null on failure
+    Error error;                               // set on failure
+
+    explicit operator bool() const { return document != nullptr; }
+};
+
+// Reads a file through a bounded buffer; the file is never held whole.
+ReadResult readFile(const std::string &path);
+// Reads bytes already in memory (tests, the fuzzer).
+ReadResult readBuffer(std::string_view bytes);
+
+} // namespace plist
