@@ -1,0 +1,122 @@
+#include "AttributedStringAdditions.h"
+
+#include <QFontDatabase>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void expectSystemFont(const TextAttributes &attributes, qreal pointSize)
+{
+    ASSERT_TRUE(attributes.font.has_value());
+    EXPECT_EQ(attributes.font->pointSizeF(), pointSize);
+    EXPECT_EQ(attributes.font->family(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    EXPECT_EQ(attributes.font->weight(), QFont::Normal);
+    EXPECT_FALSE(attributes.font->italic());
+}
+
+void expectDefaultParagraphStyleWith(const TextAttributes &attributes, Qt::Alignment alignment)
+{
+    ASSERT_TRUE(attributes.paragraphStyle.has_value());
+    const QTextOption defaults;
+    EXPECT_EQ(attributes.paragraphStyle->alignment(), alignment);
+    EXPECT_EQ(attributes.paragraphStyle->wrapMode(), defaults.wrapMode());
+    EXPECT_EQ(attributes.paragraphStyle->flags(), defaults.flags());
+    EXPECT_EQ(attributes.paragraphStyle->tabStopDistance(), defaults.tabStopDistance());
+    EXPECT_EQ(attributes.paragraphStyle->textDirection(), defaults.textDirection());
+}
+
+} // namespace
+
+TEST(StyledText, QuestionAndNoticeTakeTheirTextUnformatted)
+{
+    struct Case { QString argument; QString question; };
+    const Case cases[] = {
+        {QStringLiteral("What is the title of this song?"), QStringLiteral("\nWhat is the title of this song?")},
+        {QStringLiteral("100 %@ pure %d %1 %%"), QStringLiteral("\n100 %@ pure %d %1 %%")},
+        {QString(), QStringLiteral("\n")},
+    };
+    for (const Case &c : cases) {
+        const StyledString question = StyledString::attributedStringWithQuestion(c.argument);
+        EXPECT_EQ(question.text, c.question);
+        EXPECT_EQ(question.text.split(QLatin1Char('\n')).first(), QString());
+        expectSystemFont(question.attributes, 18);
+        expectDefaultParagraphStyleWith(question.attributes, Qt::AlignHCenter);
+        EXPECT_FALSE(question.attributes.foregroundColor.has_value());
+
+        const StyledString notice = StyledString::attributedStringWithLargeFont(c.argument);
+        EXPECT_EQ(notice.text, c.argument);
+        expectSystemFont(notice.attributes, 48);
+        expectDefaultParagraphStyleWith(notice.attributes, Qt::AlignHCenter);
+        EXPECT_FALSE(notice.attributes.foregroundColor.has_value());
+    }
+}
+
+TEST(StyledText, AnswerKeepsTheCallersAttributesAndReplacesTheParagraphStyle)
+{
+    QFont bold = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    bold.setBold(true);
+    QTextOption centred;
+    centred.setAlignment(Qt::AlignRight);
+    centred.setWrapMode(QTextOption::NoWrap);
+
+    TextAttributes rowAttributes;
+    rowAttributes.font = bold;
+    rowAttributes.foregroundColor = QColor(255, 255, 255, 128);
+    rowAttributes.paragraphStyle = centred;
+    const TextAttributes before = rowAttributes;
+
+    for (const QString &text : {QString(), QStringLiteral("%@ Answer")}) {
+        const StyledString answer = StyledString::attributedStringWithAnswer(text, rowAttributes);
+        EXPECT_EQ(answer.text, text);
+        EXPECT_EQ(answer.attributes.font, bold);
+        EXPECT_EQ(answer.attributes.foregroundColor, QColor(255, 255, 255, 128));
+        // A fresh default style with natural alignment, not the caller's one.
+        expectDefaultParagraphStyleWith(answer.attributes, Qt::AlignLeading);
+    }
+
+    EXPECT_EQ(rowAttributes.font, before.font);
+    EXPECT_EQ(rowAttributes.foregroundColor, before.foregroundColor);
+    ASSERT_TRUE(rowAttributes.paragraphStyle.has_value());
+    EXPECT_EQ(rowAttributes.paragraphStyle->alignment(), Qt::AlignRight);
+    EXPECT_EQ(rowAttributes.paragraphStyle->wrapMode(), QTextOption::NoWrap);
+
+    // An empty attribute set gives the text layer's defaults.
+    const StyledString plain = StyledString::attributedStringWithAnswer(QStringLiteral("x"), TextAttributes{});
+    EXPECT_FALSE(plain.attributes.font.has_value());
+    EXPECT_FALSE(plain.attributes.foregroundColor.has_value());
+    EXPECT_EQ(plain.attributes.effectiveColor(), QColor(Qt::black));
+    EXPECT_EQ(plain.attributes.alignment(), Qt::AlignLeading);
+}
+
+TEST(StyledText, LabelAndPainterShowTheStyledString)
+{
+    QLabel label;
+    setStyledText(label, StyledString::attributedStringWithQuestion(QStringLiteral("<b>Who?</b>")));
+    EXPECT_EQ(label.text(), QStringLiteral("\n<b>Who?</b>"));
+    EXPECT_EQ(label.textFormat(), Qt::PlainText);
+    EXPECT_EQ(label.font().pointSizeF(), 18);
+    EXPECT_EQ(label.alignment(), Qt::AlignHCenter | Qt::AlignVCenter);
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(Qt::black));
+
+    TextAttributes red;
+    red.foregroundColor = QColor(Qt::red);
+    QImage image(200, 40, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const QPen penBefore = painter.pen();
+    drawStyledString(painter, QRectF(0, 0, 200, 40), StyledString::attributedStringWithAnswer(QStringLiteral("WWWW"), red));
+    EXPECT_EQ(painter.pen(), penBefore);
+    painter.end();
+
+    bool anyRed = false;
+    for (int y = 0; y < image.height() && !anyRed; ++y)
+        for (int x = 0; x < image.width() && !anyRed; ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            anyRed = pixel.red() > 200 && pixel.green() < 100 && pixel.blue() < 100;
+        }
+    EXPECT_TRUE(anyRed);
+}
