@@ -1,23 +1,223 @@
 #include "platform/TrackLocation.h"
 
+#include <QByteArray>
 #include <QFileInfo>
-#include <QUrl>
+#include <QStringDecoder>
+#include <QStringList>
+
+#include <optional>
 
 namespace platform {
 
-// Minimal placeholder; the full decoding and re-rooting comes with the model.
-QString decodedPathForLocation(const QString &location)
+namespace {
+
+int hexDigit(char c)
 {
-    const QUrl url(location);
-    if (url.scheme() != QLatin1String("file"))
-        return {};
-    return url.path();
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
-QString localPathForLocation(const QString &location, const LibraryPlace &)
+// Percent-decodes UTF-8 text. '+' stays a plus: file URLs are no form data.
+// Nothing for a broken escape, an encoded NUL (which would cut the path
+// short) or bytes that are no UTF-8.
+std::optional<QString> percentDecoded(QByteArrayView encoded)
+{
+    QByteArray bytes;
+    bytes.reserve(encoded.size());
+    for (qsizetype i = 0; i < encoded.size(); ++i) {
+        char c = encoded[i];
+        if (c == '%') {
+            if (i + 2 >= encoded.size())
+                return std::nullopt;
+            const int high = hexDigit(encoded[i + 1]);
+            const int low = hexDigit(encoded[i + 2]);
+            if (high < 0 || low < 0)
+                return std::nullopt;
+            c = static_cast<char>(high * 16 + low);
+            i += 2;
+        }
+        if (c == '\0')
+            return std::nullopt;
+        bytes.append(c);
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+bool isDriveLetter(QStringView text)
+{
+    return text.size() == 2 && text[0].isLetter() && text[0].unicode() < 128 &&
+           (text[1] == u':' || text[1] == u'|');
+}
+
+// "/C:/x" or "/C:" as a drive path "C:/x".
+std::optional<QString> drivePath(const QString &path)
+{
+    if (path.size() < 3 || path[0] != u'/' || !isDriveLetter(QStringView(path).mid(1, 2)))
+        return std::nullopt;
+    if (path.size() > 3 && path[3] != u'/')
+        return std::nullopt;
+    QString drive = path.mid(1);
+    drive[1] = u':';
+    if (drive.size() == 2)
+        drive += u'/';
+    return drive;
+}
+
+QStringList unicodeForms(const QString &text)
+{
+    QStringList forms{text};
+    for (const auto form : {QString::NormalizationForm_C, QString::NormalizationForm_D}) {
+        const QString other = text.normalized(form);
+        if (!forms.contains(other))
+            forms.append(other);
+    }
+    return forms;
+}
+
+// An existing file (not a folder) at `base` followed by one of the Unicode
+// forms of `path`. Only the track's part is recast: the folder the library
+// lies in is a real path of this system, spelled as it is.
+QString existingFile(const QString &base, const QString &path)
+{
+    for (const QString &form : unicodeForms(path)) {
+        const QString candidate = base + form;
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    }
+    return {};
+}
+
+QStringList components(const QString &path)
+{
+    return path.split(u'/', Qt::SkipEmptyParts);
+}
+
+bool sameComponent(const QString &a, const QString &b)
+{
+    // The volumes iTunes libraries come from (HFS+, APFS, NTFS) ignore case
+    // and Unicode form by default, and so does this comparison.
+    return a.normalized(QString::NormalizationForm_C)
+               .compare(b.normalized(QString::NormalizationForm_C), Qt::CaseInsensitive) == 0;
+}
+
+// The part of a track's path that lies below the library's music folder,
+// or else below its last "iTunes Media" or "iTunes Music" folder. Empty
+// when there is none, or when it could climb out of where it is put.
+QString relativeMusicPath(const QString &path, const QString &musicFolderURL)
+{
+    const QStringList parts = components(path);
+    qsizetype start = -1;
+
+    const QString musicFolder = decodedPathForLocation(musicFolderURL);
+    if (!musicFolder.isEmpty()) {
+        const QStringList folderParts = components(musicFolder);
+        bool below = !folderParts.isEmpty() && folderParts.size() < parts.size();
+        for (qsizetype i = 0; below && i < folderParts.size(); ++i)
+            below = sameComponent(folderParts[i], parts[i]);
+        if (below)
+            start = folderParts.size();
+    }
+    if (start < 0) {
+        for (qsizetype i = parts.size() - 2; i >= 0; --i) {
+            if (sameComponent(parts[i], QStringLiteral("iTunes Media")) ||
+                sameComponent(parts[i], QStringLiteral("iTunes Music"))) {
+                start = i + 1;
+                break;
+            }
+        }
+    }
+    if (start < 0)
+        return {};
+    const QStringList relative = parts.mid(start);
+    for (const QString &part : relative) {
+        if (part == u"." || part == u"..")
+            return {};
+    }
+    return relative.join(u'/');
+}
+
+} // namespace
+
+QString decodedPathForLocation(const QString &location)
+{
+    static const QLatin1String scheme("file:");
+    if (!location.startsWith(scheme, Qt::CaseInsensitive))
+        return {};
+    QString rest = location.mid(scheme.size());
+    // A raw '?' or '#' starts a query or fragment; in a name they are escaped.
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        if (rest[i] == u'?' || rest[i] == u'#') {
+            rest.truncate(i);
+            break;
+        }
+    }
+
+    QString host;
+    QString encodedPath = rest;
+    if (rest.startsWith(u"//")) {
+        const qsizetype slash = rest.indexOf(u'/', 2);
+        if (slash < 0)
+            return {};
+        host = rest.mid(2, slash - 2);
+        encodedPath = rest.mid(slash);
+    }
+    if (!encodedPath.startsWith(u'/'))
+        return {};
+
+    // The URL is ASCII when written by iTunes; raw non-ASCII letters of a
+    // hand-made one are taken as the UTF-8 they would encode to.
+    const std::optional<QString> path = percentDecoded(encodedPath.toUtf8());
+    const std::optional<QString> decodedHost = percentDecoded(host.toUtf8());
+    if (!path || !decodedHost)
+        return {};
+
+    if (decodedHost->isEmpty() || decodedHost->compare(u"localhost", Qt::CaseInsensitive) == 0)
+        return drivePath(*path).value_or(*path);
+    if (isDriveLetter(*decodedHost)) {  // "file://C:/x", as some writers put it
+        QString drive = *decodedHost + *path;
+        drive[1] = u':';
+        return drive;
+    }
+    return QStringLiteral("//") + *decodedHost + *path;  // a network share
+}
+
+QString localPathForLocation(const QString &location, const LibraryPlace &place)
 {
     const QString path = decodedPathForLocation(location);
-    return !path.isEmpty() && QFileInfo::exists(path) ? path : QString();
+    if (path.isEmpty())
+        return {};
+
+    // Only a path of this system's own form is looked at where it stands:
+    // "C:/x" would be taken relative to the working folder, and "//host/x"
+    // as "/host/x".
+    if (path.startsWith(u'/') && !path.startsWith(u"//")) {
+        const QString found = existingFile(QString(), path);
+        if (!found.isEmpty())
+            return found;
+    }
+
+    if (place.libraryFile.isEmpty())
+        return {};
+    const QString relative = relativeMusicPath(path, place.musicFolder);
+    if (relative.isEmpty())
+        return {};
+    const QString libraryFolder = QFileInfo(place.libraryFile).absolutePath();
+    for (const QString &base : QStringList{libraryFolder, libraryFolder + QStringLiteral("/iTunes Media"),
+                                libraryFolder + QStringLiteral("/iTunes Music")}) {
+        const QString found = existingFile(base + u'/', relative);
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
 }
 
 } // namespace platform
