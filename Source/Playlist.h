@@ -1,0 +1,134 @@
+#pragma once
+
+#include "Track.h"
+
+#include "plist/Plist.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+// A caller's error inside the model, such as drawing answers for a key the
+// playlist has no list for.
+class InternalInconsistencyError : public std::logic_error
+{
+public:
+    using std::logic_error::logic_error;
+};
+
+// The library's "Tracks" dictionary, indexed once by track id so that every
+// playlist resolves its items by binary search instead of scanning a
+// dictionary of many thousand entries per item. Holds the tree alive.
+class TrackTable
+{
+public:
+    TrackTable() = default;
+    // `tracks` may be nothing or no dictionary: the table is then empty, and
+    // playlists made with it have no tracks.
+    TrackTable(std::shared_ptr<const plist::Document> document, plist::Value tracks);
+
+    // The entry whose key is the decimal string of `trackID`, or nothing.
+    plist::Value trackWithID(std::int64_t trackID) const;
+
+    const std::shared_ptr<const plist::Document> &document() const { return m_document; }
+
+private:
+    struct Entry
+    {
+        std::int64_t trackID;
+        plist::Value dictionary;
+    };
+
+    std::shared_ptr<const plist::Document> m_document;
+    std::vector<Entry> m_entries;  // sorted by trackID
+};
+
+// One playlist of the library: its dictionary, a Track for every item that
+// names a track, in item order, and the lists of distinct values that the
+// quiz can offer as answers, computed once when the playlist is made.
+//
+// Immutable. Movable (a move keeps every Track where it is, so the identity
+// of tracks survives a playlist being moved into a list), not copyable.
+// Answer values are views into the library tree's strings, not copies.
+class Playlist
+{
+public:
+    // The keys that answer lists are kept for, in the order they are made.
+    static constexpr std::array<std::string_view, 5> answerKeys = {"Name", "Album", "Artist",
+                                                                   "Composer", "Year"};
+    // A key gets an answer list only when it has more than this many values.
+    static constexpr std::size_t minimumAnswerCount = 10;
+
+    // The playlist of `playlist` with its items resolved through `tracks`;
+    // nothing when `playlist` is no dictionary or has no "Playlist Items"
+    // array.
+    static std::optional<Playlist> playlistWithPlaylist(plist::Value playlist,
+                                                        const TrackTable &tracks);
+
+    // Every playlist of a library tree, in the order of its "Playlists"
+    // array, entries that give no playlist left out. Empty when the root is
+    // no dictionary or has no "Playlists".
+    static std::vector<Playlist> playlistsWithLibrary(std::shared_ptr<const plist::Document> library);
+
+    Playlist(const Playlist &) = delete;
+    Playlist &operator=(const Playlist &) = delete;
+    Playlist(Playlist &&) noexcept = default;
+    Playlist &operator=(Playlist &&) noexcept = default;
+    ~Playlist() = default;
+
+    const std::vector<Track> &tracks() const { return m_tracks; }
+
+    // The playlist dictionary's value for `key` ("Name", "Playlist ID",
+    // "Master"...), or nothing.
+    plist::Value valueForUndefinedKey(std::string_view key) const { return playlistDictionary[key]; }
+    plist::Value dictionary() const { return playlistDictionary; }
+
+    // `count` different values of `key`'s answer list, none equal to
+    // `avoiding`, in the order they were drawn. When fewer such values exist,
+    // all of them. Throws InternalInconsistencyError("To few answers") when
+    // the playlist has no list for `key`.
+    QStringList possibleAnswers(std::string_view key, std::int32_t count,
+                                const QString &avoiding) const;
+    QStringList possibleAnswers(const QString &key, std::int32_t count,
+                                const QString &avoiding) const;
+
+    bool validPlaylist() const;
+    bool hasNames() const { return !answers(0).empty(); }
+    bool hasAlbums() const { return !answers(1).empty(); }
+    bool hasArtists() const { return !answers(2).empty(); }
+    bool hasComposers() const { return !answers(3).empty(); }
+    bool hasYears() const { return !answers(4).empty(); }
+
+    // The answer list of `key` (empty when the playlist keeps none), its
+    // values in no particular order.
+    std::span<const std::string_view> answerList(std::string_view key) const;
+    // How many distinct values the tracks hold for `key`, whether or not
+    // there were enough to keep a list; 0 for a key that is no answer key.
+    std::size_t distinctValueCount(std::string_view key) const;
+
+private:
+    Playlist(plist::Value playlist, std::shared_ptr<const plist::Document> document);
+    void collectAnswers();
+    std::span<const std::string_view> answers(std::size_t keyIndex) const
+    {
+        return m_possibleAnswers[keyIndex];
+    }
+
+    std::shared_ptr<const plist::Document> m_document;  // keeps every Value below alive
+    plist::Value playlistDictionary;
+    std::vector<Track> m_tracks;
+    std::array<std::vector<std::string_view>, answerKeys.size()> m_possibleAnswers;
+    std::array<std::uint32_t, answerKeys.size()> m_distinctCounts{};
+    // Years are integers in the file; their decimal texts live here, on the
+    // heap, so the views above stay valid when the playlist moves.
+    std::unique_ptr<char[]> m_yearText;
+};
