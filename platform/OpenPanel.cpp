@@ -1,0 +1,66 @@
+#include "OpenPanel.h"
+
+#include "PanelResponder.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace platform {
+
+OpenPanel::OpenPanel() = default;
+OpenPanel::~OpenPanel() = default;
+
+void OpenPanel::beginSheet(const QString &directory, const QString &fileName, const QStringList &types,
+                           QWidget *window, SheetDidEnd didEnd)
+{
+    m_directory = directory;
+    m_file = fileName;
+    m_types = types;
+    m_window = window;
+    m_didEnd = std::move(didEnd);
+}
+
+int OpenPanel::runModal()
+{
+    m_filenames.clear();
+    int result = 0;
+    if (PanelResponder *responder = PanelResponder::current()) {
+        if (std::optional<QStringList> files = responder->answerOpenPanel(*this)) {
+            for (const QString &file : *files)
+                m_filenames.append(QFileInfo(file).absoluteFilePath());
+            result = 1;
+        }
+    } else {
+        QFileDialog dialog(m_window ? m_window.data() : mainWindow(), m_title, m_directory);
+        if (m_window)
+            dialog.setWindowModality(Qt::WindowModal);
+        if (m_canChooseDirectories && !m_canChooseFiles)
+            dialog.setFileMode(QFileDialog::Directory);
+        else
+            dialog.setFileMode(m_allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        if (!m_prompt.isEmpty())
+            dialog.setLabelText(QFileDialog::Accept, m_prompt);
+        if (!m_types.isEmpty()) {
+            QStringList patterns;
+            for (const QString &type : m_types)
+                patterns.append(QStringLiteral("*.") + type);
+            dialog.setNameFilter(patterns.join(u' '));
+        }
+        if (!m_file.isEmpty())
+            dialog.selectFile(m_file);
+        if (dialog.exec() == QDialog::Accepted) {
+            for (const QString &file : dialog.selectedFiles())
+                m_filenames.append(QFileInfo(file).absoluteFilePath());
+            result = m_filenames.isEmpty() ? 0 : 1;
+        }
+    }
+    if (m_didEnd) {
+        const SheetDidEnd didEnd = std::move(m_didEnd);
+        m_didEnd = nullptr;
+        didEnd(nullptr, result);
+    }
+    return result;
+}
+
+} // namespace platform

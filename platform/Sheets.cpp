@@ -1,0 +1,186 @@
+#include "Sheets.h"
+
+#include "PanelResponder.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QEventLoop>
+#include <QWindow>
+
+#include <map>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+struct Session
+{
+    SheetDidEnd didEnd;
+    bool ended = false;
+    int returnCode = 0;
+    QEventLoop *loop = nullptr;
+};
+
+std::map<const QWidget *, std::shared_ptr<Session>> &sessions()
+{
+    static std::map<const QWidget *, std::shared_ptr<Session>> all;
+    return all;
+}
+
+std::shared_ptr<Session> sessionOf(const QWidget *sheet)
+{
+    const auto it = sessions().find(sheet);
+    return it == sessions().end() ? nullptr : it->second;
+}
+
+// A sheet closed by the window manager or Escape would leave its modal run
+// waiting forever; it ends the sheet with return code 0 instead.
+class CloseWatcher : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide) {
+            auto *sheet = static_cast<QWidget *>(watched);
+            if (isSheetActive(sheet))
+                endSheet(sheet, 0);
+        }
+        return false;
+    }
+};
+
+CloseWatcher &closeWatcher()
+{
+    static CloseWatcher watcher;
+    return watcher;
+}
+
+QPointer<QWidget> &mainWindowSlot()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+void showModal(QWidget *sheet, QWidget *window)
+{
+    if (window && sheet->isWindow()) {
+        // Modal on that window alone, without reparenting the panel (its
+        // owner stays who it was).
+        sheet->setWindowModality(Qt::WindowModal);
+        sheet->winId();
+        window->window()->winId();
+        if (QWindow *handle = sheet->windowHandle())
+            handle->setTransientParent(window->window()->windowHandle());
+    } else if (sheet->isWindow()) {
+        sheet->setWindowModality(Qt::ApplicationModal);
+    }
+    sheet->show();
+    sheet->raise();
+    sheet->activateWindow();
+}
+
+} // namespace
+
+void setTag(QObject *object, int tag)
+{
+    if (object)
+        object->setProperty("tag", tag);
+}
+
+int tag(const QObject *object)
+{
+    return object ? object->property("tag").toInt() : 0;
+}
+
+QWidget *windowOf(QObject *sender)
+{
+    auto *widget = qobject_cast<QWidget *>(sender);
+    return widget ? widget->window() : nullptr;
+}
+
+void setMainWindow(QWidget *window)
+{
+    mainWindowSlot() = window;
+}
+
+QWidget *mainWindow()
+{
+    return mainWindowSlot().data();
+}
+
+void beginSheet(QWidget *sheet, QWidget *window, SheetDidEnd didEnd)
+{
+    if (!sheet)
+        return;
+    auto session = std::make_shared<Session>();
+    session->didEnd = std::move(didEnd);
+    sessions()[sheet] = session;
+    showModal(sheet, window);
+    sheet->installEventFilter(&closeWatcher());
+}
+
+int runModalForWindow(QWidget *sheet)
+{
+    if (!sheet)
+        return 0;
+    std::shared_ptr<Session> session = sessionOf(sheet);
+    if (!session) {
+        session = std::make_shared<Session>();
+        sessions()[sheet] = session;
+        showModal(sheet, nullptr);
+        sheet->installEventFilter(&closeWatcher());
+    }
+    if (!session->ended) {
+        if (PanelResponder *responder = PanelResponder::current()) {
+            responder->answerSheet(sheet);
+        } else {
+            QEventLoop loop;
+            session->loop = &loop;
+            // A panel destroyed during its run cannot end it any more.
+            const auto connection = QObject::connect(sheet, &QObject::destroyed, &loop, [&loop] { loop.exit(0); });
+            loop.exec(QEventLoop::DialogExec);
+            QObject::disconnect(connection);
+            session->loop = nullptr;
+        }
+    }
+    const auto it = sessions().find(sheet);
+    if (it != sessions().end() && it->second == session)
+        sessions().erase(it);
+    return session->returnCode;
+}
+
+void endSheet(QWidget *sheet, int returnCode)
+{
+    const std::shared_ptr<Session> session = sessionOf(sheet);
+    if (!session)
+        return;
+    if (!session->ended) {
+        session->ended = true;
+        session->returnCode = returnCode;
+        // The end handler runs once; when it ends the sheet again (the usual
+        // `sheetDidEnd:` does) that call only stops the modal run.
+        const SheetDidEnd didEnd = std::move(session->didEnd);
+        session->didEnd = nullptr;
+        if (didEnd)
+            didEnd(sheet, returnCode);
+    }
+    if (session->loop)
+        session->loop->exit(session->returnCode);
+}
+
+void orderOut(QWidget *panel)
+{
+    if (!panel)
+        return;
+    panel->removeEventFilter(&closeWatcher());
+    panel->hide();
+}
+
+bool isSheetActive(const QWidget *sheet)
+{
+    const std::shared_ptr<Session> session = sessionOf(sheet);
+    return session && !session->ended;
+}
+
+} // namespace platform

@@ -1,0 +1,265 @@
+#include "UserDefaults.h"
+
+#include "PropertyList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cmath>
+#include <limits>
+
+namespace platform {
+
+struct UserDefaults::State
+{
+    QString path;
+    QVariantMap registered;
+    QVariantMap stored;
+    bool loaded = false;
+    bool damaged = false;        // the file could not be read
+    bool damagedKept = false;    // ... and has been moved aside
+    QString lastError;
+
+    void load();
+    void keepDamagedFile();
+    bool write(const QVariantMap &values);
+    const QVariant *lookUp(const QString &key);
+};
+
+void UserDefaults::State::load()
+{
+    if (loaded)
+        return;
+    loaded = true;
+    if (!QFileInfo::exists(path))
+        return;
+    const std::optional<QVariant> root = readPropertyList(path);
+    if (root && root->typeId() == QMetaType::QVariantMap)
+        stored = root->toMap();
+    else
+        damaged = true;
+}
+
+void UserDefaults::State::keepDamagedFile()
+{
+    if (!damaged || damagedKept)
+        return;
+    // Never the only copy of what the player had: the damaged file is moved
+    // aside under a name of its own before the new table replaces it.
+    QString aside = path + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = path + QStringLiteral(".damaged.") + QString::number(n);
+    damagedKept = !QFileInfo::exists(path) || QFile::rename(path, aside);
+}
+
+bool UserDefaults::State::write(const QVariantMap &values)
+{
+    keepDamagedFile();
+    if (damaged && !damagedKept) {
+        lastError = QStringLiteral("the damaged preferences file could not be moved aside");
+        return false;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    lastError.clear();
+    return writePropertyList(path, values, &lastError);
+}
+
+const QVariant *UserDefaults::State::lookUp(const QString &key)
+{
+    load();
+    if (auto it = stored.constFind(key); it != stored.constEnd())
+        return &*it;
+    if (auto it = registered.constFind(key); it != registered.constEnd())
+        return &*it;
+    return nullptr;
+}
+
+namespace {
+
+bool isNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::unique_ptr<UserDefaults> &standardStore()
+{
+    static std::unique_ptr<UserDefaults> store;
+    return store;
+}
+
+// The first value of a fitting kind: the stored one, else the registered
+// one; a stored value of another type does not hide the default.
+template<typename Fits>
+const QVariant *firstFitting(const QVariantMap &stored, const QVariantMap &registered,
+                             const QString &key, Fits fits)
+{
+    if (auto it = stored.constFind(key); it != stored.constEnd() && fits(*it))
+        return &*it;
+    if (auto it = registered.constFind(key); it != registered.constEnd() && fits(*it))
+        return &*it;
+    return nullptr;
+}
+
+} // namespace
+
+UserDefaults &UserDefaults::standardUserDefaults()
+{
+    std::unique_ptr<UserDefaults> &store = standardStore();
+    if (!store)
+        store = std::make_unique<UserDefaults>(standardPath());
+    return *store;
+}
+
+void UserDefaults::setStandardUserDefaultsPath(const QString &path)
+{
+    std::unique_ptr<UserDefaults> &store = standardStore();
+    QVariantMap registered;
+    if (store)
+        registered = store->m_state->registered;
+    store = std::make_unique<UserDefaults>(path.isEmpty() ? standardPath() : path);
+    store->m_state->registered = registered;
+}
+
+QString UserDefaults::standardPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/tonrix/Preferences.plist");
+}
+
+UserDefaults::UserDefaults(const QString &path) : m_state(std::make_unique<State>())
+{
+    m_state->path = path;
+}
+
+UserDefaults::~UserDefaults() = default;
+
+QString UserDefaults::path() const
+{
+    return m_state->path;
+}
+
+void UserDefaults::registerDefaults(const QVariantMap &defaults)
+{
+    m_state->registered.insert(defaults);
+}
+
+QVariant UserDefaults::objectForKey(const QString &key) const
+{
+    const QVariant *value = m_state->lookUp(key);
+    return value ? *value : QVariant();
+}
+
+qint64 UserDefaults::integerForKey(const QString &key) const
+{
+    m_state->load();
+    const QVariant *value = firstFitting(m_state->stored, m_state->registered, key, isNumber);
+    if (!value)
+        return 0;
+    if (value->typeId() == QMetaType::Double || value->typeId() == QMetaType::Float) {
+        // Truncated as a C cast would, but never undefined for huge or NaN values.
+        const double real = value->toDouble();
+        if (std::isnan(real))
+            return 0;
+        if (real >= 9.2233720368547758e18)
+            return std::numeric_limits<qint64>::max();
+        if (real <= -9.2233720368547758e18)
+            return std::numeric_limits<qint64>::min();
+        return static_cast<qint64>(real);
+    }
+    return value->toLongLong();
+}
+
+double UserDefaults::floatForKey(const QString &key) const
+{
+    m_state->load();
+    const QVariant *value = firstFitting(m_state->stored, m_state->registered, key, isNumber);
+    return value ? value->toDouble() : 0.0;
+}
+
+bool UserDefaults::boolForKey(const QString &key) const
+{
+    m_state->load();
+    const QVariant *value = firstFitting(m_state->stored, m_state->registered, key, isNumber);
+    return value && value->toDouble() != 0.0;
+}
+
+QString UserDefaults::stringForKey(const QString &key) const
+{
+    m_state->load();
+    const QVariant *value = firstFitting(m_state->stored, m_state->registered, key,
+                                         [](const QVariant &v) { return v.typeId() == QMetaType::QString; });
+    return value ? value->toString() : QString();
+}
+
+void UserDefaults::setObject(const QVariant &value, const QString &key)
+{
+    if (!value.isValid()) {
+        removeObject(key);
+        return;
+    }
+    m_state->load();
+    QVariantMap values = m_state->stored;
+    values.insert(key, value);
+    // The table changes in memory only when it reached the file, so what
+    // the game reads is always what a restart would read.
+    if (m_state->write(values))
+        m_state->stored = std::move(values);
+}
+
+void UserDefaults::setInteger(qint64 value, const QString &key)
+{
+    setObject(QVariant::fromValue<qlonglong>(value), key);
+}
+
+void UserDefaults::setFloat(double value, const QString &key)
+{
+    setObject(value, key);
+}
+
+void UserDefaults::setBool(bool value, const QString &key)
+{
+    setObject(value, key);
+}
+
+void UserDefaults::removeObject(const QString &key)
+{
+    m_state->load();
+    if (!m_state->stored.contains(key))
+        return;
+    QVariantMap values = m_state->stored;
+    values.remove(key);
+    if (m_state->write(values))
+        m_state->stored = std::move(values);
+}
+
+QVariantMap UserDefaults::persistentDomain() const
+{
+    m_state->load();
+    return m_state->stored;
+}
+
+bool UserDefaults::fileWasDamaged() const
+{
+    m_state->load();
+    return m_state->damaged;
+}
+
+QString UserDefaults::lastError() const
+{
+    return m_state->lastError;
+}
+
+} // namespace platform
