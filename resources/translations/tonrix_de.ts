@@ -1,0 +1,283 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>AboutPanel</name>
+    <message>
+        <source>About Tonrix</source>
+        <translation>Über Tonrix</translation>
+    </message>
+    <message>
+        <source>Tonrix</source>
+        <translation>Tonrix</translation>
+    </message>
+    <message>
+        <source>The music quiz for your iTunes library</source>
+        <translation>Das Musikquiz für Ihre iTunes-Mediathek</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>AppController</name>
+    <message>
+        <source>%@ (%@)</source>
+        <translation>%@ (%@)</translation>
+    </message>
+    <message>
+        <source>Reading iTunes Music Library</source>
+        <translation>iTunes-Mediathek wird gelesen</translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <translation>Auswählen</translation>
+    </message>
+    <message>
+        <source>Please locate your "iTunes Music Library.xml" file.</source>
+        <translation>Bitte suchen Sie Ihre Datei „iTunes Music Library.xml“.</translation>
+    </message>
+    <message>
+        <source>Tonrix was unable to locate the "iTunes Music Library.xml" file.
+Tonrix needs this file to collect information needed to run a quiz.</source>
+        <translation>Tonrix konnte die Datei „iTunes Music Library.xml“ nicht finden.
+Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translation>
+    </message>
+    <message>
+        <source>iTunes music library not found</source>
+        <translation>iTunes-Mediathek nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>iTunes music library could not be read</source>
+        <translation>iTunes-Mediathek konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Tonrix was unable to read the "iTunes Music Library.xml" file.
+Tonrix needs this file to collect information about your iTunes music which is needed to run the quiz.</source>
+        <translation>Tonrix konnte die Datei „iTunes Music Library.xml“ nicht lesen.
+Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, die für das Quiz nötig sind.</translation>
+    </message>
+    <message>
+        <source>%@ (empty)</source>
+        <translation>%@ (leer)</translation>
+    </message>
+    <message>
+        <source>%@ (1 song)</source>
+        <translation>%@ (1 Titel)</translation>
+    </message>
+    <message>
+        <source>%@ (%d songs)</source>
+        <translation>%@ (%d Titel)</translation>
+    </message>
+</context>
+<context>
+    <name>HallOfFamePanel</name>
+    <message>
+        <source>Hall of Fame</source>
+        <translation>Bestenliste</translation>
+    </message>
+    <message>
+        <source>Congratulations!</source>
+        <translation>Herzlichen Glückwunsch!</translation>
+    </message>
+    <message>
+        <source>Your score has made it into the Hall of Fame. Please enter your name:</source>
+        <translation>Ihre Punktzahl hat es in die Bestenliste geschafft. Bitte geben Sie Ihren Namen ein:</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>InfoPlist</name>
+    <message>
+        <source>Tonrix</source>
+        <translation>Tonrix</translation>
+    </message>
+    <message>
+        <source>Copyright © 2026 The Tonrix developers</source>
+        <translation>Copyright © 2026 Die Tonrix-Entwickler</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Tonrix</source>
+        <translation>Tonrix</translation>
+    </message>
+    <message>
+        <source>The music quiz for your iTunes library</source>
+        <translation>Das Musikquiz für Ihre iTunes-Mediathek</translation>
+    </message>
+    <message>
+        <source>Choose your quiz</source>
+        <translation>Wählen Sie Ihr Quiz</translation>
+    </message>
+    <message>
+        <source>Playlist:</source>
+        <translation>Wiedergabeliste:</translation>
+    </message>
+    <message>
+        <source>Number of questions:</source>
+        <translation>Anzahl der Fragen:</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>10</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>15</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>20</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>25</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>30</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>40</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>50</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Hall of Fame</source>
+        <translation>Bestenliste</translation>
+    </message>
+    <message>
+        <source>Start Quiz</source>
+        <translation>Quiz starten</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistik</translation>
+    </message>
+    <message>
+        <source>Remaining:</source>
+        <translation>Verbleibend:</translation>
+    </message>
+    <message>
+        <source>Correct:</source>
+        <translation>Richtig:</translation>
+    </message>
+    <message>
+        <source>Incorrect:</source>
+        <translation>Falsch:</translation>
+    </message>
+    <message>
+        <source>Unanswered:</source>
+        <translation>Unbeantwortet:</translation>
+    </message>
+    <message>
+        <source>Score:</source>
+        <translation>Punkte:</translation>
+    </message>
+    <message>
+        <source>Last song played</source>
+        <translation>Zuletzt gespielter Titel</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>End Game</source>
+        <translation>Spiel beenden</translation>
+    </message>
+    <message>
+        <source>1.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>2.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>3.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>4.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>5.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>6.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>7.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>8.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>9.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>10.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>New Game</source>
+        <translation>Neues Spiel</translation>
+    </message>
+    <message>
+        <source>&amp;Game</source>
+        <translation>&amp;Spiel</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>Quit Tonrix</source>
+        <translation>Tonrix beenden</translation>
+    </message>
+    <message>
+        <source>Ctrl+Q</source>
+        <translation>Ctrl+Q</translation>
+    </message>
+    <message>
+        <source>Tonrix Help</source>
+        <translation>Tonrix-Hilfe</translation>
+    </message>
+    <message>
+        <source>F1</source>
+        <translation>F1</translation>
+    </message>
+    <message>
+        <source>About Tonrix</source>
+        <translation>Über Tonrix</translation>
+    </message>
+</context>
+</TS>
