@@ -1,0 +1,367 @@
+#include "media/AudioDecoder.h"
+
+#include "media/ProtectedContent.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+
+namespace media {
+namespace {
+
+constexpr int kProbePackets = 64;
+
+QString ffmpegError(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+// End padding from a LAME-style tag in the Xing/Info frame that sits just
+// before the first audio frame; -1 when there is none.
+int lameEndPadding(const QString &path, std::int64_t firstAudioPosition)
+{
+    QFile file(path);
+    const qint64 windowStart = std::max<qint64>(0, firstAudioPosition - 4096);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(windowStart))
+        return -1;
+    const QByteArray window = file.read(firstAudioPosition - windowStart);
+    qsizetype tag = std::max(window.lastIndexOf("Xing"), window.lastIndexOf("Info"));
+    if (tag < 0 || tag + 8 > window.size())
+        return -1;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(window.constData());
+    const std::uint32_t flags = (std::uint32_t(bytes[tag + 4]) << 24) | (std::uint32_t(bytes[tag + 5]) << 16) |
+                                (std::uint32_t(bytes[tag + 6]) << 8) | bytes[tag + 7];
+    qsizetype at = tag + 8;
+    if (flags & 1)
+        at += 4;
+    if (flags & 2)
+        at += 4;
+    if (flags & 4)
+        at += 100;
+    if (flags & 8)
+        at += 4;
+    if (at + 24 > window.size())
+        return -1;
+    const QByteArray encoder = window.mid(at, 4);
+    if (encoder != "LAME" && encoder != "Lavf" && encoder != "Lavc" && encoder != "GOGO")
+        return -1;
+    const unsigned char *delayPadding = bytes + at + 21;
+    return ((delayPadding[1] & 0x0F) << 8) | delayPadding[2];
+}
+
+} // namespace
+
+AudioDecoder::~AudioDecoder() = default;
+
+AudioDecoder::OpenResult AudioDecoder::open(const QString &path)
+{
+    std::unique_ptr<AudioDecoder> decoder(new AudioDecoder);
+    const QString error = decoder->openFile(path);
+    if (!error.isEmpty())
+        return {nullptr, error};
+    return {std::move(decoder), {}};
+}
+
+QString AudioDecoder::openFile(const QString &path)
+{
+    if (path.isEmpty())
+        return QStringLiteral("no local file");
+    // The "file:" prefix keeps names with ':' from being read as protocols.
+    const QByteArray url = QByteArrayLiteral("file:") + QFile::encodeName(path);
+    AVFormatContext *format = nullptr;
+    int status = avformat_open_input(&format, url.constData(), nullptr, nullptr);
+    if (status < 0)
+        return QStringLiteral("cannot open: ") + ffmpegError(status);
+    m_format.reset(format);
+    status = avformat_find_stream_info(format, nullptr);
+    if (status < 0)
+        return QStringLiteral("cannot read stream information: ") + ffmpegError(status);
+    const AVCodec *codec = nullptr;
+    m_streamIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (m_streamIndex < 0 || !codec)
+        return QStringLiteral("no audio stream");
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        if (int(i) != m_streamIndex)
+            format->streams[i]->discard = AVDISCARD_ALL;
+    }
+    const AVStream *stream = format->streams[m_streamIndex];
+    const QLatin1String formatName(format->iformat->name);
+    if (formatName.contains(QLatin1String("mp4")) && isProtectedMp4(path))
+        return QStringLiteral("protected file");
+
+    m_codec.reset(avcodec_alloc_context3(codec));
+    if (!m_codec || avcodec_parameters_to_context(m_codec.get(), stream->codecpar) < 0)
+        return QStringLiteral("cannot set up the decoder");
+    m_codec->thread_count = 1;
+    m_codec->pkt_timebase = stream->time_base;
+    status = avcodec_open2(m_codec.get(), codec, nullptr);
+    if (status < 0)
+        return QStringLiteral("cannot open the decoder: ") + ffmpegError(status);
+    if (m_codec->sample_rate <= 0 || m_codec->ch_layout.nb_channels <= 0)
+        return QStringLiteral("no audio format");
+
+    m_packet.reset(av_packet_alloc());
+    m_frame.reset(av_frame_alloc());
+    if (!m_packet || !m_frame)
+        return QStringLiteral("out of memory");
+
+    m_timeBase = stream->time_base;
+    m_info.codec = QString::fromLatin1(avcodec_get_name(stream->codecpar->codec_id));
+    m_info.sampleRate = m_codec->sample_rate;
+    m_info.channels = m_codec->ch_layout.nb_channels;
+    m_isMp3 = stream->codecpar->codec_id == AV_CODEC_ID_MP3;
+    m_startTime = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    m_originFrames = av_rescale_q(m_startTime, m_timeBase, AVRational{1, m_info.sampleRate});
+    const std::int64_t rate = m_info.sampleRate;
+    // Decoders need some sound before the target to settle after a seek:
+    // MP3 decodes garbage for about 90 ms, AAC and Opus need a frame or more.
+    m_preroll = std::max<std::int64_t>(stream->codecpar->seek_preroll, rate / 10);
+    if (m_isMp3)
+        m_preroll = rate / 5;
+
+    if (m_isMp3) {
+        const QString error = scanMp3Frames(path);
+        if (!error.isEmpty())
+            return error;
+    } else {
+        std::int64_t frames = 0;
+        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+            frames = av_rescale_q(stream->duration, m_timeBase, AVRational{1, m_info.sampleRate});
+        else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
+            frames = av_rescale(format->duration, rate, AV_TIME_BASE);
+        const std::int64_t delay = std::max<std::int64_t>(m_originFrames, stream->codecpar->initial_padding);
+        m_info.lengthFrames = std::max<std::int64_t>(0, frames - delay);
+    }
+    if (!decodesAudio())
+        return QStringLiteral("decodes no audio");
+    return {};
+}
+
+// Reads every packet once: MP3 headers give no exact length without a
+// frame count, and seeking needs to know where each frame starts.
+QString AudioDecoder::scanMp3Frames(const QString &path)
+{
+    std::int64_t totalSamples = 0;
+    while (av_read_frame(m_format.get(), m_packet.get()) >= 0) {
+        if (m_packet->stream_index == m_streamIndex && m_packet->pos >= 0) {
+            const std::int64_t samples =
+                av_rescale_q(m_packet->duration, m_timeBase, AVRational{1, m_info.sampleRate});
+            if (m_mp3FrameSamples == 0)
+                m_mp3FrameSamples = int(samples);
+            m_mp3FramePositions.push_back(m_packet->pos);
+            totalSamples += samples;
+        }
+        av_packet_unref(m_packet.get());
+    }
+    if (m_mp3FramePositions.empty() || m_mp3FrameSamples <= 0)
+        return QStringLiteral("no audio frames");
+    std::int64_t end = totalSamples;
+    const int padding = lameEndPadding(path, m_mp3FramePositions.front());
+    // The decoder lags 529 samples behind; the tag's padding counts from
+    // the encoder's output.
+    if (padding >= 0 && m_originFrames > 0)
+        end = totalSamples - padding + 529;
+    m_info.lengthFrames = std::max<std::int64_t>(0, end - m_originFrames);
+    return {};
+}
+
+bool AudioDecoder::decodesAudio()
+{
+    seekBefore(0, 0);
+    for (int packets = 0; packets < kProbePackets; ++packets) {
+        const int status = av_read_frame(m_format.get(), m_packet.get());
+        if (status < 0)
+            break;
+        if (m_packet->stream_index == m_streamIndex) {
+            avcodec_send_packet(m_codec.get(), m_packet.get());
+            if (avcodec_receive_frame(m_codec.get(), m_frame.get()) == 0 && m_frame->nb_samples > 0) {
+                av_packet_unref(m_packet.get());
+                av_frame_unref(m_frame.get());
+                return true;
+            }
+        }
+        av_packet_unref(m_packet.get());
+    }
+    // Short files may hold everything the decoder needs in its delay.
+    avcodec_send_packet(m_codec.get(), nullptr);
+    const bool decoded = avcodec_receive_frame(m_codec.get(), m_frame.get()) == 0 && m_frame->nb_samples > 0;
+    av_frame_unref(m_frame.get());
+    return decoded;
+}
+
+bool AudioDecoder::setOutputFormat(const AudioFormat &format)
+{
+    m_output = format;
+    ff::ChannelLayout outLayout;
+    av_channel_layout_default(outLayout.get(), format.channels);
+    ff::ChannelLayout inLayout;
+    if (m_codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(inLayout.get(), m_codec->ch_layout.nb_channels);
+    else if (av_channel_layout_copy(inLayout.get(), &m_codec->ch_layout) < 0)
+        return false;
+    SwrContext *resampler = nullptr;
+    if (swr_alloc_set_opts2(&resampler, outLayout.get(), AV_SAMPLE_FMT_FLT, format.rate, inLayout.get(),
+                            m_codec->sample_fmt, m_codec->sample_rate, 0, nullptr) < 0)
+        return false;
+    m_resampler.reset(resampler);
+    return swr_init(resampler) >= 0;
+}
+
+void AudioDecoder::seekBefore(std::int64_t frame, std::int64_t extraPreroll)
+{
+    const std::int64_t from = std::max<std::int64_t>(0, frame - m_preroll - extraPreroll);
+    if (m_isMp3 && !m_mp3FramePositions.empty()) {
+        const std::size_t index = std::min<std::size_t>(std::size_t((from + m_originFrames) / m_mp3FrameSamples),
+                                                        m_mp3FramePositions.size() - 1);
+        av_seek_frame(m_format.get(), m_streamIndex, m_mp3FramePositions[index], AVSEEK_FLAG_BYTE);
+    } else {
+        const std::int64_t timestamp =
+            m_startTime + av_rescale_q(from, AVRational{1, m_info.sampleRate}, m_timeBase);
+        if (avformat_seek_file(m_format.get(), m_streamIndex, INT64_MIN, timestamp, timestamp, 0) < 0)
+            av_seek_frame(m_format.get(), m_streamIndex, timestamp, AVSEEK_FLAG_BACKWARD);
+    }
+    avcodec_flush_buffers(m_codec.get());
+    m_flushedDecoder = false;
+}
+
+void AudioDecoder::seek(std::int64_t frame)
+{
+    m_target = std::clamp<std::int64_t>(frame, 0, m_info.lengthFrames);
+    m_nextFrame = m_target;
+    m_seekChecked = false;
+    m_seekRetries = 0;
+    m_finished = m_target >= m_info.lengthFrames;
+    m_pending.clear();
+    m_pendingOffset = 0;
+    if (m_resampler) {
+        // Drop what the resampler holds from before the seek.
+        swr_init(m_resampler.get());
+    }
+    if (!m_finished)
+        seekBefore(m_target, 0);
+}
+
+int AudioDecoder::read(float *out, int maxFrames)
+{
+    if (!m_resampler)
+        return 0;
+    const std::size_t channels = std::size_t(m_output.channels);
+    int produced = 0;
+    while (produced < maxFrames) {
+        const std::size_t available = (m_pending.size() - m_pendingOffset) / channels;
+        if (available > 0) {
+            const std::size_t take = std::min<std::size_t>(available, std::size_t(maxFrames - produced));
+            std::memcpy(out + std::size_t(produced) * channels, m_pending.data() + m_pendingOffset,
+                        take * channels * sizeof(float));
+            m_pendingOffset += take * channels;
+            produced += int(take);
+            continue;
+        }
+        m_pending.clear();
+        m_pendingOffset = 0;
+        if (m_finished)
+            break;
+        decodeMore();
+    }
+    return produced;
+}
+
+void AudioDecoder::decodeMore()
+{
+    const int status = avcodec_receive_frame(m_codec.get(), m_frame.get());
+    if (status == 0) {
+        takeFrame(*m_frame);
+        av_frame_unref(m_frame.get());
+        return;
+    }
+    if (status == AVERROR(EAGAIN)) {
+        if (av_read_frame(m_format.get(), m_packet.get()) < 0) {
+            avcodec_send_packet(m_codec.get(), nullptr);
+            m_flushedDecoder = true;
+            return;
+        }
+        if (m_packet->stream_index == m_streamIndex)
+            avcodec_send_packet(m_codec.get(), m_packet.get()); // a damaged packet is skipped
+        av_packet_unref(m_packet.get());
+        return;
+    }
+    finish();
+}
+
+std::int64_t AudioDecoder::firstFrameIndex(const AVFrame &frame) const
+{
+    if (m_isMp3 && frame.pkt_pos >= 0) {
+        const auto found =
+            std::lower_bound(m_mp3FramePositions.begin(), m_mp3FramePositions.end(), frame.pkt_pos);
+        if (found != m_mp3FramePositions.end() && *found == frame.pkt_pos)
+            return std::int64_t(found - m_mp3FramePositions.begin()) * m_mp3FrameSamples - m_originFrames;
+    }
+    if (frame.best_effort_timestamp == AV_NOPTS_VALUE)
+        return m_nextFrame;
+    return av_rescale_q(frame.best_effort_timestamp - m_startTime, m_timeBase, AVRational{1, m_info.sampleRate});
+}
+
+void AudioDecoder::takeFrame(const AVFrame &frame)
+{
+    const std::int64_t first = firstFrameIndex(frame);
+    if (!m_seekChecked) {
+        m_seekChecked = true;
+        // A seek that landed after the target is retried from further back.
+        if (first > m_target && m_target > 0 && m_seekRetries < 4) {
+            ++m_seekRetries;
+            m_seekChecked = false;
+            seekBefore(m_target, std::int64_t(m_info.sampleRate) << m_seekRetries);
+            return;
+        }
+    }
+    const std::int64_t begin = std::max(first, m_nextFrame);
+    const std::int64_t end = std::min<std::int64_t>(first + frame.nb_samples, m_info.lengthFrames);
+    if (end <= begin) {
+        if (first >= m_info.lengthFrames)
+            finish();
+        return;
+    }
+    const int skip = int(begin - first);
+    const int bytesPerSample = av_get_bytes_per_sample(AVSampleFormat(frame.format));
+    const bool planar = av_sample_fmt_is_planar(AVSampleFormat(frame.format));
+    const int channels = frame.ch_layout.nb_channels;
+    const std::uint8_t *input[AV_NUM_DATA_POINTERS] = {};
+    const std::uint8_t **planes = input;
+    std::vector<const std::uint8_t *> manyPlanes;
+    if (planar && channels > AV_NUM_DATA_POINTERS) {
+        manyPlanes.resize(std::size_t(channels));
+        planes = manyPlanes.data();
+    }
+    for (int plane = 0; plane < (planar ? channels : 1); ++plane)
+        planes[plane] = frame.extended_data[plane] + std::size_t(skip) * bytesPerSample * (planar ? 1 : channels);
+    m_nextFrame = end;
+    convert(planes, int(end - begin));
+    if (end >= m_info.lengthFrames)
+        finish();
+}
+
+void AudioDecoder::convert(const std::uint8_t **input, int frames)
+{
+    const int capacity = swr_get_out_samples(m_resampler.get(), frames);
+    if (capacity <= 0)
+        return;
+    const std::size_t channels = std::size_t(m_output.channels);
+    const std::size_t old = m_pending.size();
+    m_pending.resize(old + std::size_t(capacity) * channels);
+    auto *out = reinterpret_cast<std::uint8_t *>(m_pending.data() + old);
+    const int converted = swr_convert(m_resampler.get(), &out, capacity, input, frames);
+    m_pending.resize(old + std::size_t(std::max(converted, 0)) * channels);
+}
+
+void AudioDecoder::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    convert(nullptr, 0); // what the resampler still holds
+}
+
+} // namespace media

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "media/AudioFormat.h"
+#include "media/FfmpegHandles.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace media {
+
+// What a movie reports about its audio stream.
+struct StreamInfo
+{
+    QString codec;               // FFmpeg's codec name: "mp3", "aac", "flac", ...
+    int sampleRate = 0;
+    int channels = 0;
+    std::int64_t lengthFrames = 0; // playable length, encoder delay and padding removed
+};
+
+// Demuxes, decodes and resamples one audio file. Positions count source
+// sample frames from the first playable sample (after the encoder delay).
+// Not thread-safe: the movie opens it, then hands it to its decoder thread.
+class AudioDecoder
+{
+public:
+    struct OpenResult
+    {
+        std::unique_ptr<AudioDecoder> decoder;
+        QString error; // why it could not be opened, when decoder is null
+    };
+
+    static OpenResult open(const QString &path);
+
+    AudioDecoder(const AudioDecoder &) = delete;
+    AudioDecoder &operator=(const AudioDecoder &) = delete;
+    ~AudioDecoder();
+
+    const StreamInfo &info() const { return m_info; }
+
+    // Sets the format read() produces. Returns false when FFmpeg cannot
+    // convert to it.
+    bool setOutputFormat(const AudioFormat &format);
+
+    // The next read() begins exactly at source frame `frame` (clamped to 0).
+    void seek(std::int64_t frame);
+
+    // Fills up to `maxFrames` interleaved frames of the output format;
+    // fewer only at the end of the stream, 0 once it is over.
+    int read(float *out, int maxFrames);
+
+private:
+    AudioDecoder() = default;
+    QString openFile(const QString &path);
+    QString scanMp3Frames(const QString &path);
+    bool decodesAudio();
+    void decodeMore();
+    void takeFrame(const AVFrame &frame);
+    std::int64_t firstFrameIndex(const AVFrame &frame) const;
+    void convert(const std::uint8_t **input, int frames);
+    void finish();
+    void seekBefore(std::int64_t frame, std::int64_t extraPreroll);
+
+    ff::FormatContext m_format;
+    ff::CodecContext m_codec;
+    ff::Resampler m_resampler;
+    ff::Packet m_packet;
+    ff::Frame m_frame;
+    int m_streamIndex = -1;
+    AVRational m_timeBase{1, 1};
+    std::int64_t m_startTime = 0;   // stream time base: where the playable sound begins
+    std::int64_t m_originFrames = 0;  // the same in source frames
+    std::int64_t m_preroll = 0;
+    StreamInfo m_info;
+    AudioFormat m_output;
+
+    // MP3 timestamps after a seek are estimates, so frames are located by
+    // the byte position of their packet in a table built at open.
+    bool m_isMp3 = false;
+    std::vector<std::int64_t> m_mp3FramePositions;
+    int m_mp3FrameSamples = 0;
+
+    // Decoding state after the last seek.
+    std::int64_t m_target = 0;         // first source frame to keep
+    std::int64_t m_nextFrame = 0;      // source frame after the last one decoded
+    bool m_seekChecked = false;        // the first frame after the seek was looked at
+    int m_seekRetries = 0;
+    bool m_flushedDecoder = false;
+    bool m_finished = false;
+    std::vector<float> m_pending;      // converted frames not read yet
+    std::size_t m_pendingOffset = 0;   // in floats
+};
+
+} // namespace media

@@ -1,0 +1,159 @@
+#include "media/FfmpegMovie.h"
+
+#include "media/AudioOutput.h"
+#include "media/Voice.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <limits>
+
+namespace media {
+namespace {
+
+TimeValue timeForFrames(std::int64_t frames, int rate)
+{
+    const std::int64_t time = frames * kTimeScale / rate;
+    return TimeValue(std::min<std::int64_t>(time, std::numeric_limits<TimeValue>::max()));
+}
+
+} // namespace
+
+FfmpegMovie::FfmpegMovie(std::unique_ptr<AudioDecoder> decoder, std::shared_ptr<AudioOutput> output)
+    : m_info(decoder->info()), m_output(std::move(output)), m_decoder(std::move(decoder))
+{
+}
+
+FfmpegMovie::~FfmpegMovie()
+{
+    if (m_voice)
+        m_output->detach(m_voice.get());
+}
+
+TimeValue FfmpegMovie::duration() const
+{
+    return timeForFrames(m_info.lengthFrames, m_info.sampleRate);
+}
+
+std::int64_t FfmpegMovie::currentFrame() const
+{
+    if (m_voicePlaying && !m_transportChanged)
+        return std::min(m_voice->position(), m_info.lengthFrames);
+    return m_position;
+}
+
+TimeValue FfmpegMovie::time() const
+{
+    return timeForFrames(currentFrame(), m_info.sampleRate);
+}
+
+void FfmpegMovie::setTime(TimeValue time)
+{
+    m_position = std::min(std::int64_t(std::max<TimeValue>(time, 0)) * m_info.sampleRate / kTimeScale,
+                          m_info.lengthFrames);
+    changed(true);
+}
+
+void FfmpegMovie::setVolume(Volume volume)
+{
+    m_volume = volume;
+    changed(false);
+}
+
+float FfmpegMovie::gain() const
+{
+    return float(std::max<Volume>(m_volume, 0)) / 256.0f;
+}
+
+void FfmpegMovie::start()
+{
+    if (isPlaying())
+        return;
+    m_position = currentFrame();
+    m_playing = true;
+    changed(true);
+}
+
+void FfmpegMovie::stop()
+{
+    if (!m_playing)
+        return;
+    m_position = currentFrame();
+    m_playing = false;
+    changed(true);
+}
+
+bool FfmpegMovie::isPlaying() const
+{
+    if (!m_playing)
+        return false;
+    if (m_transportChanged || !m_voicePlaying)
+        return m_position < m_info.lengthFrames;
+    return !m_voice->finished();
+}
+
+void FfmpegMovie::changed(bool transport)
+{
+    (transport ? m_transportChanged : m_volumeChanged) = true;
+    if (m_commitPending)
+        return;
+    m_commitPending = true;
+    if (QCoreApplication::instance())
+        QMetaObject::invokeMethod(&m_commitContext, [this] { commit(); }, Qt::QueuedConnection);
+    else
+        commit();
+}
+
+void FfmpegMovie::commit()
+{
+    m_commitPending = false;
+    if (m_transportChanged) {
+        m_transportChanged = false;
+        m_volumeChanged = false;
+        if (m_playing && m_position < m_info.lengthFrames) {
+            if (!m_voice) {
+                m_voice = std::make_unique<Voice>(std::move(m_decoder), m_output->format());
+                m_output->attach(m_voice.get());
+            }
+            m_voice->play(m_position, gain());
+            m_voicePlaying = true;
+        } else if (m_voicePlaying) {
+            m_voice->stop();
+            m_voicePlaying = false;
+        }
+    } else if (m_volumeChanged) {
+        m_volumeChanged = false;
+        if (m_voicePlaying)
+            m_voice->setGain(gain());
+    }
+}
+
+FfmpegBackend::FfmpegBackend()
+    : m_output(openDefaultOutput())
+{
+}
+
+FfmpegBackend::FfmpegBackend(std::shared_ptr<AudioOutput> output)
+    : m_output(std::move(output))
+{
+}
+
+OpenResult FfmpegBackend::openMovie(const QString &path)
+{
+    auto opened = AudioDecoder::open(path);
+    if (!opened.decoder)
+        return {nullptr, opened.error};
+    return {std::make_shared<FfmpegMovie>(std::move(opened.decoder), m_output), {}};
+}
+
+OutputDescription FfmpegBackend::output() const
+{
+    return m_output->description();
+}
+
+bool FfmpegBackend::soundOutputAvailable() const
+{
+    return m_output->isSoundDevice();
+}
+
+} // namespace media

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "media/AudioDecoder.h"
+#include "media/Movie.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace media {
+
+class AudioOutput;
+class Voice;
+
+// A movie decoded by FFmpeg and heard through an AudioOutput.
+//
+// The game's calls only change the state kept here; the voice receives it
+// at the end of the event-loop pass (a queued call), as one command. That
+// way the sample start (start, new position, volume 0) never lets a blip
+// of the old position or the old volume through.
+class FfmpegMovie final : public Movie
+{
+public:
+    FfmpegMovie(std::unique_ptr<AudioDecoder> decoder, std::shared_ptr<AudioOutput> output);
+    ~FfmpegMovie() override;
+
+    TimeValue duration() const override;
+    TimeValue time() const override;
+    void setTime(TimeValue time) override;
+    Volume volume() const override { return m_volume; }
+    void setVolume(Volume volume) override;
+    void start() override;
+    void stop() override;
+    bool isPlaying() const override;
+    QString codec() const override { return m_info.codec; }
+    int sampleRate() const override { return m_info.sampleRate; }
+    int channels() const override { return m_info.channels; }
+
+    // Hands pending changes to the voice now instead of at the end of the
+    // event-loop pass.
+    void commit();
+    // Null until the movie first plays.
+    const Voice *voice() const { return m_voice.get(); }
+
+private:
+    void changed(bool transport);
+    std::int64_t currentFrame() const;
+    float gain() const;
+
+    const StreamInfo m_info;
+    std::shared_ptr<AudioOutput> m_output;
+    std::unique_ptr<AudioDecoder> m_decoder; // until the voice takes it
+    std::unique_ptr<Voice> m_voice;
+
+    bool m_playing = false;
+    std::int64_t m_position = 0; // source frames; current unless the voice plays
+    Volume m_volume = 256;
+    bool m_transportChanged = false;
+    bool m_volumeChanged = false;
+    bool m_commitPending = false;
+    bool m_voicePlaying = false;
+    QObject m_commitContext; // drops a queued commit when the movie goes
+};
+
+// The real backend: FFmpeg decoding, heard through the sound card, or
+// through the silent output when none opens.
+class FfmpegBackend final : public MediaBackend
+{
+public:
+    FfmpegBackend();
+    explicit FfmpegBackend(std::shared_ptr<AudioOutput> output);
+
+    OpenResult openMovie(const QString &path) override;
+    OutputDescription output() const override;
+    bool soundOutputAvailable() const override;
+    const std::shared_ptr<AudioOutput> &audioOutput() const { return m_output; }
+
+private:
+    std::shared_ptr<AudioOutput> m_output;
+};
+
+} // namespace media

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "media/AudioFormat.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+struct LibraryPlace;
+}
+
+namespace media {
+
+// Movie time: units of a fixed scale, so 32-bit values hold many hours.
+using TimeValue = std::int32_t;
+// Volume in 8.8 fixed point: 0 silence, 256 full volume.
+using Volume = std::int16_t;
+constexpr TimeValue kTimeScale = 600;
+
+// An audio file opened in place. Shared: the game's question set-up creates
+// it, the movie view keeps it alive while it is the view's movie.
+// Used from the game's thread only.
+class Movie
+{
+public:
+    virtual ~Movie() = default;
+
+    virtual TimeValue timeScale() const { return kTimeScale; }
+    // Playable length, encoder delay and padding left out.
+    virtual TimeValue duration() const = 0;
+    // Position last heard while playing; the position to resume from otherwise.
+    virtual TimeValue time() const = 0;
+    // A negative time means 0; a time at or past the end plays nothing.
+    virtual void setTime(TimeValue time) = 0;
+    // Exactly the value last set; 256 until set.
+    virtual Volume volume() const = 0;
+    virtual void setVolume(Volume volume) = 0;
+
+    // Playing is driven by the movie view. Changes made within one pass of
+    // the event loop are heard together once it ends, so a start, a new
+    // position and a new volume given one after the other are heard as one.
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    // True from start() until stop() or the end of the track.
+    virtual bool isPlaying() const = 0;
+
+    virtual QString codec() const = 0;
+    virtual int sampleRate() const = 0;
+    virtual int channels() const = 0;
+};
+
+// Plays one movie at a time; playing begins at the movie's position and
+// volume and stop() keeps both, so start() resumes where it stopped. The
+// view shows nothing.
+class MovieView : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MovieView(QObject *parent = nullptr);
+    ~MovieView() override;
+
+    // Stops the movie shown before, which the view then lets go.
+    void setMovie(std::shared_ptr<Movie> movie);
+    const std::shared_ptr<Movie> &movie() const { return m_movie; }
+    // The sender is there for the game's action-style calls; unused.
+    void start(QObject *sender = nullptr);
+    void stop(QObject *sender = nullptr);
+    bool isPlaying() const;
+
+private:
+    std::shared_ptr<Movie> m_movie;
+};
+
+struct OpenResult
+{
+    std::shared_ptr<Movie> movie; // null when the file cannot be played
+    QString error;                // why, for diagnostics
+};
+
+// Makes movies. The game uses the one installed at start-up: the FFmpeg and
+// SDL one by default, a silent one in tests of the game logic.
+class MediaBackend
+{
+public:
+    virtual ~MediaBackend() = default;
+    virtual OpenResult openMovie(const QString &path) = 0;
+    // The output movies are heard through.
+    virtual OutputDescription output() const = 0;
+    // False when no sound device could be opened and playing is silent.
+    virtual bool soundOutputAvailable() const = 0;
+};
+
+// The installed backend; the FFmpeg and SDL one, made on first use, when
+// none was installed.
+MediaBackend &backend();
+// Installs `backend` (null: back to the default on next use) and returns
+// the one it replaces.
+std::unique_ptr<MediaBackend> setBackend(std::unique_ptr<MediaBackend> backend);
+
+// Installs a backend for the lifetime of a scope, typically a test.
+class ScopedBackend
+{
+public:
+    explicit ScopedBackend(std::unique_ptr<MediaBackend> backend);
+    ~ScopedBackend();
+    ScopedBackend(const ScopedBackend &) = delete;
+    ScopedBackend &operator=(const ScopedBackend &) = delete;
+    MediaBackend &get() const { return *m_backend; }
+
+private:
+    MediaBackend *m_backend;
+    std::unique_ptr<MediaBackend> m_previous;
+};
+
+// Opens a track's "Location" URL in place, through the installed backend.
+OpenResult openMovieAtLocation(const QString &location, const platform::LibraryPlace &place);
+OpenResult openMovieAtLocation(const QString &location);
+OpenResult openMovieAtPath(const QString &path);
+
+// False when the game plays silently because no sound output could be
+// opened; the game tells the player once.
+bool soundOutputAvailable();
+
+} // namespace media

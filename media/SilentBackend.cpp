@@ -1,0 +1,88 @@
+#include "media/SilentBackend.h"
+
+#include "media/AudioDecoder.h"
+#include "platform/Clock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace media {
+
+SilentBackend::SilentBackend(Opener opener)
+    : m_opener(opener ? std::move(opener) : Opener(&SilentBackend::probe))
+{
+}
+
+std::optional<SilentTrack> SilentBackend::probe(const QString &path)
+{
+    const auto opened = AudioDecoder::open(path);
+    if (!opened.decoder)
+        return std::nullopt;
+    const StreamInfo &info = opened.decoder->info();
+    SilentTrack track;
+    track.duration = TimeValue(std::min<std::int64_t>(info.lengthFrames * kTimeScale / info.sampleRate, INT32_MAX));
+    track.codec = info.codec;
+    track.sampleRate = info.sampleRate;
+    track.channels = info.channels;
+    return track;
+}
+
+OpenResult SilentBackend::openMovie(const QString &path)
+{
+    const auto track = m_opener(path);
+    if (!track)
+        return {nullptr, QStringLiteral("cannot be played")};
+    return {std::make_shared<SilentMovie>(*track), {}};
+}
+
+OutputDescription SilentBackend::output() const
+{
+    return {QStringLiteral("silent"), 48000, 2, QStringLiteral("f32")};
+}
+
+SilentMovie::SilentMovie(const SilentTrack &track)
+    : m_track(track)
+{
+}
+
+double SilentMovie::elapsedUnits() const
+{
+    return m_playing ? (platform::clock().now() - m_startedAt) * kTimeScale : 0.0;
+}
+
+TimeValue SilentMovie::time() const
+{
+    const double position = m_position + std::floor(elapsedUnits());
+    return TimeValue(std::min<double>(position, std::max(m_track.duration, m_position)));
+}
+
+void SilentMovie::setTime(TimeValue time)
+{
+    m_position = std::clamp<TimeValue>(time, 0, m_track.duration);
+    if (m_playing)
+        m_startedAt = platform::clock().now();
+}
+
+void SilentMovie::start()
+{
+    if (isPlaying())
+        return;
+    m_position = time();
+    m_playing = true;
+    m_startedAt = platform::clock().now();
+}
+
+void SilentMovie::stop()
+{
+    if (!m_playing)
+        return;
+    m_position = time();
+    m_playing = false;
+}
+
+bool SilentMovie::isPlaying() const
+{
+    return m_playing && m_position + elapsedUnits() < m_track.duration;
+}
+
+} // namespace media

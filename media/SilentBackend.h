@@ -1,0 +1,73 @@
+#pragma once
+
+#include "media/Movie.h"
+
+#include <functional>
+#include <optional>
+
+namespace media {
+
+// What a silent movie knows of its file.
+struct SilentTrack
+{
+    TimeValue duration = 0;
+    QString codec = QStringLiteral("silent");
+    int sampleRate = 44100;
+    int channels = 2;
+};
+
+// Movies that play nothing: position and isPlaying follow the platform
+// clock (platform::clock(), so a test's virtual clock drives them). For
+// tests of the game logic and for machines without sound.
+class SilentBackend final : public MediaBackend
+{
+public:
+    // Tells what a path holds; nullopt makes the open fail.
+    using Opener = std::function<std::optional<SilentTrack>(const QString &path)>;
+
+    // Without an opener, files are probed with FFmpeg (no decoding thread,
+    // no output), so durations and refusals are those of the real backend.
+    explicit SilentBackend(Opener opener = {});
+
+    OpenResult openMovie(const QString &path) override;
+    OutputDescription output() const override;
+    bool soundOutputAvailable() const override { return m_soundOutputAvailable; }
+    // Lets tests play a machine without sound.
+    void setSoundOutputAvailable(bool available) { m_soundOutputAvailable = available; }
+
+    static std::optional<SilentTrack> probe(const QString &path);
+
+private:
+    Opener m_opener;
+    bool m_soundOutputAvailable = true;
+};
+
+// A movie of the silent backend.
+class SilentMovie final : public Movie
+{
+public:
+    explicit SilentMovie(const SilentTrack &track);
+
+    TimeValue duration() const override { return m_track.duration; }
+    TimeValue time() const override;
+    void setTime(TimeValue time) override;
+    Volume volume() const override { return m_volume; }
+    void setVolume(Volume volume) override { m_volume = volume; }
+    void start() override;
+    void stop() override;
+    bool isPlaying() const override;
+    QString codec() const override { return m_track.codec; }
+    int sampleRate() const override { return m_track.sampleRate; }
+    int channels() const override { return m_track.channels; }
+
+private:
+    double elapsedUnits() const;
+
+    SilentTrack m_track;
+    bool m_playing = false;
+    TimeValue m_position = 0; // where playing began, or stopped
+    double m_startedAt = 0;   // clock time of start()
+    Volume m_volume = 256;
+};
+
+} // namespace media

@@ -1,0 +1,224 @@
+#include "media/Voice.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace media {
+namespace {
+
+// Generations wrap; an older one is a little behind, never far.
+bool isOlder(std::uint32_t generation, std::uint32_t than)
+{
+    return std::int32_t((generation - than) << 8) < 0;
+}
+
+constexpr std::uint32_t kGenerationMask = 0xFFFFFF;
+
+} // namespace
+
+Voice::Voice(std::unique_ptr<AudioDecoder> decoder, const AudioFormat &output)
+    : m_output(output), m_sourceRate(decoder->info().sampleRate), m_decoder(std::move(decoder)),
+      m_rampFrames(float(std::max(1.0, std::round(kGainRampSeconds * output.rate)))),
+      m_thread([this] { decode(); })
+{
+}
+
+Voice::~Voice()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+void Voice::send(const Command &command)
+{
+    // The output drains commands every few milliseconds; a full queue only
+    // means it is not running at the moment, and the newest state wins.
+    while (!m_commands.push(command))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void Voice::play(std::int64_t startFrame, float gain)
+{
+    m_generation = (m_generation + 1) & kGenerationMask;
+    m_startFrame = std::max<std::int64_t>(0, startFrame);
+    m_firstFrameTime.store(0, std::memory_order_release);
+    // The command goes first: the output must know the generation before
+    // any of its blocks can reach it.
+    send({Command::Play, m_generation, std::max(gain, 0.0f)});
+    {
+        std::lock_guard lock(m_mutex);
+        m_requestGeneration = m_generation;
+        m_requestFrame = m_startFrame;
+        m_requestPlay = true;
+        m_latestGeneration.store(m_generation, std::memory_order_release);
+    }
+    m_wake.notify_one();
+}
+
+void Voice::stop()
+{
+    send({Command::Stop, m_generation, 0});
+    std::lock_guard lock(m_mutex);
+    m_requestPlay = false;
+}
+
+void Voice::setGain(float gain)
+{
+    send({Command::Gain, m_generation, std::max(gain, 0.0f)});
+}
+
+std::int64_t Voice::position() const
+{
+    const std::uint64_t progress = m_progress.load(std::memory_order_acquire);
+    if ((progress >> kGenerationShift) != m_generation)
+        return m_startFrame;
+    const std::int64_t frames = std::int64_t(progress & kFramesMask);
+    if (m_sourceRate == m_output.rate)
+        return m_startFrame + frames;
+    return m_startFrame + frames * m_sourceRate / m_output.rate;
+}
+
+bool Voice::finished() const
+{
+    const std::uint64_t progress = m_progress.load(std::memory_order_acquire);
+    return (progress >> kGenerationShift) == m_generation && (progress & kFinishedBit) != 0;
+}
+
+void Voice::decode()
+{
+    std::unique_lock lock(m_mutex);
+    std::uint32_t generation = 0;
+    bool done = true;
+    bool formatSet = false;
+    while (!m_quit) {
+        if (m_requestGeneration != generation) {
+            generation = m_requestGeneration;
+            const std::int64_t frame = m_requestFrame;
+            done = !m_requestPlay;
+            if (!done) {
+                lock.unlock();
+                if (!formatSet)
+                    formatSet = m_decoder->setOutputFormat(m_output);
+                m_decoder->seek(frame);
+                lock.lock();
+                done = !formatSet;
+            }
+        }
+        if (done || !m_requestPlay) {
+            m_wake.wait(lock, [&] { return m_quit || m_requestGeneration != generation || (m_requestPlay && !done); });
+            continue;
+        }
+        lock.unlock();
+        const std::size_t floats = std::size_t(kBlockFrames) * std::size_t(m_output.channels);
+        while (Block *block = m_blocks.beginWrite()) {
+            if (m_latestGeneration.load(std::memory_order_acquire) != generation)
+                break;
+            if (block->samples.size() != floats)
+                block->samples.assign(floats, 0.0f);
+            block->frames = m_decoder->read(block->samples.data(), kBlockFrames);
+            block->generation = generation;
+            block->endOfStream = block->frames < kBlockFrames;
+            m_blocks.commitWrite();
+            if (block->endOfStream) {
+                done = true;
+                break;
+            }
+        }
+        lock.lock();
+        // The ring is full: the output frees a block every ~10 ms.
+        if (!done && m_requestGeneration == generation)
+            m_wake.wait_for(lock, std::chrono::milliseconds(4),
+                            [&] { return m_quit || m_requestGeneration != generation; });
+    }
+}
+
+void Voice::takeCommands()
+{
+    while (const Command *command = m_commands.front()) {
+        switch (command->type) {
+        case Command::Play:
+            m_renderGeneration = command->generation;
+            m_renderPlaying = true;
+            m_renderFinished = false;
+            m_renderFrames = 0;
+            m_gain = m_targetGain = command->gain;
+            m_gainStep = 0;
+            break;
+        case Command::Stop:
+            m_renderPlaying = false;
+            break;
+        case Command::Gain:
+            m_targetGain = command->gain;
+            m_gainStep = std::abs(m_targetGain - m_gain) / m_rampFrames;
+            break;
+        }
+        m_commands.pop();
+    }
+}
+
+void Voice::publish()
+{
+    std::uint64_t progress = (std::uint64_t(m_renderGeneration) << kGenerationShift) | (m_renderFrames & kFramesMask);
+    if (m_renderFinished)
+        progress |= kFinishedBit;
+    m_progress.store(progress, std::memory_order_release);
+}
+
+void Voice::render(float *out, int frames)
+{
+    takeCommands();
+    if (!m_renderPlaying)
+        return;
+    const int channels = m_output.channels;
+    const std::uint64_t framesBefore = m_renderFrames;
+    int done = 0;
+    while (done < frames) {
+        Block *block = m_blocks.front();
+        if (!block)
+            break; // not decoded yet: silence, and the position waits
+        if (block->generation != m_renderGeneration) {
+            if (!isOlder(block->generation, m_renderGeneration))
+                break; // its play command is still on its way
+            m_blocks.pop();
+            m_blockOffset = 0;
+            continue;
+        }
+        const int count = std::min(frames - done, block->frames - m_blockOffset);
+        const float *source = block->samples.data() + std::size_t(m_blockOffset) * channels;
+        float *target = out + std::size_t(done) * channels;
+        for (int frame = 0; frame < count; ++frame) {
+            if (m_gain != m_targetGain) {
+                m_gain = m_gain < m_targetGain ? std::min(m_targetGain, m_gain + m_gainStep)
+                                               : std::max(m_targetGain, m_gain - m_gainStep);
+            }
+            for (int channel = 0; channel < channels; ++channel)
+                target[frame * channels + channel] += source[frame * channels + channel] * m_gain;
+        }
+        done += count;
+        m_blockOffset += count;
+        m_renderFrames += std::uint64_t(count);
+        if (m_blockOffset == block->frames) {
+            const bool endOfStream = block->endOfStream;
+            m_blocks.pop();
+            m_blockOffset = 0;
+            if (endOfStream) {
+                m_renderFinished = true;
+                m_renderPlaying = false;
+                break;
+            }
+        }
+    }
+    if (framesBefore == 0 && m_renderFrames > 0) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        m_firstFrameTime.store(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count(),
+                               std::memory_order_release);
+    }
+    publish();
+}
+
+} // namespace media

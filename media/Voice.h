@@ -1,0 +1,119 @@
+#pragma once
+
+#include "media/AudioDecoder.h"
+#include "media/AudioFormat.h"
+#include "media/SpscQueue.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace media {
+
+// The sound of one movie on its way to the output. Three threads meet here:
+// - the game's thread calls play(), stop() and setGain() and reads progress;
+// - a decoder thread of its own fills a ring of blocks ahead of the output;
+// - the output's real-time thread calls render(), which only takes queued
+//   commands, copies samples with the gain ramp and publishes its progress
+//   in one atomic word (no locks, no allocation, no I/O).
+// Every play() starts a new generation: blocks and progress of an older
+// one are dropped unheard, so a new position never plays old sound.
+class Voice
+{
+public:
+    Voice(std::unique_ptr<AudioDecoder> decoder, const AudioFormat &output);
+    Voice(const Voice &) = delete;
+    Voice &operator=(const Voice &) = delete;
+    ~Voice();
+
+    // Game thread. Gains are linear, 1 is full volume. play() takes the
+    // position and the gain together, so what is heard first is already
+    // at both.
+    void play(std::int64_t startFrame, float gain);
+    void stop();
+    void setGain(float gain);
+
+    // Source frame heard last in the current generation (its start while
+    // nothing of it has been heard yet).
+    std::int64_t position() const;
+    // Whether the current generation has played to the end of the stream.
+    bool finished() const;
+
+    // Real-time thread: adds `frames` interleaved output frames into `out`.
+    void render(float *out, int frames);
+
+    // When render() handed the first frame of the current generation to
+    // the output, on std::chrono::steady_clock in nanoseconds; 0 before.
+    std::int64_t firstFrameTime() const { return m_firstFrameTime.load(std::memory_order_acquire); }
+
+    static constexpr double kGainRampSeconds = 0.005;
+
+private:
+    struct Block
+    {
+        std::uint32_t generation = 0;
+        int frames = 0;
+        bool endOfStream = false;
+        std::vector<float> samples;
+    };
+    struct Command
+    {
+        enum Type { Play, Stop, Gain } type = Stop;
+        std::uint32_t generation = 0;
+        float gain = 0;
+    };
+
+    void decode();
+    void send(const Command &command);
+    void publish();
+    void takeCommands();
+
+    static constexpr int kBlockFrames = 512;
+    static constexpr std::size_t kBlocks = 48;
+    static constexpr int kGenerationShift = 40;
+    static constexpr std::uint64_t kFinishedBit = std::uint64_t(1) << 39;
+    static constexpr std::uint64_t kFramesMask = kFinishedBit - 1;
+
+    const AudioFormat m_output;
+    const int m_sourceRate;
+    std::unique_ptr<AudioDecoder> m_decoder; // decoder thread only, once it runs
+
+    // Game thread.
+    std::uint32_t m_generation = 0;
+    std::int64_t m_startFrame = 0;
+
+    // Game thread to decoder thread.
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::uint32_t m_requestGeneration = 0;
+    std::int64_t m_requestFrame = 0;
+    bool m_requestPlay = false;
+    bool m_quit = false;
+    std::atomic<std::uint32_t> m_latestGeneration{0};
+
+    SpscQueue<Block> m_blocks{kBlocks};
+    SpscQueue<Command> m_commands{64};
+
+    // Real-time thread.
+    std::uint32_t m_renderGeneration = 0;
+    bool m_renderPlaying = false;
+    bool m_renderFinished = false;
+    std::uint64_t m_renderFrames = 0;
+    int m_blockOffset = 0;
+    float m_gain = 0;
+    float m_targetGain = 0;
+    float m_gainStep = 0;
+    const float m_rampFrames;
+
+    // Real-time thread to game thread.
+    std::atomic<std::uint64_t> m_progress{0};
+    std::atomic<std::int64_t> m_firstFrameTime{0};
+
+    std::thread m_thread; // last: starts once everything above exists
+};
+
+} // namespace media
