@@ -1,9 +1,26 @@
 #include "InspectCommands.h"
 
-#include <cstdio>
+#include "plist/Plist.h"
+#include "plist/PlistJson.h"
 
-int inspectPlist(const QStringList &)
+#include <QFile>
+
+#include <cstdio>
+#include <iostream>
+
+// tonrix-inspect plist FILE: the whole tree as JSON on standard output.
+int inspectPlist(const QStringList &arguments)
 {
-    std::fputs("tonrix-inspect plist: not available yet\n", stderr);
-    return 2;
+    if (arguments.size() != 1) {
+        std::fputs("usage: tonrix-inspect plist FILE\n", stderr);
+        return 2;
+    }
+    const plist::ReadResult result = plist::readFile(QFile::encodeName(arguments.first()).toStdString());
+    if (!result) {
+        std::fprintf(stderr, "%s\n", result.error.toString().c_str());
+        return 1;
+    }
+    plist::writeJson(result.document->root(), std::cout);
+    std::cout.flush();
+    return std::cout.good() ? 0 : 1;
 }

@@ -1,0 +1,163 @@
+#include "plist/PlistJson.h"
+
+#include "plist/Base64.h"
+#include "plist/PlistDate.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace plist {
+
+namespace {
+
+class JsonWriter
+{
+public:
+    explicit JsonWriter(std::ostream &out) : m_out(out) {}
+    ~JsonWriter() { flush(); }
+
+    void write(const Value &value, int indent)
+    {
+        switch (value.type()) {
+        case Type::Dict: writeDict(value, indent); break;
+        case Type::Array: writeArray(value, indent); break;
+        case Type::String: writeString(value.string()); break;
+        case Type::Integer: {
+            char text[24];
+            const auto result = std::to_chars(text, text + sizeof text, value.integer());
+            m_buffer.append(text, result.ptr);
+            break;
+        }
+        case Type::Real: writeReal(value.real()); break;
+        case Type::Boolean: m_buffer += value.boolean() ? "true" : "false"; break;
+        case Type::Date:
+            m_buffer += "{\"date\": \"";
+            m_buffer += formatDate(value.date());
+            m_buffer += "\"}";
+            break;
+        case Type::Data:
+            m_buffer += "{\"data\": \"";
+            m_buffer += encodeBase64(value.data());
+            m_buffer += "\"}";
+            break;
+        }
+        if (m_buffer.size() > kFlushAt)
+            flush();
+    }
+
+    void newLine() { m_buffer.push_back('\n'); }
+
+private:
+    static constexpr std::size_t kFlushAt = 1 << 16;
+
+    void flush()
+    {
+        m_out.write(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
+        m_buffer.clear();
+    }
+
+    void breakLine(int indent)
+    {
+        m_buffer.push_back('\n');
+        m_buffer.append(static_cast<std::size_t>(indent) * 2, ' ');
+    }
+
+    void writeDict(const Value &dict, int indent)
+    {
+        if (dict.size() == 0) {
+            m_buffer += "{}";
+            return;
+        }
+        m_buffer.push_back('{');
+        for (std::size_t i = 0; i < dict.size(); ++i) {
+            if (i)
+                m_buffer.push_back(',');
+            breakLine(indent + 1);
+            writeString(dict.keyAt(i));
+            m_buffer += ": ";
+            write(dict.at(i), indent + 1);
+        }
+        breakLine(indent);
+        m_buffer.push_back('}');
+    }
+
+    void writeArray(const Value &array, int indent)
+    {
+        if (array.size() == 0) {
+            m_buffer += "[]";
+            return;
+        }
+        m_buffer.push_back('[');
+        for (std::size_t i = 0; i < array.size(); ++i) {
+            if (i)
+                m_buffer.push_back(',');
+            breakLine(indent + 1);
+            write(array.at(i), indent + 1);
+        }
+        breakLine(indent);
+        m_buffer.push_back(']');
+    }
+
+    void writeReal(double real)
+    {
+        // JSON has no NaN or infinities; these are the tokens JavaScript and
+        // Python's json module read.
+        if (std::isnan(real)) {
+            m_buffer += "NaN";
+            return;
+        }
+        if (std::isinf(real)) {
+            m_buffer += real < 0 ? "-Infinity" : "Infinity";
+            return;
+        }
+        char text[32];
+        const auto result = std::to_chars(text, text + sizeof text, real);
+        const std::string_view shortest(text, static_cast<std::size_t>(result.ptr - text));
+        m_buffer += shortest;
+        if (shortest.find_first_of(".e") == std::string_view::npos)
+            m_buffer += ".0";
+    }
+
+    void writeString(std::string_view text)
+    {
+        static constexpr char hex[] = "0123456789abcdef";
+        m_buffer.push_back('"');
+        for (const char c : text) {
+            switch (c) {
+            case '"': m_buffer += "\\\""; break;
+            case '\\': m_buffer += "\\\\"; break;
+            case '\b': m_buffer += "\\b"; break;
+            case '\f': m_buffer += "\\f"; break;
+            case '\n': m_buffer += "\\n"; break;
+            case '\r': m_buffer += "\\r"; break;
+            case '\t': m_buffer += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    m_buffer += "\\u00";
+                    m_buffer.push_back(hex[c >> 4]);
+                    m_buffer.push_back(hex[c & 15]);
+                } else {
+                    m_buffer.push_back(c);
+                }
+            }
+        }
+        m_buffer.push_back('"');
+    }
+
+    std::ostream &m_out;
+    std::string m_buffer;
+};
+
+} // namespace
+
+void writeJson(const Value &value, std::ostream &out)
+{
+    if (!value.isValid())
+        return;
+    JsonWriter writer(out);
+    writer.write(value, 0);
+    writer.newLine();
+}
+
+} // namespace plist

@@ -1,0 +1,120 @@
+#pragma once
+// The compact storage behind a Document: 16-byte nodes in fixed blocks, one
+// byte arena for text, data and child lists, and a table of interned keys.
+// Nothing here ever moves once written, so nodes point straight at their
+// bytes and a Value stays valid for the Document's whole life.
+
+#include "plist/Plist.h"
+
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace plist::detail {
+
+struct Node
+{
+    Type type;
+    std::uint8_t flags;    // Dict: kIndexed when a sorted key index follows the entries
+    std::uint16_t unused;
+    std::uint32_t count;   // bytes of a string or data, entries of a container
+    union {
+        std::int64_t integer;  // Integer, Date (seconds), Boolean (0/1)
+        double real;
+        const char *bytes;           // String, Data
+        const std::uint32_t *links;  // Array: nodes; Dict: key, node pairs
+    };
+};
+static_assert(sizeof(Node) == 16);
+
+constexpr std::uint8_t kIndexed = 1;
+
+// Bump allocator over large blocks; what it hands out never moves.
+class Arena
+{
+public:
+    void *allocate(std::size_t bytes, std::size_t alignment);
+    std::size_t capacity() const { return m_capacity; }
+
+private:
+    static constexpr std::size_t kBlockSize = 256 * 1024;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char *m_next = nullptr;
+    char *m_end = nullptr;
+    std::size_t m_capacity = 0;
+};
+
+// Nodes in blocks of fixed size: appending never copies the nodes made so far,
+// so a large tree does not pass through a transient double copy.
+class NodeStore
+{
+public:
+    static constexpr std::uint32_t kBlockShift = 12;
+    static constexpr std::uint32_t kBlockMask = (1u << kBlockShift) - 1;
+
+    const Node &operator[](std::uint32_t index) const { return m_blocks[index >> kBlockShift][index & kBlockMask]; }
+    std::uint32_t size() const { return m_size; }
+    bool full() const { return m_size == UINT32_MAX; }
+    std::uint32_t append(const Node &node)
+    {
+        const std::uint32_t index = m_size;
+        if ((index & kBlockMask) == 0)
+            addBlock();
+        m_blocks[index >> kBlockShift][index & kBlockMask] = node;
+        ++m_size;
+        return index;
+    }
+    std::size_t capacity() const;
+
+private:
+    void addBlock();
+
+    std::vector<std::unique_ptr<Node[]>> m_blocks;
+    std::uint32_t m_size = 0;
+};
+
+// Every distinct key text once; ids are dense, in order of first appearance.
+class KeyTable
+{
+public:
+    KeyTable();
+    // The id of text, adding it (copied into arena) when new.
+    KeyId intern(std::string_view text, Arena &arena);
+    std::optional<KeyId> find(std::string_view text) const;
+    std::string_view text(KeyId key) const { return m_texts[key]; }
+    std::size_t size() const { return m_texts.size(); }
+    std::size_t capacity() const;
+
+    static std::uint32_t hash(std::string_view text);
+
+private:
+    void grow();
+
+    std::vector<std::string_view> m_texts;
+    std::vector<std::uint32_t> m_hashes;  // per key, to grow without rehashing text
+    std::vector<std::uint32_t> m_slots;   // key id + 1, 0 for empty
+};
+
+} // namespace plist::detail
+
+namespace plist {
+
+struct Document::Impl
+{
+    detail::NodeStore nodes;
+    detail::Arena arena;
+    detail::KeyTable keys;
+    std::uint32_t root = 0;
+};
+
+// The reader's way to hand a finished tree to a Document.
+struct ReaderAccess
+{
+    static std::shared_ptr<const Document> make(std::unique_ptr<Document::Impl> impl)
+    {
+        return std::shared_ptr<const Document>(new Document(std::move(impl)));
+    }
+};
+
+} // namespace plist
