@@ -263,7 +263,7 @@ QStringList Playlist::possibleAnswers(std::string_view key, std::int32_t count,
     return result;
 }
 
-QStringList Playlist::possibleAnswers(const QString &key, std::int32_t count,
+QStringList Playlist::possibleAnswers(QStringView key, std::int32_t count,
                                       const QString &avoiding) const
 {
     const QByteArray keyBytes = key.toUtf8();

@@ -98,7 +98,7 @@ public:
     // the playlist has no list for `key`.
     QStringList possibleAnswers(std::string_view key, std::int32_t count,
                                 const QString &avoiding) const;
-    QStringList possibleAnswers(const QString &key, std::int32_t count,
+    QStringList possibleAnswers(QStringView key, std::int32_t count,
                                 const QString &avoiding) const;
 
     bool validPlaylist() const;
