@@ -1,10 +1,6 @@
-#include <QApplication>
-#include <QLabel>
+#include "MainInterface.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
-    QLabel placeholder(QStringLiteral("Tonrix"));
-    placeholder.show();
-    return application.exec();
+    return applicationMain(argc, argv);
 }

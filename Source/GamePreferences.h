@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+
+namespace platform {
+class Bundle;
+class UserDefaults;
+} // namespace platform
+
+// The game's preferences, one typed accessor per key, each key spelled once.
+// Values are read from the store at every call and never cached, so a change
+// takes effect at once.
+//
+// Every numeric accessor brings its value into the key's range: a key the
+// store does not know (no stored value and no registered default, as when
+// the "UserDefaults" resource is missing) answers the game's built-in
+// default, and a value outside the range is clamped to its nearest bound.
+// So the game stays playable whatever the preferences hold.
+class GamePreferences
+{
+public:
+    // Key names, as stored.
+    static const QString numberOfQuestionsKey;
+    static const QString selectedPlaylistIDKey;
+    static const QString iTunesMusicLibraryPathKey;
+    static const QString musicSampleTimeKey;
+    static const QString musicSampleStartTimeKey;
+    static const QString musicSampleEndTimeKey;
+    static const QString musicFadeInTimeKey;
+    static const QString musicFadeStepsKey;
+    static const QString musicFadeOutTimeKey;
+    static const QString maxPointsPerQuestionKey;
+    static const QString lastHallOfFameNameKey;
+    static const QString hallOfFameKey;
+    static const QString defaultHallOfFameKey;
+
+    // The store of the running game.
+    static platform::UserDefaults &store();
+
+    // Installs the "UserDefaults" resource of `bundle` as the registered
+    // defaults; false, and nothing installed, when it is missing or is not a
+    // dictionary.
+    static bool registerDefaultsFromBundle(const platform::Bundle &bundle);
+
+    // Number of questions of a quiz, at least 1.
+    static std::int32_t numberOfQuestions();
+    static void setNumberOfQuestions(std::int32_t count);
+    // The stored value as the store holds it (the hall of fame files its
+    // tables under its text).
+    static QVariant numberOfQuestionsObject();
+
+    // "Playlist ID" of the chosen playlist as stored (a number), or an
+    // invalid QVariant.
+    static QVariant selectedPlaylistID();
+    // The same as a 32-bit integer; 0 when absent.
+    static std::int32_t selectedPlaylistIDValue();
+    // An invalid value removes the key.
+    static void setSelectedPlaylistID(const QVariant &playlistID);
+
+    static QString iTunesMusicLibraryPath();  // null when none
+    static void setITunesMusicLibraryPath(const QString &path);
+
+    // Seconds of answer time, at least 1.
+    static std::int32_t musicSampleTime();
+    // Earliest start of a sample in seconds, at least 0.
+    static std::int32_t musicSampleStartTime();
+    // Seconds kept clear at the end of a track, at least 0.
+    static std::int32_t musicSampleEndTime();
+    // Seconds of the fades, greater than 0.
+    static double musicFadeInTime();
+    static double musicFadeOutTime();
+    // Volume steps of a fade, 1 to 256.
+    static std::int32_t musicFadeSteps();
+    // Points for an immediate correct answer and the number of countdown
+    // steps, at least 1.
+    static std::int32_t maxPointsPerQuestion();
+
+    static QString lastHallOfFameName();  // empty when none
+    static void setLastHallOfFameName(const QString &name);
+};

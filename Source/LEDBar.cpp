@@ -1,0 +1,77 @@
+#include "LEDBar.h"
+
+#include "platform/Bundle.h"
+
+#include <QPainter>
+
+LEDBar::LEDBar(QWidget *parent) : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void LEDBar::setMaxValue(double maxValue)
+{
+    m_maxValue = maxValue;
+    update();
+}
+
+void LEDBar::setDoubleValue(double value)
+{
+    m_doubleValue = value;
+    update();
+}
+
+namespace {
+
+QImage loadDiamondImage()
+{
+    const QString path = platform::Bundle::mainBundle().pathForResource(QStringLiteral("Diamond"), QStringLiteral("tif"));
+    return path.isNull() ? QImage() : QImage(path);
+}
+
+} // namespace
+
+QImage LEDBar::_diamondImage()
+{
+    // Held once loaded; a failed load is retried at the next redraw.
+    static QImage diamond;
+    if (diamond.isNull())
+        diamond = loadDiamondImage();
+    return diamond;
+}
+
+std::optional<qreal> LEDBar::diamondOffset(qreal diamondWidth) const
+{
+    // A maximum of 0 or less (a broken preference) gives no position: the
+    // diamond is left out rather than drawn somewhere meaningless.
+    if (!(m_maxValue > 0.0))
+        return std::nullopt;
+    const double span = double(width()) - 2.0 - diamondWidth;
+    return qreal(float(m_doubleValue * span / m_maxValue)) + 1.0;
+}
+
+QSize LEDBar::sizeHint() const
+{
+    return {200, kTrackHeight};
+}
+
+QSize LEDBar::minimumSizeHint() const
+{
+    return {40, kTrackHeight};
+}
+
+void LEDBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    // A one-unit outline inside the track's 9-unit band, whatever the
+    // widget's height.
+    painter.setPen(QPen(palette().color(QPalette::WindowText), 1.0));
+    painter.drawRect(QRectF(0.5, 0.5, width() - 1.0, kTrackHeight - 1.0));
+
+    const QImage diamond = _diamondImage();
+    if (diamond.isNull())
+        return;
+    const QSizeF size = diamond.deviceIndependentSize();
+    if (const auto offset = diamondOffset(size.width()))
+        painter.drawImage(QPointF(*offset, 1.0), diamond);
+}

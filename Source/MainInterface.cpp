@@ -1,0 +1,166 @@
+#include "MainInterface.h"
+
+#include "AppController.h"
+#include "ui_AboutPanel.h"
+#include "ui_HallOfFamePanel.h"
+#include "ui_MainWindow.h"
+
+#include "platform/Bundle.h"
+#include "platform/DelayedMessage.h"
+#include "platform/Sheets.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QMainWindow>
+#include <QMetaMethod>
+#include <QPointer>
+#include <QWindow>
+
+#include <memory>
+
+namespace {
+
+// Pop-ups list their items' tags in the property "itemTags" (Designer files
+// cannot give items data); they become the items' data.
+void applyItemTags(QObject &root)
+{
+    for (QComboBox *popup : root.findChildren<QComboBox *>()) {
+        const QStringList tags = popup->property("itemTags").toStringList();
+        for (int i = 0; i < popup->count() && i < tags.size(); ++i)
+            popup->setItemData(i, tags.at(i).toInt(), Qt::UserRole);
+    }
+}
+
+// Sends applicationDidFinishLaunching() from the event loop once the main
+// window is exposed, so that its first paint has happened; a window that is
+// never exposed (started minimised) launches after a second all the same.
+class LaunchWhenExposed : public QObject
+{
+public:
+    LaunchWhenExposed(QWindow *window, AppController *controller)
+        : QObject(window), m_controller(controller)
+    {
+        window->installEventFilter(this);
+        if (window->isExposed())
+            launchSoon(0.0);
+        platform::performAfterDelay(1.0, [self = QPointer<LaunchWhenExposed>(this)] {
+            if (self)
+                self->launchSoon(0.0);
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed())
+            launchSoon(0.0);
+        return false;
+    }
+
+private:
+    void launchSoon(double delay)
+    {
+        if (m_scheduled)
+            return;
+        m_scheduled = true;
+        platform::performAfterDelay(delay, [controller = m_controller] {
+            if (controller)
+                controller->applicationDidFinishLaunching(qApp);
+        });
+    }
+
+    QPointer<AppController> m_controller;
+    bool m_scheduled = false;
+};
+
+} // namespace
+
+MainInterface::MainInterface()
+    : m_mainWindow(std::make_unique<QMainWindow>()),
+      m_mainWindowUi(std::make_unique<Ui::MainWindow>()),
+      m_aboutPanelUi(std::make_unique<Ui::AboutPanel>()),
+      m_hallOfFamePanelUi(std::make_unique<Ui::HallOfFamePanel>())
+{
+    m_mainWindowUi->setupUi(m_mainWindow.get());
+    // The panels are windows of their own, owned by the main window.
+    m_aboutBoxPanel = new QDialog(m_mainWindow.get());
+    m_aboutPanelUi->setupUi(m_aboutBoxPanel);
+    m_hallOfFamePanel = new QDialog(m_mainWindow.get());
+    m_hallOfFamePanelUi->setupUi(m_hallOfFamePanel);
+    applyItemTags(*m_mainWindow);
+    platform::setMainWindow(m_mainWindow.get());
+
+    m_controller = std::make_unique<AppController>();
+    m_controller->connectOutlets(*m_mainWindow, *m_aboutBoxPanel, *m_hallOfFamePanel);
+    // The panels are children of the main window, so this reaches them too.
+    connectActions(m_mainWindow.get(), m_controller.get());
+    m_controller->awakeFromNib();
+}
+
+MainInterface::~MainInterface()
+{
+    m_controller.reset();
+    if (platform::mainWindow() == m_mainWindow.get())
+        platform::setMainWindow(nullptr);
+}
+
+void MainInterface::showMainWindowAndLaunch()
+{
+    m_mainWindow->show();
+    new LaunchWhenExposed(m_mainWindow->windowHandle(), m_controller.get());
+}
+
+QStringList MainInterface::connectActions(QObject *root, QObject *target)
+{
+    QStringList missing;
+    QList<QObject *> objects = root->findChildren<QObject *>();
+    objects.prepend(root);
+    for (QObject *control : objects) {
+        const QByteArray action = control->property("action").toByteArray();
+        if (action.isEmpty())
+            continue;
+        const QMetaObject *meta = target->metaObject();
+        const int index = meta->indexOfMethod(QMetaObject::normalizedSignature(action + "(QObject*)"));
+        if (index < 0) {
+            missing.append(QString::fromLatin1(action));
+            continue;
+        }
+        const QMetaMethod method = meta->method(index);
+        const auto send = [target, method, control] {
+            method.invoke(target, Qt::DirectConnection, Q_ARG(QObject *, control));
+        };
+        // A pop-up reports only the player's choice (`activated`), never a
+        // change made by code, so filling a menu sends nothing.
+        if (auto *popup = qobject_cast<QComboBox *>(control))
+            QObject::connect(popup, &QComboBox::activated, target, send);
+        else if (auto *button = qobject_cast<QAbstractButton *>(control))
+            QObject::connect(button, &QAbstractButton::clicked, target, send);
+        else if (auto *menuItem = qobject_cast<QAction *>(control))
+            QObject::connect(menuItem, &QAction::triggered, target, send);
+        else
+            missing.append(QString::fromLatin1(action));
+    }
+    return missing;
+}
+
+int MainInterface::itemTag(const QComboBox &popup, int index)
+{
+    return popup.itemData(index, Qt::UserRole).toInt();
+}
+
+int applicationMain(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tonrix"));
+    platform::Bundle::mainBundle().installTranslator();
+    AppController::initialize();
+
+    MainInterface interface;
+    QApplication::setQuitOnLastWindowClosed(
+        interface.controller().applicationShouldTerminateAfterLastWindowClosed(&application));
+    interface.showMainWindowAndLaunch();
+    return application.exec();
+}
