@@ -1,0 +1,271 @@
+// The preferences store: types through the file, defaults, damaged files
+// and wrongly typed values, and writes interrupted by killing the writer.
+#include <platform/PropertyList.h>
+#include <platform/UserDefaults.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPoint>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <limits>
+
+using platform::UserDefaults;
+
+namespace {
+
+class UserDefaultsTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("tonrix/Preferences.plist"));
+
+    static void writeFile(const QString &file, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    static QByteArray readFile(const QString &file)
+    {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }
+};
+
+QVariantMap everyType()
+{
+    return {
+        {QStringLiteral("Integer"), QVariant::fromValue<qlonglong>(42)},
+        {QStringLiteral("Largest"), QVariant::fromValue<qlonglong>(std::numeric_limits<qint64>::max())},
+        {QStringLiteral("Smallest"), QVariant::fromValue<qlonglong>(std::numeric_limits<qint64>::min())},
+        {QStringLiteral("Real"), 0.1},
+        {QStringLiteral("WholeReal"), 2.0},
+        {QStringLiteral("True"), true},
+        {QStringLiteral("False"), false},
+        {QStringLiteral("String"), QStringLiteral("Motörhead & <Friends> \"live\"")},
+        {QStringLiteral("Empty"), QStringLiteral("")},
+        {QStringLiteral("Date"), QDateTime(QDate(2014, 1, 7), QTime(12, 0), QTimeZone::utc())},
+        {QStringLiteral("Data"), QByteArray("\x00\x01\xfe\xff", 4)},
+        {QStringLiteral("HallOfFame"), QVariantMap{
+             {QStringLiteral("7A2F-10"), QVariantList{
+                  QVariantMap{{QStringLiteral("Name"), QStringLiteral("Ann")}, {QStringLiteral("Score"), QVariant::fromValue<qlonglong>(930)}},
+                  QVariantMap{}}},
+             {QStringLiteral("EmptyList"), QVariantList{}}}},
+    };
+}
+
+TEST_F(UserDefaultsTest, EveryTypeRoundTripsThroughTheFile)
+{
+    const QVariantMap values = everyType();
+    {
+        UserDefaults defaults(path);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            defaults.setObject(it.value(), it.key());
+        EXPECT_TRUE(defaults.lastError().isEmpty());
+    }
+    UserDefaults reread(path);
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const QVariant value = reread.objectForKey(it.key());
+        EXPECT_EQ(value, it.value()) << it.key().toStdString();
+        EXPECT_EQ(value.metaType(), it.value().metaType()) << it.key().toStdString();
+    }
+    EXPECT_EQ(reread.persistentDomain(), values);
+}
+
+TEST_F(UserDefaultsTest, PythonPlistlibReadsTheSameTypes)
+{
+    {
+        UserDefaults defaults(path);
+        const QVariantMap values = everyType();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            defaults.setObject(it.value(), it.key());
+    }
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(
+        "import plistlib, sys, json\n"
+        "d = plistlib.load(open(sys.argv[1], 'rb'))\n"
+        "print(json.dumps({k: type(v).__name__ for k, v in d.items()} | "
+        "{'_score': d['HallOfFame']['7A2F-10'][0]['Score'], '_largest': d['Largest'], '_string': d['String']}))\n"),
+        path});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonObject types = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    const std::pair<const char *, const char *> expected[] = {
+        {"Integer", "int"}, {"Largest", "int"}, {"Smallest", "int"}, {"Real", "float"},
+        {"WholeReal", "float"}, {"True", "bool"}, {"False", "bool"}, {"String", "str"},
+        {"Empty", "str"}, {"Date", "datetime"}, {"Data", "bytes"}, {"HallOfFame", "dict"}};
+    for (const auto &[key, type] : expected)
+        EXPECT_EQ(types.value(QLatin1String(key)).toString(), QLatin1String(type)) << key;
+    EXPECT_EQ(types.value(QStringLiteral("_score")).toInt(), 930);
+    EXPECT_EQ(types.value(QStringLiteral("_largest")).toDouble(), 9223372036854775807.0);
+    EXPECT_EQ(types.value(QStringLiteral("_string")).toString(), everyType().value(QStringLiteral("String")).toString());
+}
+
+TEST_F(UserDefaultsTest, RegisteredDefaultsAnswerButAreNeverWritten)
+{
+    UserDefaults defaults(path);
+    defaults.registerDefaults({{QStringLiteral("MusicSampleTime"), 15},
+                               {QStringLiteral("MusicFadeInTime"), 1.5},
+                               {QStringLiteral("DefaultHallOfFame"), QVariantList{QStringLiteral("x")}}});
+    EXPECT_EQ(defaults.integerForKey(QStringLiteral("MusicSampleTime")), 15);
+    EXPECT_DOUBLE_EQ(defaults.floatForKey(QStringLiteral("MusicFadeInTime")), 1.5);
+    EXPECT_FALSE(QFile::exists(path));   // reading writes nothing
+
+    defaults.setInteger(20, QStringLiteral("MusicSampleTime"));
+    defaults.setInteger(10, QStringLiteral("numberOfQuestions"));
+    EXPECT_EQ(defaults.integerForKey(QStringLiteral("MusicSampleTime")), 20);
+
+    UserDefaults reread(path);   // a restart: no defaults registered yet
+    EXPECT_EQ(reread.persistentDomain().keys(),
+              (QStringList{QStringLiteral("MusicSampleTime"), QStringLiteral("numberOfQuestions")}));
+    EXPECT_FALSE(readFile(path).contains("DefaultHallOfFame"));
+
+    defaults.removeObject(QStringLiteral("MusicSampleTime"));
+    EXPECT_EQ(defaults.integerForKey(QStringLiteral("MusicSampleTime")), 15);   // the default shows again
+}
+
+TEST_F(UserDefaultsTest, MissingKeysReadAsNothing)
+{
+    UserDefaults defaults(path);
+    EXPECT_EQ(defaults.integerForKey(QStringLiteral("Nope")), 0);
+    EXPECT_EQ(defaults.floatForKey(QStringLiteral("Nope")), 0.0);
+    EXPECT_FALSE(defaults.boolForKey(QStringLiteral("Nope")));
+    EXPECT_TRUE(defaults.stringForKey(QStringLiteral("Nope")).isNull());
+    EXPECT_FALSE(defaults.objectForKey(QStringLiteral("Nope")).isValid());
+    EXPECT_FALSE(defaults.fileWasDamaged());
+}
+
+TEST_F(UserDefaultsTest, WronglyTypedValueReadsAsMissingForThatKeyAlone)
+{
+    writeFile(path, R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>MusicSampleTime</key><string>abc</string>
+  <key>iTunesMusicLibraryPath</key><integer>5</integer>
+  <key>MusicFadeInTime</key><dict/>
+  <key>MusicFadeSteps</key><real>9.9</real>
+  <key>MaxPointsPerQuestion</key><true/>
+  <key>MusicFadeOutTime</key><integer>2</integer>
+  <key>LastHallOfFameName</key><string>Ann</string>
+</dict></plist>)");
+    UserDefaults defaults(path);
+    defaults.registerDefaults({{QStringLiteral("MusicSampleTime"), 15},
+                               {QStringLiteral("iTunesMusicLibraryPath"), QStringLiteral("~/Music/x.xml")}});
+    EXPECT_FALSE(defaults.fileWasDamaged());
+    EXPECT_EQ(defaults.integerForKey(QStringLiteral("MusicSampleTime")), 15);   // the default, not "abc"
+    EXPECT_EQ(defaults.stringForKey(QStringLiteral("iTunesMusicLibraryPath")), QStringLiteral("~/Music/x.xml"));
+    EXPECT_EQ(defaults.floatForKey(QStringLiteral("MusicFadeInTime")), 0.0);
+    EXPECT_EQ(defaults.integerForKey(QStringLiteral("MusicFadeSteps")), 9);   // numbers convert
+    EXPECT_EQ(defaults.integerForKey(QStringLiteral("MaxPointsPerQuestion")), 1);
+    EXPECT_DOUBLE_EQ(defaults.floatForKey(QStringLiteral("MusicFadeOutTime")), 2.0);
+    EXPECT_TRUE(defaults.stringForKey(QStringLiteral("MusicFadeOutTime")).isNull());
+    EXPECT_EQ(defaults.stringForKey(QStringLiteral("LastHallOfFameName")), QStringLiteral("Ann"));
+    EXPECT_EQ(defaults.objectForKey(QStringLiteral("MusicSampleTime")).toString(), QStringLiteral("abc"));
+}
+
+TEST_F(UserDefaultsTest, DamagedFileReadsEmptyAndIsKeptAsideBeforeTheFirstWrite)
+{
+    const QByteArray damaged[] = {
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>numberOfQuestions</key><integer>1",
+        "<plist version=\"1.0\"><array><integer>1</integer></array></plist>",   // root not a dictionary
+        QByteArray("\xff\xfe garbage", 10),
+    };
+    for (int i = 0; i < 3; ++i) {
+        writeFile(path, damaged[i]);
+        UserDefaults defaults(path);
+        defaults.registerDefaults({{QStringLiteral("numberOfQuestions"), 10}});
+        EXPECT_TRUE(defaults.fileWasDamaged());
+        EXPECT_EQ(defaults.integerForKey(QStringLiteral("numberOfQuestions")), 10);
+        EXPECT_EQ(readFile(path), damaged[i]);   // reading leaves it alone
+
+        defaults.setInteger(5, QStringLiteral("numberOfQuestions"));
+        const QString aside = path + (i == 0 ? QStringLiteral(".damaged") : QStringLiteral(".damaged.%1").arg(i + 1));
+        EXPECT_EQ(readFile(aside), damaged[i]) << i;
+        EXPECT_EQ(UserDefaults(path).integerForKey(QStringLiteral("numberOfQuestions")), 5);
+    }
+}
+
+TEST_F(UserDefaultsTest, RefusesWhatAPropertyListCannotHold)
+{
+    UserDefaults defaults(path);
+    defaults.setInteger(3, QStringLiteral("Kept"));
+    const QByteArray before = readFile(path);
+    defaults.setObject(QVariantList{1, QPoint(1, 2)}, QStringLiteral("Odd"));
+    EXPECT_FALSE(defaults.lastError().isEmpty());
+    EXPECT_FALSE(defaults.objectForKey(QStringLiteral("Odd")).isValid());
+    EXPECT_EQ(readFile(path), before);
+}
+
+TEST_F(UserDefaultsTest, UnwritableFolderKeepsTheOldValueAndSaysWhy)
+{
+    writeFile(folder.filePath(QStringLiteral("blocker")), "a file where a folder should be");
+    UserDefaults defaults(folder.filePath(QStringLiteral("blocker/Preferences.plist")));
+    defaults.setInteger(3, QStringLiteral("Key"));
+    EXPECT_FALSE(defaults.lastError().isEmpty());
+    EXPECT_EQ(defaults.integerForKey(QStringLiteral("Key")), 0);   // what a restart would read
+}
+
+TEST(StandardUserDefaultsTest, LivesInTheConfigurationFolderOfTheTest)
+{
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    ASSERT_FALSE(config.isEmpty());
+    EXPECT_EQ(UserDefaults::standardPath(), config + QStringLiteral("/tonrix/Preferences.plist"));
+    UserDefaults::standardUserDefaults().registerDefaults({{QStringLiteral("A"), 1}});
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Preferences.plist"));
+    UserDefaults::setStandardUserDefaultsPath(path);
+    UserDefaults &moved = UserDefaults::standardUserDefaults();
+    EXPECT_EQ(moved.path(), path);
+    EXPECT_EQ(moved.integerForKey(QStringLiteral("A")), 1);   // defaults kept
+    moved.setInteger(2, QStringLiteral("B"));
+    EXPECT_TRUE(QFile::exists(path));
+    UserDefaults::setStandardUserDefaultsPath({});
+    EXPECT_EQ(UserDefaults::standardUserDefaults().path(), UserDefaults::standardPath());
+}
+
+// The writer rewrites a whole table over and over and is killed at random
+// moments; whatever is on disk must be one whole table.
+TEST_F(UserDefaultsTest, KilledWriterLeavesAWholeOldOrNewTable)
+{
+    qint64 lastGeneration = 0;
+    int generationsSeen = 0;
+    for (int round = 0; round < 25; ++round) {
+        QProcess writer;
+        writer.start(QStringLiteral(PLATFORM_TEST_HELPER), {QStringLiteral("write-loop"), path});
+        ASSERT_TRUE(writer.waitForStarted());
+        ASSERT_TRUE(writer.waitForReadyRead(30000));
+        QThread::usleep(QRandomGenerator::global()->bounded(20000));   // a random moment of its loop
+        ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
+        ASSERT_TRUE(writer.waitForFinished(30000));
+
+        const std::optional<QVariant> root = platform::readPropertyList(path);
+        ASSERT_TRUE(root) << "round " << round;
+        const QVariantMap hall = root->toMap().value(QStringLiteral("HallOfFame")).toMap();
+        const qint64 generation = hall.value(QStringLiteral("Generation")).toLongLong();
+        const QVariantList table = hall.value(QStringLiteral("Table")).toList();
+        ASSERT_GE(generation, 1);
+        ASSERT_EQ(table.size(), 300);
+        for (const QVariant &entry : table)
+            ASSERT_EQ(entry.toMap().value(QStringLiteral("Generation")).toLongLong(), generation);
+        if (generation != lastGeneration)
+            ++generationsSeen;
+        lastGeneration = generation;
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral(".damaged")));
+    }
+    EXPECT_GT(generationsSeen, 1);
+}
+
+} // namespace
