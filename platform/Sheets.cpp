@@ -76,7 +76,6 @@ void showModal(QWidget *sheet, QWidget *window)
         sheet->setWindowModality(Qt::ApplicationModal);
     }
     sheet->show();
-    sheet->raise();
     sheet->activateWindow();
 }
 

@@ -1,0 +1,239 @@
+// Sheets, alerts and the open panel, with and without the responder seam,
+// and ending the program through terminate().
+#include <platform/Alerts.h>
+#include <platform/Application.h>
+#include <platform/DelayedMessage.h>
+#include <platform/OpenPanel.h>
+#include <platform/PanelResponder.h>
+#include <platform/RealClock.h>
+#include <platform/Sheets.h>
+#include <platform/Timer.h>
+#include <platform/UserDefaults.h>
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The controller's side of the pattern: buttons call sheetButtonPressed,
+// the end handler passes the code on to endSheet.
+class Controller : public QObject
+{
+public:
+    std::vector<int> endedWith;
+
+    void sheetButtonPressed(QObject *sender) { platform::endSheet(platform::windowOf(sender), platform::tag(sender)); }
+    void sheetDidEnd(QWidget *sheet, int returnCode, void *)
+    {
+        endedWith.push_back(returnCode);
+        platform::endSheet(sheet, returnCode);
+    }
+};
+
+// A name sheet: a field, "OK" with tag 1 and "Cancel" with tag 0.
+struct NameSheet
+{
+    QDialog panel;
+    QLineEdit *name;
+    QPushButton *ok;
+    QPushButton *cancel;
+
+    explicit NameSheet(Controller &controller)
+    {
+        panel.setWindowTitle(QStringLiteral("Hall of Fame"));
+        auto *layout = new QVBoxLayout(&panel);
+        layout->addWidget(new QLabel(QStringLiteral("Please enter your name:")));
+        name = new QLineEdit;
+        layout->addWidget(name);
+        ok = new QPushButton(QStringLiteral("OK"));
+        cancel = new QPushButton(QStringLiteral("Cancel"));
+        platform::setTag(ok, 1);
+        platform::setTag(cancel, 0);
+        layout->addWidget(ok);
+        layout->addWidget(cancel);
+        for (QPushButton *button : {ok, cancel})
+            QObject::connect(button, &QPushButton::clicked, &controller, [&controller, button] { controller.sheetButtonPressed(button); });
+    }
+};
+
+class PanelsTest : public ::testing::Test
+{
+protected:
+    QWidget window;
+    Controller controller;
+    void SetUp() override
+    {
+        window.show();
+        platform::setMainWindow(&window);
+    }
+    void TearDown() override { platform::setMainWindow(nullptr); }
+
+    int runSheet(QWidget *sheet)
+    {
+        platform::beginSheet(sheet, &window, &controller, &Controller::sheetDidEnd, nullptr);
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_TRUE(platform::isSheetActive(sheet));
+        const int code = platform::runModalForWindow(sheet);
+        platform::orderOut(sheet);
+        return code;
+    }
+};
+
+TEST_F(PanelsTest, ModalRunReturnsTheTagOfTheButtonPressed)
+{
+    // No responder: a real nested loop, the button pressed from the event loop.
+    platform::RealClock clock;
+    platform::ScopedClock scope(clock);
+    for (int pressed : {1, 0}) {
+        NameSheet sheet(controller);
+        platform::performAfterDelay(0.0, [&] { (pressed ? sheet.ok : sheet.cancel)->click(); });
+        EXPECT_EQ(runSheet(&sheet.panel), pressed);
+        EXPECT_FALSE(sheet.panel.isVisible());
+        EXPECT_FALSE(platform::isSheetActive(&sheet.panel));
+        EXPECT_EQ(sheet.panel.windowModality(), Qt::WindowModal);
+    }
+    EXPECT_EQ(controller.endedWith, (std::vector<int>{1, 0}));   // the end handler ran once per sheet
+}
+
+TEST_F(PanelsTest, TimersFireInsideTheModalRun)
+{
+    platform::RealClock clock;
+    platform::ScopedClock scope(clock);
+    NameSheet sheet(controller);
+    int ticks = 0;
+    platform::TimerRef timer = platform::Timer::scheduledTimer(0.001, [&](platform::Timer *t) {
+        if (++ticks == 3) {
+            t->invalidate();
+            sheet.ok->click();
+        }
+    }, {}, true);
+    EXPECT_EQ(runSheet(&sheet.panel), 1);
+    EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(PanelsTest, ClosingTheSheetWindowEndsItsRunWithZero)
+{
+    platform::RealClock clock;
+    platform::ScopedClock scope(clock);
+    NameSheet sheet(controller);
+    platform::performAfterDelay(0.0, [&] { sheet.panel.reject(); });   // Escape / close box
+    EXPECT_EQ(runSheet(&sheet.panel), 0);
+}
+
+TEST_F(PanelsTest, ResponderAnswersSheetsAndRecordsThem)
+{
+    platform::PanelResponder responder;
+    NameSheet first(controller);
+    responder.setBeforeSheet([](QWidget *sheet) { sheet->findChild<QLineEdit *>()->setText(QStringLiteral("Ann")); });
+    EXPECT_EQ(runSheet(&first.panel), 1);   // default: the first button
+    EXPECT_EQ(first.name->text(), QStringLiteral("Ann"));
+
+    NameSheet second(controller);
+    responder.queueSheetAnswer(0);
+    EXPECT_EQ(runSheet(&second.panel), 0);
+
+    ASSERT_EQ(responder.shown().size(), 2u);
+    const platform::PanelRecord &record = responder.shown().front();
+    EXPECT_EQ(record.kind, platform::PanelRecord::Kind::Sheet);
+    EXPECT_EQ(record.title, QStringLiteral("Hall of Fame"));
+    EXPECT_EQ(record.message, QStringLiteral("Please enter your name:"));
+    EXPECT_EQ(record.buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(record.tags, (QList<int>{1, 0}));
+    EXPECT_EQ(controller.endedWith, (std::vector<int>{1, 0}));
+}
+
+TEST_F(PanelsTest, AlertPanelAsSheetEndsThroughItsOwnButton)
+{
+    platform::PanelResponder responder;
+    std::unique_ptr<QDialog> alert = platform::getAlertPanel(
+        QStringLiteral("Could not find any music."), QStringLiteral("Please verify."), QStringLiteral("OK"));
+    EXPECT_EQ(runSheet(alert.get()), platform::AlertDefaultReturn);
+    EXPECT_FALSE(alert->isVisible());
+    ASSERT_EQ(responder.shown().size(), 1u);
+    EXPECT_EQ(responder.shown()[0].kind, platform::PanelRecord::Kind::Alert);
+    EXPECT_EQ(responder.shown()[0].title, QStringLiteral("Could not find any music."));
+    EXPECT_EQ(responder.shown()[0].message, QStringLiteral("Please verify."));
+    EXPECT_EQ(responder.shown()[0].buttons, QStringList{QStringLiteral("OK")});
+}
+
+TEST_F(PanelsTest, BlockingAlertIsAnsweredByTheResponder)
+{
+    platform::PanelResponder responder;
+    EXPECT_EQ(platform::runAlertPanel(QStringLiteral("iTunes music library not found"),
+                                      QStringLiteral("Tonrix was unable..."), QStringLiteral("Quit")),
+              platform::AlertDefaultReturn);
+    ASSERT_EQ(responder.shown().size(), 1u);
+    EXPECT_EQ(responder.shown()[0].title, QStringLiteral("iTunes music library not found"));
+    EXPECT_EQ(responder.shown()[0].buttons, QStringList{QStringLiteral("Quit")});
+}
+
+TEST_F(PanelsTest, OpenPanelConfirmsWithAbsolutePathsOrCancels)
+{
+    platform::PanelResponder responder;
+    responder.queueOpenPanelAnswer({QStringLiteral("relative/Library.xml")});
+    platform::OpenPanel panel;
+    panel.setTitle(QStringLiteral("Locate the library"));
+    panel.setPrompt(QStringLiteral("Choose"));
+    int endedWith = -1;
+    panel.beginSheet(QStringLiteral("/tmp"), {}, {QStringLiteral("xml")}, &window,
+                     [&](QWidget *, int code) { endedWith = code; });
+    EXPECT_EQ(panel.runModal(), 1);
+    EXPECT_EQ(endedWith, 1);
+    ASSERT_EQ(panel.filenames().size(), 1);
+    EXPECT_TRUE(QFileInfo(panel.filenames().first()).isAbsolute());
+    EXPECT_TRUE(panel.filenames().first().endsWith(QStringLiteral("/relative/Library.xml")));
+
+    EXPECT_EQ(panel.runModal(), 0);   // nothing queued: cancelled
+    EXPECT_TRUE(panel.filenames().isEmpty());
+    ASSERT_EQ(responder.shown().size(), 2u);
+    EXPECT_EQ(responder.shown()[0].kind, platform::PanelRecord::Kind::OpenPanel);
+    EXPECT_EQ(responder.shown()[0].title, QStringLiteral("Locate the library"));
+}
+
+TEST(TerminateTest, InterceptorTurnsTerminateIntoAnException)
+{
+    platform::TerminateInterceptor interceptor;
+    bool after = false;
+    try {
+        platform::terminate(5);
+        after = true;
+    } catch (const platform::Terminated &terminated) {
+        EXPECT_EQ(terminated.status, 5);
+    }
+    EXPECT_FALSE(after);
+    EXPECT_EQ(interceptor.calls(), 1);
+}
+
+// The program really ends: before the event loop runs, and from a timer
+// inside a modal run; nothing after terminate() runs.
+TEST(TerminateTest, EndsTheProcessBeforeAndInsideTheEventLoop)
+{
+    struct Case
+    {
+        const char *mode;
+        int status;
+        const char *reached;
+    };
+    const Case cases[] = {{"terminate-before-exec", 3, "BeforeTerminate"},
+                          {"terminate-in-modal-run", 4, "InModalRun"}};
+    for (const Case &c : cases) {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("Preferences.plist"));
+        QProcess child;
+        child.start(QStringLiteral(PLATFORM_TEST_HELPER), {QLatin1String(c.mode), path});
+        ASSERT_TRUE(child.waitForFinished(60000)) << c.mode << ": did not end";
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << c.mode;
+        EXPECT_EQ(child.exitCode(), c.status) << c.mode << child.readAllStandardError().toStdString();
+        const QVariantMap stored = platform::UserDefaults(path).persistentDomain();
+        EXPECT_EQ(stored.keys(), QStringList{QLatin1String(c.reached)}) << c.mode;
+    }
+}
+
+} // namespace
