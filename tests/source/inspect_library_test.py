@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""tonrix-inspect library against the same rules computed with plistlib.
+
+Usage: inspect_library_test.py TONRIX_INSPECT SHARED_DIR WORK_DIR
+
+On libraries made by gen_library.py (a few sizes and seeds) and on the real
+libraries of SHARED_DIR/fixtures/itunes (skipped when absent), every playlist
+the tool lists must match one computed here: name, id, master, number of
+tracks, distinct answer values per key, validity and the chooser's title.
+On one generated library moved into WORK_DIR with some of its music copied
+beside it, "playable" must count exactly the copied tracks.
+"""
+import json
+import os
+import plistlib
+import shutil
+import subprocess
+import sys
+import unicodedata
+import urllib.parse
+
+KEYS = ["Name", "Album", "Artist", "Composer", "Year"]
+
+
+def is_int(value):
+    return isinstance(value, int) and not isinstance(value, bool)
+
+
+def expected_playlists(library):
+    tracks = library.get("Tracks", {})
+    if not isinstance(tracks, dict):
+        tracks = {}
+    result = []
+    for entry in library.get("Playlists", []):
+        if not isinstance(entry, dict) or not isinstance(entry.get("Playlist Items"), list):
+            continue
+        members = []
+        for item in entry["Playlist Items"]:
+            track_id = item.get("Track ID") if isinstance(item, dict) else None
+            if is_int(track_id) and isinstance(tracks.get(str(track_id)), dict):
+                members.append(tracks[str(track_id)])
+        answers = {}
+        for key in KEYS:
+            values = set()
+            for track in members:
+                value = track.get(key)
+                if key == "Year" and is_int(value):
+                    values.add(str(value))
+                elif key != "Year" and isinstance(value, str):
+                    values.add(value)
+            answers[key] = len(values)
+        name = entry.get("Name") if isinstance(entry.get("Name"), str) else None
+        count = len(members)
+        shown = name or ""
+        title = (f"{shown} (empty)" if count == 0 else
+                 f"{shown} (1 song)" if count == 1 else f"{shown} ({count} songs)")
+        result.append({
+            "name": name,
+            "id": entry.get("Playlist ID") if is_int(entry.get("Playlist ID")) else None,
+            "master": entry.get("Master") is True,
+            "tracks": count,
+            "answers": answers,
+            "valid": count >= 10 and any(answers[k] >= 10 for k in KEYS),
+            "title": title,
+        }, )
+    return result
+
+
+def inspect(tool, path, *options):
+    run = subprocess.run([tool, "library", path, *options], capture_output=True)
+    if run.returncode != 0:
+        raise AssertionError(f"{path}: exit {run.returncode}: {run.stderr.decode()}")
+    return json.loads(run.stdout.decode("utf-8"))["playlists"]
+
+
+def compare(tool, path, failures):
+    with open(path, "rb") as f:
+        library = plistlib.load(f)
+    got = inspect(tool, path, "--no-files")
+    want = expected_playlists(library)
+    if any("playable" in p for p in got):
+        failures.append(f"{path}: --no-files still reports playable")
+    if got != want:
+        for i, (g, w) in enumerate(zip(got, want)):
+            if g != w:
+                failures.append(f"{path}: playlist {i}: got {g}, want {w}")
+                break
+        else:
+            failures.append(f"{path}: {len(got)} playlists, want {len(want)}")
+    return library
+
+
+def check_playable(tool, shared, work, failures):
+    """A generated library moved into `work`, every third track's file copied
+    below work/iTunes Media as a player copies the music folder (names
+    decomposed for every sixth, as a Mac copy writes them)."""
+    folder = os.path.join(work, "moved")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    path = os.path.join(folder, "iTunes Music Library.xml")
+    subprocess.run([sys.executable, os.path.join(shared, "tools", "gen_library.py"), "60", path,
+                    "--seed", "7"], check=True)
+    with open(path, "rb") as f:
+        library = plistlib.load(f)
+    music_folder = urllib.parse.unquote(urllib.parse.urlparse(library["Music Folder"]).path)
+    copied = set()
+    for n, (key, track) in enumerate(sorted(library["Tracks"].items(), key=lambda kv: int(kv[0]))):
+        location = track.get("Location", "")
+        if n % 3 or not location.startswith("file:"):
+            continue
+        local = urllib.parse.unquote(urllib.parse.urlparse(location).path)
+        relative = local[len(music_folder):] if local.startswith(music_folder) else None
+        if relative is None:
+            continue
+        if n % 6 == 0:
+            relative = unicodedata.normalize("NFD", relative)
+        target = os.path.join(folder, "iTunes Media", relative)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(target, "wb") as out:
+            out.write(b"ID3")
+        copied.add(int(key))
+    if not copied:
+        failures.append("no track of the generated library could be laid out")
+        return
+    got = inspect(tool, path)
+    want = []
+    for entry in library["Playlists"]:
+        items = entry.get("Playlist Items")
+        if isinstance(items, list):
+            want.append(sum(1 for item in items if item.get("Track ID") in copied))
+    playable = [p.get("playable") for p in got]
+    if playable != want:
+        failures.append(f"playable {playable}, want {want}")
+
+
+def main():
+    tool, shared, work = sys.argv[1:4]
+    os.makedirs(work, exist_ok=True)
+    failures = []
+    checked = 0
+    for count, seed in [(0, 1), (12, 2), (250, 3), (1500, 4)]:
+        path = os.path.join(work, f"gen-{count}-{seed}.xml")
+        subprocess.run([sys.executable, os.path.join(shared, "tools", "gen_library.py"), str(count),
+                        path, "--seed", str(seed)], check=True)
+        compare(tool, path, failures)
+        checked += 1
+    fixtures = os.path.join(shared, "fixtures", "itunes")
+    if os.path.isdir(fixtures):
+        for name in sorted(os.listdir(fixtures)):
+            if name.endswith(".xml"):
+                compare(tool, os.path.join(fixtures, name), failures)
+                checked += 1
+    else:
+        print(f"skipped the real libraries: no folder {fixtures}")
+    check_playable(tool, shared, work, failures)
+    for failure in failures:
+        print("FAIL:", failure)
+    print(f"{checked + 1 - len(failures)} passed, {len(failures)} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
