@@ -58,6 +58,13 @@ AudioDecoder::~AudioDecoder() = default;
 
 AudioDecoder::OpenResult AudioDecoder::open(const QString &path)
 {
+    // Broken files are answered by the open result; FFmpeg's own notes about
+    // them would only clutter the game's output.
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_FATAL);
+        return true;
+    }();
+    (void)quiet;
     std::unique_ptr<AudioDecoder> decoder(new AudioDecoder);
     const QString error = decoder->openFile(path);
     if (!error.isEmpty())
@@ -207,6 +214,11 @@ bool AudioDecoder::setOutputFormat(const AudioFormat &format)
                             m_codec->sample_fmt, m_codec->sample_rate, 0, nullptr) < 0)
         return false;
     m_resampler.reset(resampler);
+    // A mono track sounds at its own level on every speaker, not 3 dB down.
+    if (m_codec->ch_layout.nb_channels == 1) {
+        const std::vector<double> everySpeaker(std::size_t(format.channels), 1.0);
+        swr_set_matrix(resampler, everySpeaker.data(), 1);
+    }
     return swr_init(resampler) >= 0;
 }
 

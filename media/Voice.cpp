@@ -83,6 +83,12 @@ std::int64_t Voice::position() const
     return m_startFrame + frames * m_sourceRate / m_output.rate;
 }
 
+std::uint64_t Voice::renderedFrames() const
+{
+    const std::uint64_t progress = m_progress.load(std::memory_order_acquire);
+    return (progress >> kGenerationShift) == m_generation ? progress & kFramesMask : 0;
+}
+
 bool Voice::finished() const
 {
     const std::uint64_t progress = m_progress.load(std::memory_order_acquire);

@@ -43,6 +43,9 @@ public:
     // Whether the current generation has played to the end of the stream.
     bool finished() const;
 
+    // Output frames render() has taken from the current generation.
+    std::uint64_t renderedFrames() const;
+
     // Real-time thread: adds `frames` interleaved output frames into `out`.
     void render(float *out, int frames);
 

@@ -1,15 +1,198 @@
+// tonrix-inspect track and play: what the game's media layer makes of audio
+// files, and how they sound through it.
 #include "InspectCommands.h"
 
-#include <cstdio>
+#include "MovieAdditions.h"
+#include "media/AudioOutput.h"
+#include "media/FfmpegMovie.h"
+#include "media/Movie.h"
 
-int inspectTrack(const QStringList &)
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// JSON with the keys in the order given (QJsonObject would sort them).
+class JsonLine
 {
-    std::fputs("tonrix-inspect track: not available yet\n", stderr);
+public:
+    JsonLine &add(const char *key, const QJsonValue &value)
+    {
+        const QByteArray encoded = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        m_text += m_text.isEmpty() ? "{" : ",";
+        m_text += '"';
+        m_text += key;
+        m_text += "\":";
+        m_text += encoded.mid(1, encoded.size() - 2);
+        return *this;
+    }
+    void print() const
+    {
+        std::fputs(m_text.constData(), stdout);
+        std::fputs("}\n", stdout);
+        std::fflush(stdout);
+    }
+
+private:
+    QByteArray m_text;
+};
+
+bool isLocation(const QString &argument)
+{
+    return argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+}
+
+media::OpenResult open(const QString &argument)
+{
+    return isLocation(argument) ? media::openMovieAtLocation(argument) : media::openMovieAtPath(argument);
+}
+
+bool readNumber(const QStringList &arguments, qsizetype &at, double &value)
+{
+    if (at + 1 >= arguments.size())
+        return false;
+    bool ok = false;
+    value = arguments[++at].toDouble(&ok);
+    return ok;
+}
+
+int playUsage()
+{
+    std::fputs("usage: tonrix-inspect play FILE [--start S] [--seconds N] [--fade-in F] [--fade-steps K]\n", stderr);
     return 2;
 }
 
-int inspectPlay(const QStringList &)
+} // namespace
+
+int inspectTrack(const QStringList &arguments)
 {
-    std::fputs("tonrix-inspect play: not available yet\n", stderr);
-    return 2;
+    if (arguments.isEmpty()) {
+        std::fputs("usage: tonrix-inspect track FILE_OR_LOCATION...\n", stderr);
+        return 2;
+    }
+    // Opening needs no sound device: movies are only looked at.
+    media::ScopedBackend backend(
+        std::make_unique<media::FfmpegBackend>(std::make_shared<media::OfflineOutput>(media::AudioFormat{})));
+    int status = 0;
+    for (const QString &argument : arguments) {
+        const media::OpenResult opened = open(argument);
+        JsonLine line;
+        line.add("file", argument).add("opens", bool(opened.movie));
+        if (!opened.movie) {
+            line.add("error", opened.error).print();
+            status = 1;
+            continue;
+        }
+        const media::Movie &movie = *opened.movie;
+        line.add("timeScale", timeScale(movie))
+            .add("duration", duration(movie))
+            .add("durationInSeconds", durationInSeconds(movie))
+            .add("codec", movie.codec())
+            .add("sampleRate", movie.sampleRate())
+            .add("channels", movie.channels())
+            .print();
+    }
+    return status;
+}
+
+int inspectPlay(const QStringList &arguments)
+{
+    QString file;
+    double start = 0;
+    double seconds = 10;
+    double fadeIn = 0;
+    double fadeSteps = 10;
+    for (qsizetype at = 0; at < arguments.size(); ++at) {
+        const QString &argument = arguments[at];
+        bool ok = true;
+        if (argument == QLatin1String("--start"))
+            ok = readNumber(arguments, at, start);
+        else if (argument == QLatin1String("--seconds"))
+            ok = readNumber(arguments, at, seconds);
+        else if (argument == QLatin1String("--fade-in"))
+            ok = readNumber(arguments, at, fadeIn);
+        else if (argument == QLatin1String("--fade-steps"))
+            ok = readNumber(arguments, at, fadeSteps);
+        else if (file.isEmpty() && !argument.startsWith(QLatin1String("--")))
+            file = argument;
+        else
+            ok = false;
+        if (!ok)
+            return playUsage();
+    }
+    const int steps = int(fadeSteps);
+    if (file.isEmpty() || steps < 1 || steps > 256 || seconds < 0 || fadeIn < 0)
+        return playUsage();
+
+    const media::OutputDescription output = media::backend().output();
+    JsonLine()
+        .add("driver", output.driver)
+        .add("rate", output.rate)
+        .add("channels", output.channels)
+        .add("format", output.format)
+        .print();
+
+    const media::OpenResult opened = open(file);
+    if (!opened.movie) {
+        std::fprintf(stderr, "tonrix-inspect play: %s: %s\n", qPrintable(file), qPrintable(opened.error));
+        return 1;
+    }
+    media::Movie &movie = *opened.movie;
+    media::MovieView view;
+
+    // The game's sample start, all in one pass of the event loop.
+    view.setMovie(opened.movie);
+    view.start();
+    setMovieTimeInSeconds(movie, std::int32_t(start));
+    setVolume(movie, fadeIn > 0 ? 0 : 256);
+
+    // The game's fade-in: the volume rises by 256 / K every F / K seconds,
+    // and the tick that would reach or pass 256 sets 256.
+    QTimer fade;
+    fade.setTimerType(Qt::PreciseTimer);
+    fade.setInterval(int(fadeIn * 1000.0 / steps + 0.5));
+    const int step = 256 / steps;
+    QObject::connect(&fade, &QTimer::timeout, [&] {
+        const int next = volume(movie) + step;
+        if (next >= 256) {
+            fade.stop();
+            setVolume(movie, 256);
+        } else {
+            setVolume(movie, std::int16_t(next));
+        }
+    });
+    if (fadeIn > 0)
+        fade.start();
+
+    // Playing stops after N seconds, or at the end of the track.
+    QTimer end;
+    end.setTimerType(Qt::PreciseTimer);
+    end.setSingleShot(true);
+    QTimer poll;
+    poll.setInterval(20);
+    const auto finish = [&] {
+        fade.stop();
+        poll.stop();
+        view.stop();
+        JsonLine().add("stoppedAt", movie.time()).add("volume", volume(movie)).print();
+        // Let the output take the stop before the device closes.
+        QTimer::singleShot(100, QCoreApplication::instance(), &QCoreApplication::quit);
+    };
+    QObject::connect(&end, &QTimer::timeout, finish);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!view.isPlaying()) {
+            end.stop();
+            finish();
+        }
+    });
+    end.start(int(seconds * 1000.0));
+    poll.start();
+    QCoreApplication::exec();
+    return 0;
 }
