@@ -25,6 +25,8 @@ public:
 
     explicit Bundle(const QString &resourcePath);
     ~Bundle();
+    Bundle(const Bundle &) = delete;
+    Bundle &operator=(const Bundle &) = delete;
 
     QString resourcePath() const { return m_resourcePath; }
 

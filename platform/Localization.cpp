@@ -1,5 +1,7 @@
 #include "Localization.h"
 
+#include <cmath>
+
 namespace platform {
 
 namespace {
@@ -8,9 +10,17 @@ QString argumentText(const QVariant &argument, bool asInteger)
 {
     if (!argument.isValid())
         return {};
+    const bool isReal = argument.typeId() == QMetaType::Double || argument.typeId() == QMetaType::Float;
+    if (asInteger && isReal) {
+        // Truncated as "%d" shows a number that was cast to an integer.
+        const double real = std::trunc(argument.toDouble());
+        if (!(std::fabs(real) < 9.2e18))
+            return QStringLiteral("0");
+        return QString::number(static_cast<qlonglong>(real));
+    }
     if (asInteger)
         return QString::number(argument.toLongLong());
-    if (argument.typeId() == QMetaType::Double || argument.typeId() == QMetaType::Float)
+    if (isReal)
         return QString::number(argument.toDouble(), 'g', 15);
     return argument.toString();
 }
