@@ -14,6 +14,7 @@
 #include "platform/Localization.h"
 #include "platform/OpenPanel.h"
 #include "platform/Sheets.h"
+#include "platform/UserDefaults.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -163,7 +164,9 @@ void AppController::connectOutlets(QMainWindow &window, QDialog &aboutPanel, QDi
 
 void AppController::awakeFromNib()
 {
-    const std::int32_t stored = GamePreferences::numberOfQuestions();
+    // The raw value: a count the store does not hold (no resource) is
+    // replaced below, so the hall of fame always finds one stored.
+    const qint64 stored = GamePreferences::store().integerForKey(GamePreferences::numberOfQuestionsKey);
     int index = -1;
     for (int i = 0; i < numberOfQuestions->count(); ++i) {
         if (MainInterface::itemTag(*numberOfQuestions, i) == stored) {

@@ -1,0 +1,669 @@
+// Start-up, library loading, the playlist chooser, the about panel and help,
+// driven through the real main interface on a virtual clock, with HOME and
+// the preferences in a temporary folder and panels answered by a responder.
+#include "AppController.h"
+#include "GamePreferences.h"
+#include "GameSelector.h"
+#include "LEDBar.h"
+#include "MainInterface.h"
+#include "LibraryText.h"
+
+#include "platform/Application.h"
+#include "platform/Bundle.h"
+#include "platform/Documents.h"
+#include "platform/PanelResponder.h"
+#include "platform/UserDefaults.h"
+#include "platform/VirtualClock.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+using platform::PanelRecord;
+using platform::UserDefaults;
+
+struct AppControllerTestAccess
+{
+    static std::vector<Playlist> &playlists(AppController &controller) { return controller.playlists; }
+    static void setupPlaylistPopup(AppController &controller)
+    {
+        controller._setupPlaylistPopup(controller.playlists);
+    }
+};
+
+namespace {
+
+// A clock on which the library read "takes" `readTime` seconds: the first
+// reading of the time (the start of the read) answers the virtual time, every
+// later one that much more.
+class SlowReadClock final : public platform::Clock
+{
+public:
+    SlowReadClock(platform::VirtualClock &inner, double readTime) : m_inner(inner), m_readTime(readTime) {}
+
+    double now() const override
+    {
+        const double now = m_inner.now() + m_offset;
+        if (!m_started) {
+            m_started = true;
+            m_offset = m_readTime;
+        }
+        return now;
+    }
+    platform::CallbackId schedule(double when, std::function<void()> callback) override
+    {
+        return m_inner.schedule(when - m_offset, std::move(callback));
+    }
+    void cancel(platform::CallbackId id) override { m_inner.cancel(id); }
+
+private:
+    platform::VirtualClock &m_inner;
+    double m_readTime;
+    mutable bool m_started = false;
+    mutable double m_offset = 0.0;
+};
+
+void writeFile(const QString &path, const std::string &contents)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(contents.data(), qint64(contents.size()));
+}
+
+// Tracks 1...n with distinct titles, albums and artists.
+std::string tracksBody(int count)
+{
+    std::vector<librarytext::TrackText> tracks;
+    for (int id = 1; id <= count; ++id) {
+        const std::string n = std::to_string(id);
+        tracks.push_back({id, {{"Name", "Song " + n}, {"Album", "Album " + n}, {"Artist", "Artist " + n}}, 1990 + id});
+    }
+    return librarytext::tracksBody(tracks);
+}
+
+std::vector<std::int64_t> firstIDs(int count)
+{
+    std::vector<std::int64_t> ids;
+    for (int id = 1; id <= count; ++id)
+        ids.push_back(id);
+    return ids;
+}
+
+std::string playlist(const std::string &name, std::int64_t playlistID, int trackCount, bool master = false)
+{
+    std::string body = "<key>Name</key><string>" + name + "</string><key>Playlist ID</key><integer>" +
+                       std::to_string(playlistID) + "</integer>";
+    if (master)
+        body += "<key>Master</key><true/>";
+    return body + librarytext::itemsArray(firstIDs(trackCount));
+}
+
+// A library whose only playlist is named `name`, so a test sees which file
+// was read.
+std::string namedLibrary(const std::string &name)
+{
+    return librarytext::library(tracksBody(12), {playlist(name, 1, 12, true)});
+}
+
+const QString kNotFoundTitle = QStringLiteral("iTunes music library not found");
+const QString kNotFoundMessage =
+    QStringLiteral("Tonrix was unable to locate the \"iTunes Music Library.xml\" file.\n"
+                   "Tonrix needs this file to collect information needed to run a quiz.");
+
+class AppControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        m_savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        UserDefaults::setStandardUserDefaultsPath(m_home.filePath(QStringLiteral("Preferences.plist")));
+    }
+
+    void TearDown() override
+    {
+        m_interface.reset();
+        UserDefaults::setStandardUserDefaultsPath({});
+        qputenv("HOME", m_savedHome);
+    }
+
+    QString home(const QString &relative) const { return m_home.filePath(relative); }
+    QString musicPath() const { return home(QStringLiteral("Music/iTunes/iTunes Music Library.xml")); }
+    QString documentsPath() const { return home(QStringLiteral("Documents/iTunes/iTunes Music Library.xml")); }
+
+    MainInterface &interface()
+    {
+        if (!m_interface)
+            m_interface = std::make_unique<MainInterface>();
+        return *m_interface;
+    }
+    AppController &controller() { return interface().controller(); }
+
+    template<typename Widget>
+    Widget *widget(const char *name)
+    {
+        auto *found = interface().mainWindow().findChild<Widget *>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QComboBox *popup() { return widget<QComboBox>("playlistPopup"); }
+
+    QString page()
+    {
+        return platform::selectedTabViewItemIdentifier(widget<QStackedWidget>("tabView"));
+    }
+
+    // Runs the launch; answers whether the program was ended.
+    bool launch()
+    {
+        interface();
+        try {
+            controller().applicationDidFinishLaunching(nullptr);
+        } catch (const platform::Terminated &) {
+            return true;
+        }
+        return false;
+    }
+
+    QStringList popupTitles()
+    {
+        QStringList titles;
+        for (int i = 0; i < popup()->count(); ++i) {
+            const bool separator = popup()->itemData(i, Qt::AccessibleDescriptionRole).toString() == u"separator";
+            titles << (separator ? QStringLiteral("---") : popup()->itemText(i));
+        }
+        return titles;
+    }
+
+    std::vector<PanelRecord> shown(PanelRecord::Kind kind) const
+    {
+        std::vector<PanelRecord> result;
+        for (const PanelRecord &record : m_responder.shown())
+            if (record.kind == kind)
+                result.push_back(record);
+        return result;
+    }
+
+    QTemporaryDir m_home;
+    QByteArray m_savedHome;
+    platform::VirtualClock m_clock;
+    platform::ScopedClock m_scopedClock{m_clock};
+    platform::PanelResponder m_responder;
+    platform::TerminateInterceptor m_terminate;
+    std::unique_ptr<MainInterface> m_interface;
+};
+
+// --- Finding the library --------------------------------------------------
+
+struct SearchCase
+{
+    const char *label;
+    bool storedExists;        // a stored path, with a file there or not
+    bool hasStored;
+    bool musicExists;
+    bool documentsExists;
+    bool panelPicksFile;      // the open panel is answered with a file
+    const char *expectedRead; // "stored", "music", "documents", "panel" or nullptr (alert)
+};
+
+class LibrarySearchTest : public AppControllerTest, public ::testing::WithParamInterface<SearchCase>
+{
+};
+
+TEST_P(LibrarySearchTest, ReadsTheFirstPlaceThatHasAFile)
+{
+    const SearchCase &c = GetParam();
+    const QString stored = home(QStringLiteral("Elsewhere/My Library.xml"));
+    const QString chosen = home(QStringLiteral("Picked/iTunes Music Library.xml"));
+    if (c.hasStored)
+        GamePreferences::setITunesMusicLibraryPath(stored);
+    if (c.hasStored && c.storedExists)
+        writeFile(stored, namedLibrary("stored"));
+    if (c.musicExists)
+        writeFile(musicPath(), namedLibrary("music"));
+    if (c.documentsExists)
+        writeFile(documentsPath(), namedLibrary("documents"));
+    writeFile(chosen, namedLibrary("panel"));
+    m_responder.queueOpenPanelAnswer(c.panelPicksFile ? QStringList{chosen} : QStringList{});
+
+    const bool ended = launch();
+
+    const bool panelExpected = !(c.hasStored && c.storedExists) && !c.musicExists && !c.documentsExists;
+    const auto panels = shown(PanelRecord::Kind::OpenPanel);
+    ASSERT_EQ(panels.size(), panelExpected ? 1u : 0u);
+    if (panelExpected) {
+        EXPECT_EQ(panels[0].title, QStringLiteral("Please locate your \"iTunes Music Library.xml\" file."));
+        EXPECT_EQ(panels[0].message, QStringLiteral("Choose"));
+    }
+
+    if (!c.expectedRead) {
+        EXPECT_TRUE(ended);
+        const auto alerts = shown(PanelRecord::Kind::Alert);
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].title, kNotFoundTitle);
+        // No file there: the plain message, no reason appended.
+        EXPECT_EQ(alerts[0].message, kNotFoundMessage);
+        EXPECT_EQ(alerts[0].buttons, QStringList{QStringLiteral("Quit")});
+        EXPECT_EQ(popup()->count(), 0) << "no start-up step runs after the alert";
+        EXPECT_FALSE(m_clock.hasPending()) << "the settings page is never scheduled";
+        return;
+    }
+    EXPECT_FALSE(ended);
+    ASSERT_EQ(popup()->count(), 2);  // the playlist and its separator
+    EXPECT_EQ(popup()->itemText(0).toStdString(), std::string(c.expectedRead) + " (12 songs)");
+    const QString expectedPath = QString::fromLatin1(c.expectedRead) == u"stored" ? stored
+                                 : QString::fromLatin1(c.expectedRead) == u"music" ? musicPath()
+                                 : QString::fromLatin1(c.expectedRead) == u"documents" ? documentsPath()
+                                                                                      : chosen;
+    EXPECT_EQ(GamePreferences::iTunesMusicLibraryPath(), expectedPath);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SearchOrder, LibrarySearchTest,
+    ::testing::Values(
+        SearchCase{"StoredWinsOverBothDefaults", true, true, true, true, false, "stored"},
+        SearchCase{"StoredMissingThenMusic", false, true, true, true, false, "music"},
+        SearchCase{"MusicWinsOverDocuments", false, false, true, true, false, "music"},
+        SearchCase{"DocumentsWhenNoMusic", false, true, false, true, false, "documents"},
+        SearchCase{"PanelWhenNothingFound", false, true, false, false, true, "panel"},
+        SearchCase{"CancelledPanelEndsTheProgram", false, false, false, false, false, nullptr}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(AppControllerTest, PanelChoiceIsRememberedForTheNextRun)
+{
+    const QString chosen = home(QStringLiteral("Picked/Library.xml"));
+    writeFile(chosen, namedLibrary("picked"));
+    m_responder.queueOpenPanelAnswer({chosen});
+    ASSERT_FALSE(launch());
+    m_interface.reset();
+    m_responder.clear();
+
+    // Files appear at the default places meanwhile: the stored choice wins.
+    writeFile(musicPath(), namedLibrary("music"));
+    ASSERT_FALSE(launch());
+    EXPECT_TRUE(shown(PanelRecord::Kind::OpenPanel).empty());
+    EXPECT_EQ(popup()->itemText(0), QStringLiteral("picked (12 songs)"));
+}
+
+TEST_F(AppControllerTest, UnreadableFilesEndTheProgramWithTheReason)
+{
+    struct Case
+    {
+        const char *label;
+        std::string contents;
+        const char *reason;  // expected in the appended detail
+    };
+    const Case cases[] = {
+        {"not a property list", "this is no XML at all", "line "},
+        {"root is an array", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>", "not a dictionary"},
+    };
+    int terminations = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString stored = home(QStringLiteral("Broken/Library.xml"));
+        writeFile(stored, c.contents);
+        writeFile(musicPath(), namedLibrary("music"));
+        GamePreferences::setITunesMusicLibraryPath(stored);
+
+        EXPECT_TRUE(launch());
+        const auto alerts = shown(PanelRecord::Kind::Alert);
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].title, kNotFoundTitle);
+        EXPECT_TRUE(alerts[0].message.startsWith(kNotFoundMessage + QStringLiteral("\n\n")));
+        EXPECT_TRUE(alerts[0].message.contains(QLatin1String(c.reason))) << alerts[0].message.toStdString();
+        // The default places are not tried, and the stored path stays.
+        EXPECT_EQ(GamePreferences::iTunesMusicLibraryPath(), stored);
+        EXPECT_EQ(popup()->count(), 0);
+        EXPECT_EQ(m_terminate.calls(), ++terminations);
+        EXPECT_FALSE(m_clock.hasPending());
+
+        m_interface.reset();
+        m_responder.clear();
+    }
+}
+
+TEST_F(AppControllerTest, TildeInTheStoredPathMeansHome)
+{
+    writeFile(home(QStringLiteral("Lib/Library.xml")), namedLibrary("tilde"));
+    GamePreferences::setITunesMusicLibraryPath(QStringLiteral("~/Lib/../Lib/Library.xml"));
+    ASSERT_FALSE(launch());
+    EXPECT_EQ(popup()->itemText(0), QStringLiteral("tilde (12 songs)"));
+    EXPECT_EQ(GamePreferences::iTunesMusicLibraryPath(), home(QStringLiteral("Lib/Library.xml")));
+}
+
+// --- The welcome page and the five seconds ---------------------------------
+
+TEST_F(AppControllerTest, WelcomePageStaysFiveSecondsFromTheStartOfTheRead)
+{
+    writeFile(musicPath(), namedLibrary("music"));
+    ASSERT_FALSE(launch());
+    EXPECT_EQ(page(), QStringLiteral("Welcome"));
+    EXPECT_EQ(widget<QLabel>("splashStatusField")->text(), QStringLiteral("Reading iTunes Music Library"));
+    m_clock.advance(4.999);
+    EXPECT_EQ(page(), QStringLiteral("Welcome"));
+    m_clock.advance(0.001);
+    EXPECT_EQ(page(), QStringLiteral("GameSettings"));
+}
+
+TEST_F(AppControllerTest, SlowReadsShortenTheWaitButNeverLengthenIt)
+{
+    struct Case
+    {
+        double readTime;
+        double waitAfterRead;  // 0: at the next pass of the event loop
+    };
+    for (const Case c : {Case{2.0, 3.0}, Case{7.0, 0.0}, Case{5.0, 0.0}}) {
+        SCOPED_TRACE(c.readTime);
+        platform::VirtualClock inner;
+        SlowReadClock slow(inner, c.readTime);
+        platform::ScopedClock scoped(slow);
+        writeFile(musicPath(), namedLibrary("music"));
+        ASSERT_FALSE(launch());
+        EXPECT_EQ(page(), QStringLiteral("Welcome")) << "never from inside the launch";
+        if (c.waitAfterRead > 0) {
+            inner.advance(c.waitAfterRead - 0.001);
+            EXPECT_EQ(page(), QStringLiteral("Welcome"));
+            inner.advance(0.001);
+        } else {
+            inner.runPending();
+        }
+        EXPECT_EQ(page(), QStringLiteral("GameSettings"));
+        m_interface.reset();
+    }
+}
+
+TEST_F(AppControllerTest, LaunchPreparesTheQuizPage)
+{
+    GamePreferences::store().setInteger(40, GamePreferences::maxPointsPerQuestionKey);
+    writeFile(musicPath(), namedLibrary("music"));
+    ASSERT_FALSE(launch());
+    auto *bar = widget<LEDBar>("countdownBar");
+    EXPECT_EQ(bar->maxValue(), 40.0);
+    EXPECT_EQ(bar->doubleValue(), 0.0);
+    EXPECT_EQ(widget<QLabel>("countdownCounter")->text(), QStringLiteral("40"));
+    auto *selector = widget<GameSelector>("gameSelector");
+    EXPECT_EQ(selector->target(), &controller());
+    EXPECT_EQ(selector->action(), QByteArray("answerSelected"));
+    EXPECT_FALSE(selector->enabled());
+}
+
+// --- Number of questions ----------------------------------------------------
+
+TEST_F(AppControllerTest, StoredNumberOfQuestionsPicksItsItemOrIsReplaced)
+{
+    struct Case
+    {
+        std::optional<qint64> stored;
+        int expectedIndex;
+        std::optional<qint64> expectedStored;  // what the file holds afterwards
+    };
+    // The pop-up offers 5, 10, 15, ... : 15 is its third item.
+    const Case cases[] = {
+        {15, 2, 15},       // a matching tag: selected, nothing written
+        {7, 0, 5},         // no such item: the first one's tag is stored
+        {std::nullopt, 0, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored.value_or(-1));
+        UserDefaults &store = GamePreferences::store();
+        store.removeObject(GamePreferences::numberOfQuestionsKey);
+        if (c.stored)
+            store.setInteger(*c.stored, GamePreferences::numberOfQuestionsKey);
+        m_interface.reset();
+        auto *count = widget<QComboBox>("numberOfQuestions");
+        EXPECT_EQ(count->currentIndex(), c.expectedIndex);
+        EXPECT_EQ(store.persistentDomain().value(GamePreferences::numberOfQuestionsKey).toLongLong(),
+                  *c.expectedStored);
+        EXPECT_EQ(page(), QStringLiteral("Welcome"));
+    }
+}
+
+TEST_F(AppControllerTest, EveryNumberOfQuestionsItemIsTaggedWithItsCount)
+{
+    auto *count = widget<QComboBox>("numberOfQuestions");
+    ASSERT_GE(count->count(), 3);
+    for (int i = 0; i < count->count(); ++i)
+        EXPECT_EQ(MainInterface::itemTag(*count, i), count->itemText(i).toInt());
+
+    // The player's choice is stored as the item's tag.
+    count->setCurrentIndex(3);
+    emit count->activated(3);
+    EXPECT_EQ(GamePreferences::numberOfQuestions(), MainInterface::itemTag(*count, 3));
+}
+
+// --- The playlist chooser -----------------------------------------------
+
+class PlaylistChooserTest : public AppControllerTest
+{
+protected:
+    // Loads playlists from a library text into the controller and fills the
+    // chooser.
+    void fill(const std::vector<std::string> &playlistBodies)
+    {
+        std::vector<Playlist> &list = AppControllerTestAccess::playlists(controller());
+        list = Playlist::playlistsWithLibrary(librarytext::read(librarytext::library(tracksBody(12), playlistBodies)));
+        AppControllerTestAccess::setupPlaylistPopup(controller());
+    }
+
+    bool itemEnabled(int index)
+    {
+        auto *model = qobject_cast<QStandardItemModel *>(popup()->model());
+        return model->item(index)->isEnabled();
+    }
+
+    QVariant storedChoice() const
+    {
+        return GamePreferences::store().persistentDomain().value(GamePreferences::selectedPlaylistIDKey);
+    }
+
+    // empty (id 11), one song (12), the master third (13), twelve songs (14),
+    // and one without "Playlist Items" (15), which gives no playlist.
+    const std::vector<std::string> m_library = {
+        playlist("Nothing", 11, 0), playlist("Single", 12, 1), playlist("Library", 13, 12, true),
+        playlist("Dozen", 14, 12),
+        "<key>Name</key><string>Folder</string><key>Playlist ID</key><integer>15</integer>"};
+};
+
+TEST_F(PlaylistChooserTest, MasterFirstSeparatorAfterTheItemsMadeSoFar)
+{
+    fill(m_library);
+    EXPECT_EQ(popupTitles(), (QStringList{QStringLiteral("Library (12 songs)"), QStringLiteral("Nothing (empty)"),
+                                          QStringLiteral("Single (1 song)"), QStringLiteral("---"),
+                                          QStringLiteral("Dozen (12 songs)")}));
+    EXPECT_TRUE(itemEnabled(0));
+    EXPECT_FALSE(itemEnabled(1));
+    EXPECT_FALSE(itemEnabled(2));
+    EXPECT_TRUE(itemEnabled(4));
+    EXPECT_EQ(popup()->itemData(4, Qt::UserRole), QVariant(qlonglong(14)));
+
+    fill({playlist("Library", 13, 12, true), playlist("Dozen", 14, 12), playlist("Nothing", 11, 0)});
+    EXPECT_EQ(popupTitles(), (QStringList{QStringLiteral("Library (12 songs)"), QStringLiteral("---"),
+                                          QStringLiteral("Dozen (12 songs)"), QStringLiteral("Nothing (empty)")}));
+}
+
+TEST_F(PlaylistChooserTest, SelectionFollowsTheStoredChoiceElseTheMaster)
+{
+    struct Case
+    {
+        const char *label;
+        std::optional<qint64> stored;
+        QString selectedTitle;
+        qint64 storedAfter;
+    };
+    const Case cases[] = {
+        {"first run", std::nullopt, QStringLiteral("Library (12 songs)"), 13},
+        {"a disabled playlist stays chosen", 12, QStringLiteral("Single (1 song)"), 12},
+        {"a playlist that is gone", 999, QStringLiteral("Library (12 songs)"), 13},
+        {"a valid choice", 14, QStringLiteral("Dozen (12 songs)"), 14},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        GamePreferences::setSelectedPlaylistID(c.stored ? QVariant(*c.stored) : QVariant());
+        fill(m_library);
+        EXPECT_EQ(popup()->currentText(), c.selectedTitle);
+        EXPECT_EQ(storedChoice().toLongLong(), c.storedAfter);
+        const Playlist *current = controller().currentPlaylist();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->valueForUndefinedKey("Playlist ID").integer(), c.storedAfter);
+    }
+}
+
+TEST_F(PlaylistChooserTest, OnlyThePlayersChoiceIsStored)
+{
+    GamePreferences::setSelectedPlaylistID(QVariant(qlonglong(12)));
+    fill(m_library);
+    ASSERT_EQ(storedChoice().toLongLong(), 12);
+
+    // A change by code (as filling the menu makes) stores nothing...
+    popup()->setCurrentIndex(4);
+    EXPECT_EQ(storedChoice().toLongLong(), 12);
+    // ...the player's pick does, and takes effect at once.
+    emit popup()->activated(4);
+    EXPECT_EQ(storedChoice().toLongLong(), 14);
+    ASSERT_NE(controller().currentPlaylist(), nullptr);
+    EXPECT_EQ(textOfValue(controller().currentPlaylist()->valueForUndefinedKey("Name")), QStringLiteral("Dozen"));
+}
+
+TEST_F(PlaylistChooserTest, WithoutAMasterNoMatchRemovesTheChoice)
+{
+    GamePreferences::setSelectedPlaylistID(QVariant(qlonglong(999)));
+    fill({playlist("Dozen", 14, 12), playlist("Nothing", 11, 0)});
+    EXPECT_EQ(popup()->currentIndex(), -1);
+    EXPECT_FALSE(storedChoice().isValid());
+    EXPECT_EQ(controller().currentPlaylist(), nullptr);
+
+    fill({});
+    EXPECT_EQ(popup()->count(), 0);
+    EXPECT_EQ(popup()->currentIndex(), -1);
+}
+
+// --- About panel and help ---------------------------------------------------
+
+TEST(AboutBoxVersionText, ShortVersionAndBuild)
+{
+    const QVariant none;
+    EXPECT_EQ(AppController::aboutBoxVersionText(QStringLiteral("1.2"), QStringLiteral("45")), QStringLiteral("1.2 (45)"));
+    EXPECT_EQ(AppController::aboutBoxVersionText(QStringLiteral("1.2"), none), QStringLiteral("1.2"));
+    EXPECT_EQ(AppController::aboutBoxVersionText(none, QStringLiteral("45")), QStringLiteral(""));
+    // A "%@" in a version is shown, not substituted.
+    EXPECT_EQ(AppController::aboutBoxVersionText(QStringLiteral("%@"), QStringLiteral("%d")), QStringLiteral("%@ (%d)"));
+}
+
+TEST_F(AppControllerTest, AboutPanelShowsTheBundlesVersionEachTime)
+{
+    QTemporaryDir resources;
+    writeFile(resources.filePath(QStringLiteral("Info.plist")),
+              "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+              "<key>CFBundleShortVersionString</key><string>1.2</string>"
+              "<key>CFBundleVersion</key><string>45</string>"
+              "<key>NSHumanReadableCopyright</key><string>Copyright 2026 Somebody</string>"
+              "</dict></plist>");
+    const platform::Bundle bundle(resources.path());
+    controller().setBundle(&bundle);
+    auto *version = interface().aboutBoxPanel().findChild<QLabel *>(QStringLiteral("aboutBoxVersionNumber"));
+    auto *copyright = interface().aboutBoxPanel().findChild<QLabel *>(QStringLiteral("aboutBoxCopyrightNotice"));
+
+    for (int time = 0; time < 2; ++time) {
+        m_responder.queueSheetAnswer(1);
+        controller().showAboutBox(nullptr);
+        EXPECT_EQ(version->text(), QStringLiteral("1.2 (45)"));
+        EXPECT_EQ(copyright->text(), QStringLiteral("Copyright 2026 Somebody"));
+        EXPECT_FALSE(interface().aboutBoxPanel().isVisible());
+    }
+    ASSERT_EQ(shown(PanelRecord::Kind::Sheet).size(), 2u);
+
+    // Without an information file both lines are empty.
+    const platform::Bundle empty(home(QStringLiteral("nothing")));
+    controller().setBundle(&empty);
+    controller().showAboutBox(nullptr);
+    EXPECT_EQ(version->text(), QStringLiteral(""));
+    EXPECT_EQ(copyright->text(), QStringLiteral(""));
+}
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+
+public:
+    QList<QUrl> urls;
+};
+
+TEST_F(AppControllerTest, HelpOpensTheHelpPageOfTheBundle)
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    controller().showHelp(nullptr);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_TRUE(catcher.urls[0].isLocalFile());
+    EXPECT_TRUE(catcher.urls[0].toLocalFile().endsWith(QStringLiteral("/TonrixHelp.html")));
+    EXPECT_TRUE(QFileInfo::exists(catcher.urls[0].toLocalFile()));
+}
+
+// --- The interface file -------------------------------------------------------
+
+TEST_F(AppControllerTest, InterfaceCarriesEveryPageOutletAndAction)
+{
+    auto *pages = widget<QStackedWidget>("tabView");
+    for (const char *identifier : {"Welcome", "GameSettings", "Quiz", "HallOfFame"})
+        EXPECT_TRUE(platform::selectTabViewItemWithIdentifier(pages, QLatin1String(identifier))) << identifier;
+
+    for (const char *name : {"questionField", "scoreField", "statsRemaining", "statsCorrect", "statsIncorrect",
+                             "statsUnanswered", "playlistName", "countdownCounter", "questionTypeField",
+                             "lastSongPlayedField", "splashStatusField", "hallOfFamePlaylist"})
+        widget<QLabel>(name);
+    widget<QComboBox>("numberOfQuestions");
+    widget<GameSelector>("gameSelector");
+    widget<LEDBar>("countdownBar");
+    for (const char *name : {"hallOfFamePlaceMatrix", "hallOfFameNameMatrix", "hallOfFameScoreMatrix"})
+        widget<QWidget>(name);
+    EXPECT_NE(interface().hallOfFamePanel().findChild<QWidget *>(QStringLiteral("hallOfFameName")), nullptr);
+
+    // Every action the interface names is a slot of the controller.
+    QList<QObject *> controls = interface().mainWindow().findChildren<QObject *>();
+    for (QObject *control : controls) {
+        const QByteArray action = control->property("action").toByteArray();
+        if (!action.isEmpty()) {
+            EXPECT_GE(AppController::staticMetaObject.indexOfMethod(action + "(QObject*)"), 0) << action.constData();
+        }
+    }
+
+    auto *pause = widget<QAbstractButton>("pauseButton");
+    EXPECT_EQ(pause->text(), QStringLiteral("Pause"));
+    EXPECT_EQ(pause->property("tag").toInt(), 0);
+    EXPECT_EQ(pause->property("action").toByteArray(), QByteArray("pauseGame"));
+
+    // The name sheet has an accepting button (tag 1) and a declining one.
+    QList<int> tags;
+    for (auto *button : interface().hallOfFamePanel().findChildren<QAbstractButton *>())
+        tags.append(button->property("tag").toInt());
+    EXPECT_TRUE(tags.contains(1));
+    EXPECT_TRUE(std::any_of(tags.begin(), tags.end(), [](int t) { return t != 1; }));
+}
+
+TEST_F(AppControllerTest, ClosingTheWindowQuits)
+{
+    EXPECT_TRUE(controller().applicationShouldTerminateAfterLastWindowClosed(nullptr));
+}
+
+} // namespace
+
+#include "AppControllerTest.moc"
