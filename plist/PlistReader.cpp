@@ -279,9 +279,10 @@ private:
     };
     static constexpr std::size_t kShareSlots = 4096;
     static constexpr std::size_t kShareLongest = 64;
-    std::vector<ScalarSlot> m_sharedIntegers = std::vector<ScalarSlot>(kShareSlots);
-    std::vector<ScalarSlot> m_sharedDates = std::vector<ScalarSlot>(kShareSlots);
-    std::vector<std::uint32_t> m_sharedStrings = std::vector<std::uint32_t>(kShareSlots, UINT32_MAX);
+    // Made on first use: most small documents never need them.
+    std::vector<ScalarSlot> m_sharedIntegers;
+    std::vector<ScalarSlot> m_sharedDates;
+    std::vector<std::uint32_t> m_sharedStrings;
     std::uint32_t addShared(Type type, std::int64_t value, std::vector<ScalarSlot> &slots);
 };
 
@@ -659,6 +660,8 @@ std::uint32_t Reader::readString(const Tag &tag)
     const std::string_view text = readText(tag);
     if (text.size() > kShareLongest)
         return addBytes(Type::String, text, offset);
+    if (m_sharedStrings.empty())
+        m_sharedStrings.assign(kShareSlots, UINT32_MAX);
     std::uint32_t &slot = m_sharedStrings[detail::KeyTable::hash(text) & (kShareSlots - 1)];
     if (slot != UINT32_MAX) {
         const Node &node = m_tree.nodes[slot];
@@ -671,6 +674,8 @@ std::uint32_t Reader::readString(const Tag &tag)
 
 std::uint32_t Reader::addShared(Type type, std::int64_t value, std::vector<ScalarSlot> &slots)
 {
+    if (slots.empty())
+        slots.resize(kShareSlots);
     const auto mixed = static_cast<std::uint64_t>(value) * 0x9e3779b97f4a7c15ull;
     ScalarSlot &slot = slots[mixed >> 52];
     if (slot.node != UINT32_MAX && slot.value == value)

@@ -15,19 +15,18 @@ void *Arena::allocate(std::size_t bytes, std::size_t alignment)
         m_next = start + bytes;
         return start;
     }
-    // A large request gets a block of its own, so the current block's free
-    // tail stays usable for the small ones that follow.
-    const std::size_t size = bytes + alignment > kBlockSize / 4 ? bytes + alignment : kBlockSize;
+    // A large request gets a block of its own, and the current block's free
+    // tail stays in use for the small ones that follow.
+    const bool own = bytes + alignment > m_nextBlockSize / 4;
+    const std::size_t size = own ? bytes + alignment : m_nextBlockSize;
     m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
     m_capacity += size;
     char *block = m_blocks.back().get();
     start = aligned(block);
-    if (size == kBlockSize) {
+    if (!own) {
+        m_nextBlockSize = std::min(2 * m_nextBlockSize, kBlockSize);
         m_next = start + bytes;
         m_end = block + size;
-    } else if (m_blocks.size() > 1) {
-        // Keep filling the previous shared block.
-        std::swap(m_blocks[m_blocks.size() - 1], m_blocks[m_blocks.size() - 2]);
     }
     return start;
 }

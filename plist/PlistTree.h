@@ -38,8 +38,11 @@ public:
     std::size_t capacity() const { return m_capacity; }
 
 private:
+    // Blocks grow from small to large, so that a small document stays small.
+    static constexpr std::size_t kFirstBlockSize = 4 * 1024;
     static constexpr std::size_t kBlockSize = 256 * 1024;
     std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::size_t m_nextBlockSize = kFirstBlockSize;
     char *m_next = nullptr;
     char *m_end = nullptr;
     std::size_t m_capacity = 0;
@@ -50,7 +53,7 @@ private:
 class NodeStore
 {
 public:
-    static constexpr std::uint32_t kBlockShift = 12;
+    static constexpr std::uint32_t kBlockShift = 10;
     static constexpr std::uint32_t kBlockMask = (1u << kBlockShift) - 1;
 
     const Node &operator[](std::uint32_t index) const { return m_blocks[index >> kBlockShift][index & kBlockMask]; }
