@@ -347,6 +347,56 @@ TEST_F(AppControllerTest, TildeInTheStoredPathMeansHome)
     EXPECT_EQ(GamePreferences::iTunesMusicLibraryPath(), home(QStringLiteral("Lib/Library.xml")));
 }
 
+// The real libraries: each reaches the settings page with every playlist it
+// makes in the chooser, the master first and chosen. The pages are saved as
+// pictures in the build tree for a look at the layout.
+TEST_F(AppControllerTest, RealLibrariesReachTheSettingsPage)
+{
+    const QDir fixtures(QStringLiteral(TONRIX_SHARED_DIR "/fixtures/itunes"));
+    const QStringList files = fixtures.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        GTEST_SKIP() << "no fixtures in " << fixtures.path().toStdString();
+    const QString screens = QStringLiteral(TONRIX_BINARY_DIR "/screens");
+    QDir().mkpath(screens);
+
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        m_interface.reset();
+        GamePreferences::setSelectedPlaylistID({});
+        GamePreferences::setITunesMusicLibraryPath(fixtures.filePath(file));
+        interface().mainWindow().show();
+        const bool first = file == files.first();
+        ASSERT_FALSE(launch());
+        if (first)
+            interface().mainWindow().grab().save(screens + QStringLiteral("/welcome.png"));
+        m_clock.advance(5.0);
+        EXPECT_EQ(page(), QStringLiteral("GameSettings"));
+
+        const std::vector<Playlist> &list = AppControllerTestAccess::playlists(controller());
+        ASSERT_FALSE(list.empty());
+        int separators = 0;
+        for (int i = 0; i < popup()->count(); ++i)
+            separators += popup()->itemData(i, Qt::AccessibleDescriptionRole).toString() == u"separator";
+        EXPECT_EQ(popup()->count() - separators, int(list.size()));
+        EXPECT_EQ(popup()->currentIndex(), 0);
+        const Playlist *current = controller().currentPlaylist();
+        ASSERT_NE(current, nullptr);
+        EXPECT_TRUE(current->valueForUndefinedKey("Master").boolean());
+        EXPECT_TRUE(shown(PanelRecord::Kind::Alert).empty());
+
+        if (first) {
+            interface().mainWindow().grab().save(screens + QStringLiteral("/settings.png"));
+            auto *pages = widget<QStackedWidget>("tabView");
+            for (const char *name : {"Quiz", "HallOfFame"}) {
+                platform::selectTabViewItemWithIdentifier(pages, QLatin1String(name));
+                interface().mainWindow().grab().save(screens + u'/' + QLatin1String(name) + QStringLiteral(".png"));
+            }
+            interface().aboutBoxPanel().grab().save(screens + QStringLiteral("/about.png"));
+            interface().hallOfFamePanel().grab().save(screens + QStringLiteral("/name-sheet.png"));
+        }
+    }
+}
+
 // --- The welcome page and the five seconds ---------------------------------
 
 TEST_F(AppControllerTest, WelcomePageStaysFiveSecondsFromTheStartOfTheRead)
