@@ -9,10 +9,12 @@
 #include <charconv>
 #include <cstring>
 #include <functional>
+#include <unordered_map>
 
 namespace {
 
 constexpr std::size_t yearKeyIndex = 4;
+static_assert(Playlist::answerKeys[yearKeyIndex] == "Year");
 
 // The id a "Tracks" key stands for, when the key is the canonical decimal
 // string of an integer (the only keys a "Track ID" can name).
@@ -33,39 +35,65 @@ std::optional<std::int64_t> trackIDOfKey(std::string_view key)
     return id;
 }
 
-// Keeps the first occurrence of every distinct text, in order. An open-
-// addressing set of indices: the lists can hold a value per track of the
-// whole library, and a node-based set would allocate for each.
-void removeDuplicates(std::vector<std::string_view> &values)
+// Numbers distinct texts in the order they first come: an open-addressing
+// table of numbers, since a library holds a value per track and a node-based
+// set would allocate for each.
+class TextNumbers
 {
-    if (values.size() < 2)
-        return;
-    const std::size_t capacity = std::bit_ceil(values.size() * 2);
-    const std::size_t mask = capacity - 1;
-    constexpr std::uint32_t empty = UINT32_MAX;
-    std::vector<std::uint32_t> buckets(capacity, empty);
-    const std::hash<std::string_view> hash;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const std::string_view value = values[i];
-        std::size_t slot = hash(value) & mask;
-        bool seen = false;
-        while (buckets[slot] != empty) {
-            if (values[buckets[slot]] == value) {
-                seen = true;
-                break;
-            }
-            slot = (slot + 1) & mask;
-        }
-        if (seen)
-            continue;
-        values[kept] = value;
-        buckets[slot] = static_cast<std::uint32_t>(kept);
-        ++kept;
+public:
+    explicit TextNumbers(std::vector<std::string_view> &texts, std::size_t expected)
+        : m_texts(texts), m_buckets(std::bit_ceil(std::max<std::size_t>(expected, 8) * 2))
+    {
+        m_texts.reserve(expected);
     }
-    values.resize(kept);
-    values.shrink_to_fit();
-}
+
+    std::uint32_t number(std::string_view text)
+    {
+        const std::size_t mask = m_buckets.size() - 1;
+        const std::size_t hash = m_hash(text);
+        // The hash kept beside each number spares reading the texts of
+        // buckets that merely collide.
+        const auto tag = static_cast<std::uint32_t>(hash >> 32) | 1;
+        std::size_t bucket = hash & mask;
+        while (m_buckets[bucket].tag != 0) {
+            const Bucket &candidate = m_buckets[bucket];
+            if (candidate.tag == tag && m_texts[candidate.number] == text)
+                return candidate.number;
+            bucket = (bucket + 1) & mask;
+        }
+        const auto added = static_cast<std::uint32_t>(m_texts.size());
+        m_texts.push_back(text);
+        m_buckets[bucket] = {tag, added};
+        if (m_texts.size() * 2 > m_buckets.size())
+            grow();
+        return added;
+    }
+
+private:
+    struct Bucket
+    {
+        std::uint32_t tag = 0;  // 0: empty
+        std::uint32_t number = 0;
+    };
+
+    void grow()
+    {
+        std::vector<Bucket> buckets(m_buckets.size() * 2);
+        const std::size_t mask = buckets.size() - 1;
+        for (std::uint32_t n = 0; n < m_texts.size(); ++n) {
+            const std::size_t hash = m_hash(m_texts[n]);
+            std::size_t bucket = hash & mask;
+            while (buckets[bucket].tag != 0)
+                bucket = (bucket + 1) & mask;
+            buckets[bucket] = {static_cast<std::uint32_t>(hash >> 32) | 1, n};
+        }
+        m_buckets.swap(buckets);
+    }
+
+    std::vector<std::string_view> &m_texts;
+    std::vector<Bucket> m_buckets;
+    std::hash<std::string_view> m_hash;
+};
 
 std::optional<std::size_t> answerKeyIndex(std::string_view key)
 {
@@ -89,24 +117,83 @@ TrackTable::TrackTable(std::shared_ptr<const plist::Document> document, plist::V
         return;
     const std::size_t count = tracks.size();
     m_entries.reserve(count);
+    m_ids.reserve(count);
+
+    const plist::Document *tree = tracks.document();
+    std::array<std::optional<plist::KeyId>, keyCount> keys;
+    for (std::size_t k = 0; k < keyCount; ++k)
+        keys[k] = tree->keyId(Playlist::answerKeys[k]);
+    std::vector<std::unique_ptr<TextNumbers>> numbers;
+    for (std::size_t k = 0; k + 1 < keyCount; ++k)
+        numbers.push_back(std::make_unique<TextNumbers>(m_values[k], count));
+    // Few distinct years, many tracks: a small map numbers them.
+    std::unordered_map<std::int64_t, std::uint32_t> yearNumbers;
+
     for (std::size_t i = 0; i < count; ++i) {
-        if (const auto id = trackIDOfKey(tracks.keyAt(i)))
-            m_entries.push_back({*id, tracks.at(i)});
+        const auto id = trackIDOfKey(tracks.keyAt(i));
+        const plist::Value dictionary = tracks.at(i);
+        // An entry that is no dictionary gives no track: nothing could be
+        // read from it.
+        if (!id || !dictionary.isDict())
+            continue;
+        Entry entry{dictionary, {}};
+        for (std::size_t k = 0; k + 1 < keyCount; ++k) {
+            const plist::Value value = findKey(dictionary, keys[k]);
+            entry.values[k] = value.isString() ? numbers[k]->number(value.string()) : none;
+        }
+        const plist::Value year = findKey(dictionary, keys[keyCount - 1]);
+        entry.values[keyCount - 1] = none;
+        if (year.isInteger()) {
+            const auto [known, added] = yearNumbers.try_emplace(
+                year.integer(), static_cast<std::uint32_t>(m_years.size()));
+            if (added)
+                m_years.push_back(year.integer());
+            entry.values[keyCount - 1] = known->second;
+        }
+        m_entries.push_back(entry);
+        m_ids.push_back(*id);
     }
-    const auto byID = [](const Entry &a, const Entry &b) { return a.trackID < b.trackID; };
-    // iTunes writes the tracks in ascending id order; sort only when needed.
-    if (!std::is_sorted(m_entries.begin(), m_entries.end(), byID))
-        std::stable_sort(m_entries.begin(), m_entries.end(), byID);
+
+    indexByID();
+}
+
+void TrackTable::indexByID()
+{
+    if (m_ids.empty())
+        return;
+    const auto [low, high] = std::minmax_element(m_ids.begin(), m_ids.end());
+    // A table from id to entry when it costs at most a few words per track.
+    const auto span = static_cast<std::uint64_t>(*high) - static_cast<std::uint64_t>(*low);
+    if (span < 4 * static_cast<std::uint64_t>(m_ids.size()) + 64) {
+        m_firstID = *low;
+        m_entryOfID.assign(static_cast<std::size_t>(span) + 1, none);
+        for (std::size_t i = 0; i < m_ids.size(); ++i)
+            m_entryOfID[static_cast<std::size_t>(m_ids[i] - m_firstID)] = static_cast<std::uint32_t>(i);
+        return;
+    }
+    m_sortedIDs.reserve(m_ids.size());
+    for (std::size_t i = 0; i < m_ids.size(); ++i)
+        m_sortedIDs.emplace_back(m_ids[i], static_cast<std::uint32_t>(i));
+    std::sort(m_sortedIDs.begin(), m_sortedIDs.end());
+}
+
+std::uint32_t TrackTable::entryWithID(std::int64_t trackID) const
+{
+    if (!m_entryOfID.empty()) {
+        if (trackID < m_firstID)
+            return none;
+        const auto offset = static_cast<std::uint64_t>(trackID) - static_cast<std::uint64_t>(m_firstID);
+        return offset < m_entryOfID.size() ? m_entryOfID[static_cast<std::size_t>(offset)] : none;
+    }
+    const auto found = std::lower_bound(m_sortedIDs.begin(), m_sortedIDs.end(),
+                                        std::pair<std::int64_t, std::uint32_t>(trackID, 0));
+    return found != m_sortedIDs.end() && found->first == trackID ? found->second : none;
 }
 
 plist::Value TrackTable::trackWithID(std::int64_t trackID) const
 {
-    const auto found = std::lower_bound(
-        m_entries.begin(), m_entries.end(), trackID,
-        [](const Entry &entry, std::int64_t id) { return entry.trackID < id; });
-    if (found == m_entries.end() || found->trackID != trackID)
-        return {};
-    return found->dictionary;
+    const std::uint32_t entry = entryWithID(trackID);
+    return entry == none ? plist::Value() : m_entries[entry].dictionary;
 }
 
 Playlist::Playlist(plist::Value playlist, std::shared_ptr<const plist::Document> document)
@@ -125,69 +212,60 @@ std::optional<Playlist> Playlist::playlistWithPlaylist(plist::Value playlist,
 
     Playlist result(playlist, tracks.document());
     const std::size_t itemCount = items.size();
-    result.m_tracks.reserve(itemCount);
-    const plist::Document *document = playlist.document();
-    const std::optional<plist::KeyId> trackIDKey = document->keyId("Track ID");
+    std::vector<std::uint32_t> entries;
+    entries.reserve(itemCount);
+    const std::optional<plist::KeyId> trackIDKey = playlist.document()->keyId("Track ID");
     for (std::size_t i = 0; i < itemCount; ++i) {
         const plist::Value trackID = findKey(items.at(i), trackIDKey);
         if (!trackID.isInteger())
             continue;
-        // An entry that is no dictionary gives no track: nothing could be
-        // read from it.
-        if (auto track = Track::trackWithDictionary(tracks.trackWithID(trackID.integer())))
-            result.m_tracks.push_back(std::move(*track));
+        const std::uint32_t entry = tracks.entryWithID(trackID.integer());
+        if (entry != TrackTable::none)
+            entries.push_back(entry);
     }
-    result.m_tracks.shrink_to_fit();
-    result.collectAnswers();
+    result.m_tracks.reserve(entries.size());
+    for (const std::uint32_t entry : entries)
+        result.m_tracks.emplace_back(tracks.m_entries[entry].dictionary);
+    result.collectAnswers(tracks, entries);
     return result;
 }
 
-void Playlist::collectAnswers()
+void Playlist::collectAnswers(const TrackTable &table, const std::vector<std::uint32_t> &entries)
 {
-    const plist::Document *document = playlistDictionary.document();
-    std::vector<std::string_view> values;
-    values.reserve(m_tracks.size());
+    std::vector<std::uint32_t> distinct;
+    distinct.reserve(entries.size());
+    std::vector<bool> seen;
     for (std::size_t k = 0; k < answerKeys.size(); ++k) {
-        if (k == yearKeyIndex)
-            continue;
-        const std::optional<plist::KeyId> key = document->keyId(answerKeys[k]);
-        values.clear();
-        for (const Track &track : m_tracks) {
-            const plist::Value value = findKey(track.dictionary(), key);
-            if (value.isString())
-                values.push_back(value.string());
+        const std::size_t valueCount =
+            k == yearKeyIndex ? table.m_years.size() : table.m_values[k].size();
+        seen.assign(valueCount, false);
+        distinct.clear();
+        for (const std::uint32_t entry : entries) {
+            const std::uint32_t value = table.m_entries[entry].values[k];
+            if (value != TrackTable::none && !seen[value]) {
+                seen[value] = true;
+                distinct.push_back(value);
+            }
         }
-        removeDuplicates(values);
-        m_distinctCounts[k] = static_cast<std::uint32_t>(values.size());
-        if (values.size() >= minimumAnswerCount)
-            m_possibleAnswers[k] = values;
-    }
-
-    // Distinct integers have distinct decimal texts, so years are made
-    // distinct as numbers and written out only when a list is kept.
-    const std::optional<plist::KeyId> yearKey = document->keyId(answerKeys[yearKeyIndex]);
-    std::vector<std::int64_t> years;
-    years.reserve(m_tracks.size());
-    for (const Track &track : m_tracks) {
-        const plist::Value value = findKey(track.dictionary(), yearKey);
-        if (value.isInteger())
-            years.push_back(value.integer());
-    }
-    std::sort(years.begin(), years.end());
-    years.erase(std::unique(years.begin(), years.end()), years.end());
-    m_distinctCounts[yearKeyIndex] = static_cast<std::uint32_t>(years.size());
-    if (years.size() < minimumAnswerCount)
-        return;
-
-    constexpr std::size_t longestYear = 20;  // "-9223372036854775808"
-    m_yearText = std::make_unique<char[]>(years.size() * longestYear);
-    std::vector<std::string_view> &yearAnswers = m_possibleAnswers[yearKeyIndex];
-    yearAnswers.reserve(years.size());
-    char *cursor = m_yearText.get();
-    for (const std::int64_t year : years) {
-        const auto written = std::to_chars(cursor, cursor + longestYear, year);
-        yearAnswers.emplace_back(cursor, static_cast<std::size_t>(written.ptr - cursor));
-        cursor = written.ptr;
+        m_distinctCounts[k] = static_cast<std::uint32_t>(distinct.size());
+        if (distinct.size() < minimumAnswerCount)
+            continue;
+        std::vector<std::string_view> &answers = m_possibleAnswers[k];
+        answers.reserve(distinct.size());
+        if (k != yearKeyIndex) {
+            for (const std::uint32_t value : distinct)
+                answers.push_back(table.m_values[k][value]);
+            continue;
+        }
+        // Years are integers in the file; the list holds their decimal texts.
+        constexpr std::size_t longestYear = 20;  // "-9223372036854775808"
+        m_yearText = std::make_unique<char[]>(distinct.size() * longestYear);
+        char *cursor = m_yearText.get();
+        for (const std::uint32_t value : distinct) {
+            const auto written = std::to_chars(cursor, cursor + longestYear, table.m_years[value]);
+            answers.emplace_back(cursor, static_cast<std::size_t>(written.ptr - cursor));
+            cursor = written.ptr;
+        }
     }
 }
 

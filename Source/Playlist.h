@@ -25,9 +25,12 @@ public:
     using std::logic_error::logic_error;
 };
 
-// The library's "Tracks" dictionary, indexed once by track id so that every
-// playlist resolves its items by binary search instead of scanning a
-// dictionary of many thousand entries per item. Holds the tree alive.
+// The library's "Tracks" dictionary, prepared once for all playlists: each
+// track found by its id without scanning a dictionary of many thousand
+// entries per item, and each track's answer values read once and numbered,
+// so that a playlist collects its distinct values by number instead of
+// hashing every title of every playlist again. Holds the tree alive; needed
+// only while playlists are made.
 class TrackTable
 {
 public:
@@ -42,14 +45,31 @@ public:
     const std::shared_ptr<const plist::Document> &document() const { return m_document; }
 
 private:
+    friend class Playlist;
+    static constexpr std::uint32_t none = UINT32_MAX;
+    static constexpr std::size_t keyCount = 5;  // Playlist::answerKeys
+
     struct Entry
     {
-        std::int64_t trackID;
         plist::Value dictionary;
+        std::array<std::uint32_t, keyCount> values;  // numbers into m_values, or none
     };
 
+    void addEntry(std::int64_t trackID, plist::Value dictionary);
+    void indexByID();
+    std::uint32_t entryWithID(std::int64_t trackID) const;  // or none
+
     std::shared_ptr<const plist::Document> m_document;
-    std::vector<Entry> m_entries;  // sorted by trackID
+    std::vector<Entry> m_entries;  // tracks that are dictionaries, in file order
+    std::vector<std::int64_t> m_ids;  // the id of each entry
+    // Ids as iTunes gives them are dense: then a table from id to entry,
+    // else a list of (id, entry) sorted by id.
+    std::int64_t m_firstID = 0;
+    std::vector<std::uint32_t> m_entryOfID;
+    std::vector<std::pair<std::int64_t, std::uint32_t>> m_sortedIDs;
+    // The distinct values of each key over all tracks; years as numbers.
+    std::array<std::vector<std::string_view>, keyCount - 1> m_values;
+    std::vector<std::int64_t> m_years;
 };
 
 // One playlist of the library: its dictionary, a Track for every item that
@@ -117,7 +137,7 @@ public:
 
 private:
     Playlist(plist::Value playlist, std::shared_ptr<const plist::Document> document);
-    void collectAnswers();
+    void collectAnswers(const TrackTable &table, const std::vector<std::uint32_t> &entries);
     std::span<const std::string_view> answers(std::size_t keyIndex) const
     {
         return m_possibleAnswers[keyIndex];
