@@ -39,6 +39,51 @@ QString realText(double value)
     return text;
 }
 
+bool isXmlCharacter(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF)
+        || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Walks the text by code point; an unpaired surrogate counts as U+FFFF,
+// which is no XML character either.
+template<typename Visit>
+void forEachCodePoint(const QString &text, Visit visit)
+{
+    const qsizetype length = text.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < length && text.at(i + 1).isLowSurrogate()) {
+            visit(QChar::surrogateToUcs4(c, text.at(i + 1)), i, 2);
+            ++i;
+        } else {
+            visit(c.isSurrogate() ? char32_t(0xFFFF) : char32_t(c.unicode()), i, 1);
+        }
+    }
+}
+
+bool isXmlText(const QString &text)
+{
+    bool valid = true;
+    forEachCodePoint(text, [&valid](char32_t c, qsizetype, qsizetype) { valid = valid && isXmlCharacter(c); });
+    return valid;
+}
+
+QString xmlSafeText(const QString &text)
+{
+    if (isXmlText(text))
+        return text;
+    QString safe;
+    safe.reserve(text.size());
+    forEachCodePoint(text, [&](char32_t c, qsizetype at, qsizetype units) {
+        if (isXmlCharacter(c))
+            safe.append(text.mid(at, units));
+        else
+            safe.append(QChar::ReplacementCharacter);
+    });
+    return safe;
+}
+
 bool writeValue(QXmlStreamWriter &xml, const QVariant &value)
 {
     switch (value.typeId()) {
@@ -46,6 +91,8 @@ bool writeValue(QXmlStreamWriter &xml, const QVariant &value)
         const QVariantMap map = value.toMap();
         xml.writeStartElement(QStringLiteral("dict"));
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (!isXmlText(it.key()))
+                return false;
             xml.writeTextElement(QStringLiteral("key"), it.key());
             if (!writeValue(xml, it.value()))
                 return false;
@@ -65,6 +112,8 @@ bool writeValue(QXmlStreamWriter &xml, const QVariant &value)
         return true;
     }
     case QMetaType::QString:
+        if (!isXmlText(value.toString()))
+            return false;
         xml.writeTextElement(QStringLiteral("string"), value.toString());
         return true;
     case QMetaType::Bool:
@@ -95,7 +144,7 @@ bool writeValue(QXmlStreamWriter &xml, const QVariant &value)
         return true;
     case QMetaType::QDateTime: {
         const QDateTime date = value.toDateTime();
-        if (!date.isValid())
+        if (!date.isValid() || date.toUTC().date().year() < 1 || date.toUTC().date().year() > 9999)
             return false;
         xml.writeTextElement(QStringLiteral("date"),
                              date.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")));
@@ -110,6 +159,52 @@ bool writeValue(QXmlStreamWriter &xml, const QVariant &value)
 }
 
 } // namespace
+
+QVariant storedForm(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return xmlSafeText(value.toString());
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList: {
+        QVariantList list = value.toList();
+        for (QVariant &element : list)
+            element = storedForm(element);
+        return list;
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        QVariantMap stored;
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            stored.insert(xmlSafeText(it.key()), storedForm(it.value()));
+        return stored;
+    }
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::SChar:
+    case QMetaType::Char:
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return QVariant::fromValue<qlonglong>(value.toLongLong());
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        if (value.toULongLong() > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
+            return value;   // refused by the writer
+        return QVariant::fromValue<qlonglong>(value.toLongLong());
+    case QMetaType::Float:
+        return value.toDouble();
+    case QMetaType::QDateTime: {
+        const QDateTime date = value.toDateTime();
+        if (!date.isValid())
+            return value;
+        return QDateTime::fromSecsSinceEpoch(date.toSecsSinceEpoch(), QTimeZone::utc());
+    }
+    default:
+        return value;
+    }
+}
 
 QVariant toVariant(const plist::Value &value)
 {

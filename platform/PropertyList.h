@@ -29,8 +29,19 @@ std::optional<QVariant> readPropertyList(const QString &path, QString *error = n
 // Numbers of any integral type become <integer>, float and double <real>,
 // QDateTime <date> (UTC, whole seconds), QByteArray <data>, QStringList an
 // array of strings. Answers nothing when the tree holds a value of any
-// other type (or a null QVariant), which a property list cannot express.
+// other type (or a null QVariant), which a property list cannot express,
+// a date outside the years 1 to 9999, or a text that XML cannot carry
+// (see storedForm).
 std::optional<QByteArray> toXmlPropertyList(const QVariant &value);
+
+// The tree as writing it and reading it back would give: integers as
+// qlonglong, reals as double, string lists as lists, dates in UTC to the
+// second, and every character that XML 1.0 cannot carry (control
+// characters other than tab, line feed and carriage return, U+FFFE,
+// U+FFFF, unpaired surrogates) in strings and keys replaced by U+FFFD, so
+// that a text typed or pasted by the player can always be stored. Values
+// a property list cannot hold are left as they are.
+QVariant storedForm(const QVariant &value);
 
 // Writes the file atomically (QSaveFile): a crash at any moment leaves the
 // old file or the new one, never a mix. False with a reason in `error`

@@ -212,7 +212,7 @@ void UserDefaults::setObject(const QVariant &value, const QString &key)
     }
     m_state->load();
     QVariantMap values = m_state->stored;
-    values.insert(key, value);
+    values.insert(storedForm(key).toString(), storedForm(value));
     // The table changes in memory only when it reached the file, so what
     // the game reads is always what a restart would read.
     if (m_state->write(values))

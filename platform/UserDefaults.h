@@ -62,7 +62,9 @@ public:
 
     // Each write goes to the file before it returns. A value a property list
     // cannot hold (see toXmlPropertyList) is refused and nothing changes;
-    // setting an invalid QVariant removes the key.
+    // characters XML cannot carry are stored as U+FFFD (see storedForm), and
+    // what is read back afterwards is what was stored. Setting an invalid
+    // QVariant removes the key.
     void setObject(const QVariant &value, const QString &key);
     void setInteger(qint64 value, const QString &key);
     void setFloat(double value, const QString &key);

@@ -202,10 +202,39 @@ TEST_F(UserDefaultsTest, RefusesWhatAPropertyListCannotHold)
     UserDefaults defaults(path);
     defaults.setInteger(3, QStringLiteral("Kept"));
     const QByteArray before = readFile(path);
-    defaults.setObject(QVariantList{1, QPoint(1, 2)}, QStringLiteral("Odd"));
-    EXPECT_FALSE(defaults.lastError().isEmpty());
-    EXPECT_FALSE(defaults.objectForKey(QStringLiteral("Odd")).isValid());
+    const QVariant unstorable[] = {
+        QVariantList{1, QPoint(1, 2)},
+        QVariantMap{{QStringLiteral("Null"), QVariant()}},
+        QDateTime(QDate(10000, 1, 1), QTime(0, 0), QTimeZone::utc()),
+        QVariant::fromValue<qulonglong>(std::numeric_limits<qulonglong>::max()),
+    };
+    for (const QVariant &value : unstorable) {
+        defaults.setObject(value, QStringLiteral("Odd"));
+        EXPECT_FALSE(defaults.lastError().isEmpty());
+        EXPECT_FALSE(defaults.objectForKey(QStringLiteral("Odd")).isValid());
+    }
     EXPECT_EQ(readFile(path), before);
+}
+
+TEST_F(UserDefaultsTest, WhatIsReadAfterAWriteIsWhatARestartReads)
+{
+    // A pasted name with a control character, an int, a string list, a
+    // date with milliseconds: each reads back in the form the file gives.
+    const QString pasted = QStringLiteral("Ann") + QChar(0x1b) + QStringLiteral("[0m") + QChar(0xD800);
+    UserDefaults defaults(path);
+    defaults.setObject(QVariantList{QVariantMap{{QStringLiteral("Name"), pasted}}}, QStringLiteral("Table"));
+    defaults.setObject(int(7), QStringLiteral("Int"));
+    defaults.setObject(QStringList{QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("List"));
+    defaults.setObject(QDateTime(QDate(2020, 2, 29), QTime(23, 59, 59, 999), QTimeZone::utc()), QStringLiteral("Date"));
+    EXPECT_TRUE(defaults.lastError().isEmpty()) << defaults.lastError().toStdString();
+
+    const QVariantMap now = defaults.persistentDomain();
+    const QVariantMap restarted = UserDefaults(path).persistentDomain();
+    EXPECT_EQ(now, restarted);
+    for (const QString &key : now.keys())
+        EXPECT_EQ(now.value(key).metaType(), restarted.value(key).metaType()) << key.toStdString();
+    const QString stored = restarted.value(QStringLiteral("Table")).toList().value(0).toMap().value(QStringLiteral("Name")).toString();
+    EXPECT_EQ(stored, QStringLiteral("Ann") + QChar(QChar::ReplacementCharacter) + QStringLiteral("[0m") + QChar(QChar::ReplacementCharacter));
 }
 
 TEST_F(UserDefaultsTest, UnwritableFolderKeepsTheOldValueAndSaysWhy)
