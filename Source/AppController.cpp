@@ -5,6 +5,7 @@
 #include "LEDBar.h"
 #include "MainInterface.h"
 
+#include "media/Movie.h"
 #include "platform/Alerts.h"
 #include "platform/Application.h"
 #include "platform/Bundle.h"
@@ -135,6 +136,7 @@ void AppController::connectOutlets(QMainWindow &window, QDialog &aboutPanel, QDi
     };
     mainWindow = &window;
     find(questionField, "questionField");
+    find(movieView, "movieView");
     find(tabView, "tabView");
     find(scoreField, "scoreField");
     find(statsRemaining, "statsRemaining");

@@ -5,6 +5,7 @@
 #include "ui_HallOfFamePanel.h"
 #include "ui_MainWindow.h"
 
+#include "media/Movie.h"
 #include "platform/Bundle.h"
 #include "platform/DelayedMessage.h"
 #include "platform/Sheets.h"
@@ -90,6 +91,10 @@ MainInterface::MainInterface()
     m_aboutPanelUi->setupUi(m_aboutBoxPanel);
     m_hallOfFamePanel = new QDialog(m_mainWindow.get());
     m_hallOfFamePanelUi->setupUi(m_hallOfFamePanel);
+    // The movie view shows nothing: it is the interface's player of samples,
+    // an object of the main window like its widgets.
+    auto *movieView = new media::MovieView(m_mainWindow.get());
+    movieView->setObjectName(QStringLiteral("movieView"));
     applyItemTags(*m_mainWindow);
     platform::setMainWindow(m_mainWindow.get());
 

@@ -8,6 +8,7 @@
 #include "MainInterface.h"
 #include "LibraryText.h"
 
+#include "media/Movie.h"
 #include "platform/Application.h"
 #include "platform/Bundle.h"
 #include "platform/Documents.h"
@@ -686,6 +687,7 @@ TEST_F(AppControllerTest, InterfaceCarriesEveryPageOutletAndAction)
     for (const char *name : {"hallOfFamePlaceMatrix", "hallOfFameNameMatrix", "hallOfFameScoreMatrix"})
         widget<QWidget>(name);
     EXPECT_NE(interface().hallOfFamePanel().findChild<QWidget *>(QStringLiteral("hallOfFameName")), nullptr);
+    EXPECT_NE(interface().mainWindow().findChild<media::MovieView *>(QStringLiteral("movieView")), nullptr);
 
     // Every action the interface names is a slot of the controller.
     QList<QObject *> controls = interface().mainWindow().findChildren<QObject *>();
