@@ -19,24 +19,34 @@ QString ffmpegError(int code)
     return QString::fromUtf8(text);
 }
 
-// End padding from a LAME-style tag in the Xing/Info frame that sits just
-// before the first audio frame; -1 when there is none.
-int lameEndPadding(const QString &path, std::int64_t firstAudioPosition)
+struct XingTag
 {
+    std::int64_t frames = -1;   // frame count the encoder wrote, -1 when absent
+    int endPadding = -1;        // samples the encoder added at the end, -1 when unknown
+};
+
+// The Xing/Info frame that sits just before the first audio frame, with the
+// padding of its LAME-style extension.
+XingTag readXingTag(const QString &path, std::int64_t firstAudioPosition)
+{
+    XingTag result;
     QFile file(path);
     const qint64 windowStart = std::max<qint64>(0, firstAudioPosition - 4096);
     if (!file.open(QIODevice::ReadOnly) || !file.seek(windowStart))
-        return -1;
+        return result;
     const QByteArray window = file.read(firstAudioPosition - windowStart);
     qsizetype tag = std::max(window.lastIndexOf("Xing"), window.lastIndexOf("Info"));
     if (tag < 0 || tag + 8 > window.size())
-        return -1;
+        return result;
     const auto *bytes = reinterpret_cast<const unsigned char *>(window.constData());
     const std::uint32_t flags = (std::uint32_t(bytes[tag + 4]) << 24) | (std::uint32_t(bytes[tag + 5]) << 16) |
                                 (std::uint32_t(bytes[tag + 6]) << 8) | bytes[tag + 7];
     qsizetype at = tag + 8;
-    if (flags & 1)
+    if ((flags & 1) && at + 4 <= window.size()) {
+        result.frames = (std::int64_t(bytes[at]) << 24) | (std::int64_t(bytes[at + 1]) << 16) |
+                        (std::int64_t(bytes[at + 2]) << 8) | bytes[at + 3];
         at += 4;
+    }
     if (flags & 2)
         at += 4;
     if (flags & 4)
@@ -44,12 +54,13 @@ int lameEndPadding(const QString &path, std::int64_t firstAudioPosition)
     if (flags & 8)
         at += 4;
     if (at + 24 > window.size())
-        return -1;
+        return result;
     const QByteArray encoder = window.mid(at, 4);
     if (encoder != "LAME" && encoder != "Lavf" && encoder != "Lavc" && encoder != "GOGO")
-        return -1;
+        return result;
     const unsigned char *delayPadding = bytes + at + 21;
-    return ((delayPadding[1] & 0x0F) << 8) | delayPadding[2];
+    result.endPadding = ((delayPadding[1] & 0x0F) << 8) | delayPadding[2];
+    return result;
 }
 
 } // namespace
@@ -166,11 +177,11 @@ QString AudioDecoder::scanMp3Frames(const QString &path)
     if (m_mp3FramePositions.empty() || m_mp3FrameSamples <= 0)
         return QStringLiteral("no audio frames");
     std::int64_t end = totalSamples;
-    const int padding = lameEndPadding(path, m_mp3FramePositions.front());
+    const XingTag tag = readXingTag(path, m_mp3FramePositions.front());
     // The decoder lags 529 samples behind; the tag's padding counts from
-    // the encoder's output.
-    if (padding >= 0 && m_originFrames > 0)
-        end = totalSamples - padding + 529;
+    // the encoder's output. A file cut short has lost its padding.
+    if (tag.endPadding >= 0 && m_originFrames > 0 && tag.frames == std::int64_t(m_mp3FramePositions.size()))
+        end = totalSamples - tag.endPadding + 529;
     m_info.lengthFrames = std::max<std::int64_t>(0, end - m_originFrames);
     return {};
 }

@@ -49,8 +49,9 @@ TimeValue FfmpegMovie::time() const
 
 void FfmpegMovie::setTime(TimeValue time)
 {
-    m_position = std::min(std::int64_t(std::max<TimeValue>(time, 0)) * m_info.sampleRate / kTimeScale,
-                          m_info.lengthFrames);
+    // Rounded up, so that time() gives back the value set.
+    const std::int64_t units = std::max<TimeValue>(time, 0);
+    m_position = std::min((units * m_info.sampleRate + kTimeScale - 1) / kTimeScale, m_info.lengthFrames);
     changed(true);
 }
 

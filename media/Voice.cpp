@@ -151,14 +151,20 @@ void Voice::takeCommands()
             m_renderGeneration = command->generation;
             m_renderPlaying = true;
             m_renderFinished = false;
+            m_renderStopping = false;
             m_renderFrames = 0;
             m_gain = m_targetGain = command->gain;
             m_gainStep = 0;
             break;
         case Command::Stop:
-            m_renderPlaying = false;
+            // Cutting the sound off mid-wave would click: it fades out first.
+            m_renderStopping = m_renderPlaying;
+            m_targetGain = 0;
+            m_gainStep = m_gain / m_rampFrames;
             break;
         case Command::Gain:
+            if (m_renderStopping)
+                break;
             m_targetGain = command->gain;
             m_gainStep = std::abs(m_targetGain - m_gain) / m_rampFrames;
             break;
@@ -184,6 +190,11 @@ void Voice::render(float *out, int frames)
     const std::uint64_t framesBefore = m_renderFrames;
     int done = 0;
     while (done < frames) {
+        if (m_renderStopping && m_gain == 0.0f) {
+            m_renderStopping = false;
+            m_renderPlaying = false;
+            break;
+        }
         Block *block = m_blocks.front();
         if (!block)
             break; // not decoded yet: silence, and the position waits
@@ -194,7 +205,9 @@ void Voice::render(float *out, int frames)
             m_blockOffset = 0;
             continue;
         }
-        const int count = std::min(frames - done, block->frames - m_blockOffset);
+        int count = std::min(frames - done, block->frames - m_blockOffset);
+        if (m_renderStopping)
+            count = std::min(count, int(std::ceil(m_gain / std::max(m_gainStep, 1e-9f))) + 1);
         const float *source = block->samples.data() + std::size_t(m_blockOffset) * channels;
         float *target = out + std::size_t(done) * channels;
         for (int frame = 0; frame < count; ++frame) {

@@ -105,6 +105,7 @@ private:
     std::uint32_t m_renderGeneration = 0;
     bool m_renderPlaying = false;
     bool m_renderFinished = false;
+    bool m_renderStopping = false; // fading out before it stops
     std::uint64_t m_renderFrames = 0;
     int m_blockOffset = 0;
     float m_gain = 0;

@@ -1,0 +1,104 @@
+// tonrix-inspect play at real pace through SDL's disk driver: what would
+// have reached the speakers.
+#include "ToneFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+struct Capture
+{
+    QList<QJsonObject> lines;
+    std::vector<float> samples; // interleaved as the output opened
+};
+
+Capture capture(const QString &name, const QStringList &options)
+{
+    const QString file = QStringLiteral(TONRIX_BINARY_DIR "/tests/media/capture-") + name + QStringLiteral(".raw");
+    QFile::remove(file);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("disk"));
+    environment.insert(QStringLiteral("SDL_DISKAUDIOFILE"), file);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TONRIX_BINARY_DIR "/bin/tonrix-inspect"),
+                  QStringList{QStringLiteral("play"), tones::path(name)} + options);
+    Capture result;
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return result;
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty())
+            result.lines.push_back(QJsonDocument::fromJson(line).object());
+    }
+    QFile raw(file);
+    raw.open(QIODevice::ReadOnly);
+    const QByteArray bytes = raw.readAll();
+    result.samples.resize(std::size_t(bytes.size()) / sizeof(float));
+    std::memcpy(result.samples.data(), bytes.constData(), result.samples.size() * sizeof(float));
+    return result;
+}
+
+} // namespace
+
+TEST(Capture, PlayNamesItsOutputAndStartsExactlyAtTheSecondAsked)
+{
+    const Capture heard = capture(QStringLiteral("index48.wav"), {QStringLiteral("--start"), QStringLiteral("2"),
+                                                                  QStringLiteral("--seconds"), QStringLiteral("1")});
+    ASSERT_GE(heard.lines.size(), 1);
+    const QJsonObject output = heard.lines.front();
+    EXPECT_EQ(output[QStringLiteral("driver")].toString(), QLatin1String("disk"));
+    EXPECT_EQ(output[QStringLiteral("format")].toString(), QLatin1String("f32"));
+    ASSERT_EQ(output[QStringLiteral("rate")].toInt(), 48000);
+    ASSERT_EQ(output[QStringLiteral("channels")].toInt(), 2);
+
+    // Silence, then every frame from second 2 on, in order.
+    std::size_t first = 0;
+    while (first < heard.samples.size() && heard.samples[first] == 0.0f && heard.samples[first + 1] == 0.0f)
+        first += 2;
+    ASSERT_LT(first, heard.samples.size());
+    std::size_t frames = 0;
+    for (std::size_t at = first; at + 1 < heard.samples.size(); at += 2, ++frames) {
+        if (tones::frameIndex(&heard.samples[at]) != 96000 + (long long)frames)
+            break;
+    }
+    EXPECT_NEAR(double(frames) / 48000, 1.0, 0.25); // played about the second asked for
+    // After the stop, a 5 ms fade-out and silence.
+    for (std::size_t at = first + (frames + 240) * 2; at < heard.samples.size(); ++at)
+        ASSERT_EQ(heard.samples[at], 0.0f) << "after the stop, at " << at;
+}
+
+TEST(Capture, FadeInRisesInTheGamesStepsWithoutClicks)
+{
+    const Capture heard = capture(QStringLiteral("constant48.wav"),
+                                  {QStringLiteral("--seconds"), QStringLiteral("1.5"), QStringLiteral("--fade-in"),
+                                   QStringLiteral("0.5"), QStringLiteral("--fade-steps"), QStringLiteral("10")});
+    ASSERT_FALSE(heard.samples.empty());
+    // Levels held for at least 20 ms: the volumes of the fade, in order.
+    std::vector<int> levels;
+    std::size_t runStart = 0;
+    float largestStep = 0;
+    for (std::size_t at = 2; at <= heard.samples.size(); at += 2) {
+        const bool ends = at == heard.samples.size() || heard.samples[at] != heard.samples[runStart];
+        if (at < heard.samples.size())
+            largestStep = std::max(largestStep, std::abs(heard.samples[at] - heard.samples[at - 2]));
+        if (!ends)
+            continue;
+        if ((at - runStart) / 2 >= 960) {
+            const int level = int(std::lround(heard.samples[runStart] / 0.5f * 256.0f));
+            if (levels.empty() || levels.back() != level)
+                levels.push_back(level);
+        }
+        runStart = at;
+    }
+    const std::vector<int> expected{0, 25, 50, 75, 100, 125, 150, 175, 200, 225, 250, 256, 0};
+    EXPECT_EQ(levels, expected);
+    EXPECT_LE(largestStep, 0.5f / 240.0f * 1.01f); // no steps without the 5 ms ramp
+}
