@@ -4,10 +4,12 @@
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -407,6 +409,7 @@ TEST_F(HallOfFameTest, SharedInstanceIsOneStoreOnTheStandardPreferences)
 
 const char childPreferencesVariable[] = "TONRIX_HALL_OF_FAME_CHILD_PREFERENCES";
 const qlonglong childWrites = 100000;  // the child stops by itself after so many
+const qsizetype fillerLength = 1 << 20;
 const QVariant childKeys[] = {QVariant::fromValue<qlonglong>(1), QVariant::fromValue<qlonglong>(2)};
 
 QString childName(qlonglong write)
@@ -415,22 +418,37 @@ QString childName(qlonglong write)
 }
 
 // Run only as the child of KilledWriteLeavesAWholeTable: enters ever higher
-// scores, alternately in two lists, and reports each write as it begins.
-// A large other preference makes every write last milliseconds, so a kill
-// sent on such a report lands inside that write.
+// scores, alternately in two lists, and reports each write as it begins. A
+// large other preference makes every write last some milliseconds.
 TEST(HallOfFameChild, DISABLED_WritesUntilKilled)
 {
     const QString path = qEnvironmentVariable(childPreferencesVariable);
     if (path.isEmpty())
         GTEST_SKIP() << "run by KilledWriteLeavesAWholeTable";
     platform::UserDefaults defaults(path);
-    defaults.setObject(QString(1 << 20, u'x'), u"Filler"_s);
+    defaults.setObject(QString(fillerLength, u'x'), u"Filler"_s);
     HallOfFameController store(defaults);
     for (qlonglong write = 1; write <= childWrites; ++write) {
         std::printf("writing %lld\n", write);
         std::fflush(stdout);
         store.registerName(childName(write), write, twentyQuestions, childKeys[write % 2]);
     }
+}
+
+// Reads the child's reports until it has begun write `write`.
+bool waitUntilWriting(QProcess &child, qlonglong write)
+{
+    qlonglong begun = 0;
+    while (begun < write) {
+        if (!child.canReadLine() && !child.waitForReadyRead(60000))
+            return false;
+        while (child.canReadLine()) {
+            const QByteArray line = child.readLine().trimmed();
+            if (line.startsWith("writing "))
+                begun = line.mid(8).toLongLong();
+        }
+    }
+    return true;
 }
 
 // After `writes` complete writes, list 1 holds the odd and list 2 the even
@@ -445,31 +463,29 @@ QStringList expectedChildList(qlonglong writes, qlonglong parity)
     return names;
 }
 
+// The kill is sent at moments spread over one write (measured on the
+// previous one), so that some land while the file is being written, not
+// only while the table is being made ready.
 TEST_F(HallOfFameTest, KilledWriteLeavesAWholeTable)
 {
-    const qlonglong killDuringWrite[] = {1, 2, 5, 13, 30, 61};
-    for (qlonglong reported : killDuringWrite) {
-        SCOPED_TRACE(reported);
+    const qlonglong killedWrite = 3;
+    constexpr int rounds = 40;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(childPreferencesVariable), preferencesPath());
         child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::SeparateChannels);
         child.start(QCoreApplication::applicationFilePath(),
                     {u"--gtest_also_run_disabled_tests"_s,
                      u"--gtest_filter=HallOfFameChild.DISABLED_WritesUntilKilled"_s});
         ASSERT_TRUE(child.waitForStarted());
 
-        qlonglong done = 0;
-        while (done < reported) {
-            if (!child.canReadLine() && !child.waitForReadyRead(60000))
-                FAIL() << "the child stopped reporting";
-            while (child.canReadLine()) {
-                const QByteArray line = child.readLine().trimmed();
-                if (line.startsWith("writing "))
-                    done = line.mid(8).toLongLong();
-            }
-        }
+        ASSERT_TRUE(waitUntilWriting(child, killedWrite - 1));
+        QElapsedTimer oneWrite;
+        oneWrite.start();
+        ASSERT_TRUE(waitUntilWriting(child, killedWrite));
+        QThread::usleep(oneWrite.nsecsElapsed() / 1000 * round / rounds);
         child.kill();
         ASSERT_TRUE(child.waitForFinished(60000));
         ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
@@ -477,20 +493,21 @@ TEST_F(HallOfFameTest, KilledWriteLeavesAWholeTable)
         QString error;
         const std::optional<QVariant> root = platform::readPropertyList(preferencesPath(), &error);
         ASSERT_TRUE(root) << error.toStdString();
-        const QVariantMap preferences = root->toMap();
-        EXPECT_EQ(preferences.value(u"Filler"_s).toString().size(), 1 << 20);
+        EXPECT_EQ(root->toMap().value(u"Filler"_s).toString().size(), fillerLength);
 
-        // The table is the one of a complete write: the one before the write
-        // that was cut off, or a later one.
+        // The table of a complete write: the one before the write that was
+        // cut off, or a later one.
         platform::UserDefaults reread(preferencesPath());
         HallOfFameController store(reread);
-        const QStringList odd = namesOf(store.hallOfFameWithNumberOfQuestions(twentyQuestions, childKeys[1]));
-        const QStringList even = namesOf(store.hallOfFameWithNumberOfQuestions(twentyQuestions, childKeys[0]));
+        const QStringList odd =
+            namesOf(store.hallOfFameWithNumberOfQuestions(twentyQuestions, childKeys[1]));
+        const QStringList even =
+            namesOf(store.hallOfFameWithNumberOfQuestions(twentyQuestions, childKeys[0]));
         auto newest = [](const QStringList &names) {
             return names.isEmpty() ? 0 : names.front().mid(7).toLongLong();
         };
         const qlonglong writes = std::max(newest(odd), newest(even));
-        EXPECT_GE(writes, reported - 1);
+        EXPECT_GE(writes, killedWrite - 1);
         EXPECT_EQ(odd, expectedChildList(writes, 1));
         EXPECT_EQ(even, expectedChildList(writes, 0));
         // The child numbers its writes from 1: each round starts afresh.
