@@ -133,29 +133,57 @@ def check_playable(tool, shared, work, failures):
         failures.append(f"playable {playable}, want {want}")
 
 
+def check_failures(tool, work, failures):
+    """Files that hold no library: exit status 1 and the alert's title with
+    where the reader stopped."""
+    cases = [
+        ("broken.xml", b"<plist><dict><key>Tracks</key><integer>x</integer></dict></plist>",
+         "iTunes music library not found: line 1, column "),
+        ("array.xml", b"<plist><array/></plist>", "iTunes music library not found: "),
+        ("missing.xml", None, "iTunes music library not found: "),
+    ]
+    for name, content, prefix in cases:
+        path = os.path.join(work, name)
+        if content is None:
+            if os.path.exists(path):
+                os.remove(path)
+        else:
+            with open(path, "wb") as f:
+                f.write(content)
+        run = subprocess.run([tool, "library", path], capture_output=True)
+        error = run.stderr.decode("utf-8")
+        if run.returncode != 1 or not error.startswith(prefix) or run.stdout:
+            failures.append(f"{name}: exit {run.returncode}, stderr {error!r}")
+
+
 def main():
     tool, shared, work = sys.argv[1:4]
     os.makedirs(work, exist_ok=True)
     failures = []
-    checked = 0
+    checks = []  # one entry per check: did it pass
+
+    def run(check, *args):
+        before = len(failures)
+        check(*args)
+        checks.append(len(failures) == before)
+
     for count, seed in [(0, 1), (12, 2), (250, 3), (1500, 4)]:
         path = os.path.join(work, f"gen-{count}-{seed}.xml")
         subprocess.run([sys.executable, os.path.join(shared, "tools", "gen_library.py"), str(count),
                         path, "--seed", str(seed)], check=True)
-        compare(tool, path, failures)
-        checked += 1
+        run(compare, tool, path, failures)
     fixtures = os.path.join(shared, "fixtures", "itunes")
     if os.path.isdir(fixtures):
         for name in sorted(os.listdir(fixtures)):
             if name.endswith(".xml"):
-                compare(tool, os.path.join(fixtures, name), failures)
-                checked += 1
+                run(compare, tool, os.path.join(fixtures, name), failures)
     else:
         print(f"skipped the real libraries: no folder {fixtures}")
-    check_playable(tool, shared, work, failures)
+    run(check_playable, tool, shared, work, failures)
+    run(check_failures, tool, work, failures)
     for failure in failures:
         print("FAIL:", failure)
-    print(f"{checked + 1 - len(failures)} passed, {len(failures)} failed")
+    print(f"{checks.count(True)} passed, {checks.count(False)} failed")
     return 1 if failures else 0
 
 
