@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -25,7 +26,7 @@ constexpr int kMaxDepth = 512;
 
 enum class Element : std::uint8_t { Unknown, Plist, Dict, Array, Key, String, Integer, Real, True, False, Date, Data };
 
-const char *elementName(Element element)
+constexpr const char *elementName(Element element)
 {
     switch (element) {
     case Element::Plist: return "plist";
@@ -69,6 +70,13 @@ Element elementNamed(std::string_view name)
     }
 }
 
+std::uint64_t load64(const char *p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
 // Byte classes of text content: what stops the copying of plain bytes.
 enum : std::uint8_t { kPlain, kMarkup, kAmpersand, kReturn, kHigh, kNul };
 
@@ -84,6 +92,23 @@ constexpr std::array<std::uint8_t, 256> makeTextClasses()
     return table;
 }
 constexpr auto kTextClass = makeTextClasses();
+
+// The first byte from p on that is not plain text, eight at a time while
+// they are all plain.
+const char *skipPlain(const char *p, const char *end)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    auto hasZero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    while (end - p >= 8) {
+        const std::uint64_t w = load64(p);
+        if ((w & highs) | hasZero(w) | hasZero(w ^ (ones * '<')) | hasZero(w ^ (ones * '&')) | hasZero(w ^ (ones * '\r')))
+            break;
+        p += 8;
+    }
+    while (p < end && kTextClass[static_cast<unsigned char>(*p)] == kPlain)
+        ++p;
+    return p;
+}
 
 inline bool isSpace(char c)
 {
@@ -193,12 +218,12 @@ struct Tag
     bool closing = false;  // </name>
     bool empty = false;    // <name/>
     std::uint64_t offset = 0;
-    std::string unknownName;
 };
 
+// A tag is only handed out once its name is known.
 std::string nameOf(const Tag &tag)
 {
-    return tag.element == Element::Unknown ? tag.unknownName : elementName(tag.element);
+    return elementName(tag.element);
 }
 
 class Reader
@@ -402,56 +427,93 @@ void Reader::skipDoctype()
     }
 }
 
-// The element whose name starts at p, when p holds exactly that name
-// followed by something that ends a name; Unknown otherwise.
-Element matchElement(const char *p, std::size_t &length)
+// A short byte string, compared against the window 16 bytes at a time: the
+// tags of the format are all shorter than that.
+struct Pattern
 {
-    auto is = [p, &length](Element element, std::size_t size) {
-        length = size;
-        return std::memcmp(p, elementName(element), size) == 0 && !isNameChar(p[size]) ? element : Element::Unknown;
-    };
-    switch (p[0]) {
-    case 'k': return is(Element::Key, 3);
-    case 's': return is(Element::String, 6);
-    case 'i': return is(Element::Integer, 7);
-    case 'd':
-        if (p[1] == 'i')
-            return is(Element::Dict, 4);
-        return p[2] == 't' && p[3] == 'e' ? is(Element::Date, 4) : is(Element::Data, 4);
-    case 't': return is(Element::True, 4);
-    case 'f': return is(Element::False, 5);
-    case 'a': return is(Element::Array, 5);
-    case 'r': return is(Element::Real, 4);
-    case 'p': return is(Element::Plist, 5);
-    default: return Element::Unknown;
+    std::uint64_t bits[2] = {};
+    std::uint64_t mask[2] = {};
+    std::uint8_t length = 0;
+
+    constexpr Pattern() = default;
+    constexpr Pattern(const char *a, const char *b, const char *c)
+    {
+        for (const char *part : {a, b, c}) {
+            for (; *part; ++part, ++length) {
+                const int word = length / 8, shift = (length % 8) * 8;  // little-endian
+                bits[word] |= std::uint64_t{static_cast<unsigned char>(*part)} << shift;
+                mask[word] |= std::uint64_t{0xff} << shift;
+            }
+        }
     }
+    // p must have 16 readable bytes.
+    bool at(const char *p) const
+    {
+        return ((load64(p) & mask[0]) ^ bits[0]) == 0 && ((load64(p + 8) & mask[1]) ^ bits[1]) == 0;
+    }
+};
+static_assert(std::endian::native == std::endian::little, "the tag patterns are laid out little-endian");
+
+constexpr int kElements = 12;
+struct ElementPatterns
+{
+    Pattern start[kElements];   // <name>
+    Pattern empty[kElements];   // <name/>
+    Pattern end[kElements];     // </name>
+};
+
+constexpr ElementPatterns makePatterns()
+{
+    ElementPatterns patterns{};
+    for (int i = 1; i < kElements; ++i) {
+        const char *name = elementName(static_cast<Element>(i));
+        patterns.start[i] = Pattern("<", name, ">");
+        patterns.empty[i] = Pattern("<", name, "/>");
+        patterns.end[i] = Pattern("</", name, ">");
+    }
+    return patterns;
 }
+constexpr ElementPatterns kPatterns = makePatterns();
 
 // At '<': reads a start or end tag.
 Tag Reader::readTag()
 {
     // Nearly every tag is a bare known name, whole in the window.
     if (m_in.end - m_in.cur >= 16) {
-        const bool closing = m_in.cur[1] == '/';
-        const char *name = m_in.cur + 1 + closing;
-        std::size_t length = 0;
-        const Element element = matchElement(name, length);
-        if (element != Element::Unknown) {
-            const char after = name[length];
-            if (after == '>') {
-                Tag tag;
-                tag.element = element;
-                tag.closing = closing;
-                tag.offset = here();
-                m_in.cur = name + length + 1;
+        const char *p = m_in.cur;
+        const bool closing = p[1] == '/';
+        Element candidates[3] = {Element::Unknown, Element::Unknown, Element::Unknown};
+        switch (p[1 + closing]) {
+        case 'k': candidates[0] = Element::Key; break;
+        case 's': candidates[0] = Element::String; break;
+        case 'i': candidates[0] = Element::Integer; break;
+        case 'd': candidates[0] = Element::Dict, candidates[1] = Element::Date, candidates[2] = Element::Data; break;
+        case 't': candidates[0] = Element::True; break;
+        case 'f': candidates[0] = Element::False; break;
+        case 'a': candidates[0] = Element::Array; break;
+        case 'r': candidates[0] = Element::Real; break;
+        case 'p': candidates[0] = Element::Plist; break;
+        default: break;
+        }
+        for (Element element : candidates) {
+            if (element == Element::Unknown)
+                break;
+            const int i = static_cast<int>(element);
+            Tag tag;
+            tag.element = element;
+            tag.offset = here();
+            if (closing) {
+                if (kPatterns.end[i].at(p)) {
+                    tag.closing = true;
+                    m_in.cur = p + kPatterns.end[i].length;
+                    return tag;
+                }
+            } else if (kPatterns.start[i].at(p)) {
+                m_in.cur = p + kPatterns.start[i].length;
                 return tag;
-            }
-            if (after == '/' && !closing && name[length + 1] == '>') {
-                Tag tag;
-                tag.element = element;
+            } else if (kPatterns.empty[i].at(p)) {
                 tag.empty = true;
-                tag.offset = here();
-                m_in.cur = name + length + 2;
+                m_in.cur = p + kPatterns.empty[i].length;
                 return tag;
             }
         }
@@ -484,8 +546,7 @@ Tag Reader::readTagSlowly()
         fail(tag.offset, "malformed tag");
     tag.element = elementNamed(nameText);
     if (tag.element == Element::Unknown) {
-        tag.unknownName = nameText;
-        fail(tag.offset, "unknown element <" + tag.unknownName + ">");
+        fail(tag.offset, "unknown element <" + std::string(nameText) + ">");
     }
     if (tag.closing) {
         while (!m_in.atEnd() && isSpace(*m_in.cur))
@@ -665,7 +726,7 @@ std::uint32_t Reader::readString(const Tag &tag)
     std::uint32_t &slot = m_sharedStrings[detail::KeyTable::hash(text) & (kShareSlots - 1)];
     if (slot != UINT32_MAX) {
         const Node &node = m_tree.nodes[slot];
-        if (node.count == text.size() && std::memcmp(node.bytes, text.data(), text.size()) == 0)
+        if (node.count == text.size() && detail::sameBytes(node.bytes, text.data(), text.size()))
             return slot;
     }
     slot = addBytes(Type::String, text, offset);
@@ -691,7 +752,7 @@ KeyId Reader::readKey(const Tag &tag)
     // same order, so the key that followed the previous one last time is
     // nearly always right, and saves the hash lookup.
     KeyId id;
-    if (m_lastKey != kNoKey && m_nextKey[m_lastKey] != kNoKey && m_tree.keys.text(m_nextKey[m_lastKey]) == text) {
+    if (m_lastKey != kNoKey && m_nextKey[m_lastKey] != kNoKey && detail::sameText(m_tree.keys.text(m_nextKey[m_lastKey]), text)) {
         id = m_nextKey[m_lastKey];
     } else {
         id = m_tree.keys.intern(text, m_tree.arena);
@@ -799,8 +860,7 @@ std::string_view Reader::readText(const Tag &tag)
     const char *p = start;
     const char *end = m_in.end;
     for (;;) {
-        while (p < end && kTextClass[static_cast<unsigned char>(*p)] == kPlain)
-            ++p;
+        p = skipPlain(p, end);
         if (p < end && kTextClass[static_cast<unsigned char>(*p)] == kHigh) {
             const std::size_t length =
                 utf8SequenceLength(reinterpret_cast<const unsigned char *>(p), static_cast<std::size_t>(end - p));
@@ -824,6 +884,13 @@ std::string_view Reader::readText(const Tag &tag)
 // At '<': consumes the end tag of element if that is what follows.
 bool Reader::atEndTag(Element element)
 {
+    const Pattern &pattern = kPatterns.end[static_cast<int>(element)];
+    if (m_in.end - m_in.cur >= 16) {
+        if (!pattern.at(m_in.cur))
+            return false;
+        m_in.cur += pattern.length;
+        return true;
+    }
     const char *name = elementName(element);
     const std::size_t length = elementNameLength(element);
     if (!m_in.ensure(length + 3))
@@ -843,9 +910,7 @@ std::string_view Reader::readTextSlowly(Element element, const char *from)
 {
     m_text.assign(from, static_cast<std::size_t>(m_in.cur - from));
     for (;;) {
-        const char *p = m_in.cur;
-        while (p < m_in.end && kTextClass[static_cast<unsigned char>(*p)] == kPlain)
-            ++p;
+        const char *p = skipPlain(m_in.cur, m_in.end);
         m_text.append(m_in.cur, static_cast<std::size_t>(p - m_in.cur));
         m_in.cur = p;
         if (p == m_in.end) {

@@ -86,7 +86,7 @@ KeyId KeyTable::intern(std::string_view text, Arena &arena)
                 grow();
             return id;
         }
-        if (m_hashes[slot - 1] == h && m_texts[slot - 1] == text)
+        if (m_hashes[slot - 1] == h && sameText(m_texts[slot - 1], text))
             return slot - 1;
     }
 }
@@ -99,7 +99,7 @@ std::optional<KeyId> KeyTable::find(std::string_view text) const
         const std::uint32_t slot = m_slots[i];
         if (slot == 0)
             return std::nullopt;
-        if (m_hashes[slot - 1] == h && m_texts[slot - 1] == text)
+        if (m_hashes[slot - 1] == h && sameText(m_texts[slot - 1], text))
             return slot - 1;
     }
 }
