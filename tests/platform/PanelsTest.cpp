@@ -10,7 +10,10 @@
 #include <platform/Timer.h>
 #include <platform/UserDefaults.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -195,6 +198,62 @@ TEST_F(PanelsTest, OpenPanelConfirmsWithAbsolutePathsOrCancels)
     ASSERT_EQ(responder.shown().size(), 2u);
     EXPECT_EQ(responder.shown()[0].kind, platform::PanelRecord::Kind::OpenPanel);
     EXPECT_EQ(responder.shown()[0].title, QStringLiteral("Locate the library"));
+}
+
+// Without a responder the real dialogs run; a delayed message plays the person.
+TEST_F(PanelsTest, RealAlertBlocksUntilItsButtonIsPressed)
+{
+    platform::RealClock clock;
+    platform::ScopedClock scope(clock);
+    QString shownTitle;
+    QStringList shownButtons;
+    platform::performAfterDelay(0.0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        shownTitle = box->windowTitle();
+        for (QAbstractButton *button : box->buttons())
+            shownButtons.append(button->text());
+        box->buttons().first()->click();
+    });
+    EXPECT_EQ(platform::runAlertPanel(QStringLiteral("Title"), QStringLiteral("Message"), QStringLiteral("Quit")),
+              platform::AlertDefaultReturn);
+    EXPECT_EQ(shownTitle, QStringLiteral("Title"));
+    EXPECT_EQ(shownButtons, QStringList{QStringLiteral("Quit")});
+}
+
+TEST_F(PanelsTest, RealOpenPanelReturnsTheChosenFile)
+{
+    platform::RealClock clock;
+    platform::ScopedClock scope(clock);
+    QTemporaryDir folder;
+    const QString library = folder.filePath(QStringLiteral("iTunes Music Library.xml"));
+    QFile(library).open(QIODevice::WriteOnly);
+
+    for (bool confirm : {true, false}) {
+        QString prompt;
+        QString title;
+        platform::performAfterDelay(0.0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            prompt = dialog->labelText(QFileDialog::Accept);
+            title = dialog->windowTitle();
+            EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+            if (confirm) {
+                dialog->selectFile(library);
+                static_cast<QDialog *>(dialog)->accept();
+            } else {
+                dialog->reject();
+            }
+        });
+        platform::OpenPanel panel;
+        panel.setPrompt(QStringLiteral("Choose"));
+        panel.setTitle(QStringLiteral("Locate"));
+        panel.beginSheet(folder.path(), {}, {QStringLiteral("xml")}, &window);
+        EXPECT_EQ(panel.runModal(), confirm ? 1 : 0);
+        EXPECT_EQ(panel.filenames(), confirm ? QStringList{library} : QStringList{});
+        EXPECT_EQ(prompt, QStringLiteral("Choose"));
+        EXPECT_EQ(title, QStringLiteral("Locate"));
+    }
 }
 
 TEST(TerminateTest, InterceptorTurnsTerminateIntoAnException)
