@@ -192,19 +192,30 @@ def drum_sounds(rng):
     return kick, snare, hat
 
 
-def compose_and_render(number, seconds_wanted):
-    """The PCM of tune `number` (16-bit mono at SAMPLE_RATE)."""
+def tune_shape(number, seconds_wanted=None):
+    """Key, scale, metre, tempo and length of tune `number`, and the random
+    source that goes on to compose it."""
     rng = random.Random(f"tonrix demo tune {number}")
-    root = 52 + rng.randrange(12)                       # E3 to D#4: a different key for most tunes
-    scale = SCALES[rng.choice(sorted(SCALES))]
-    beats_per_bar = rng.choice([4, 4, 4, 3])
-    tempo = rng.randrange(72, 168, 4)
-    beat = 60.0 / tempo
-    bar = beats_per_bar * beat
+    shape = {
+        "root": 52 + rng.randrange(12),                 # E3 to D#4: a different key for most tunes
+        "scale": SCALES[rng.choice(sorted(SCALES))],
+        "beats_per_bar": rng.choice([4, 4, 4, 3]),
+        "tempo": rng.randrange(72, 168, 4),
+    }
     if seconds_wanted is None:
         seconds_wanted = rng.uniform(50, 88)
-    bars = max(2, int((seconds_wanted - TAIL_SECONDS) / bar))
-    total = bars * bar + TAIL_SECONDS
+    shape["bar"] = shape["beats_per_bar"] * 60.0 / shape["tempo"]
+    shape["bars"] = max(2, int((seconds_wanted - TAIL_SECONDS) / shape["bar"]))
+    shape["seconds"] = shape["bars"] * shape["bar"] + TAIL_SECONDS
+    return rng, shape
+
+
+def compose_and_render(number, seconds_wanted):
+    """The PCM of tune `number` (16-bit mono at SAMPLE_RATE)."""
+    rng, shape = tune_shape(number, seconds_wanted)
+    root, scale, beats_per_bar = shape["root"], shape["scale"], shape["beats_per_bar"]
+    beat = 60.0 / shape["tempo"]
+    bar, bars, total = shape["bar"], shape["bars"], shape["seconds"]
 
     melody = Voice(MELODY_TIMBRES[number % len(MELODY_TIMBRES)])
     chord_style = CHORD_STYLES[(number * 7 + 3) % len(CHORD_STYLES)]
