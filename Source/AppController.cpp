@@ -385,7 +385,6 @@ void AppController::_setupPlaylistPopup(const std::vector<Playlist> &list)
 {
     // Filling the menu stores nothing: only the player's choice, which comes
     // through the pop-up's `activated` signal, reaches playlistChanged().
-    const QSignalBlocker blocker(playlistPopup);
     playlistPopup->clear();
     auto *model = qobject_cast<QStandardItemModel *>(playlistPopup->model());
 

@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -437,6 +438,27 @@ TEST_F(AppControllerTest, SlowReadsShortenTheWaitButNeverLengthenIt)
         EXPECT_EQ(page(), QStringLiteral("GameSettings"));
         m_interface.reset();
     }
+}
+
+TEST_F(AppControllerTest, LaunchRunsFromTheEventLoopOnceTheWindowIsShown)
+{
+    writeFile(musicPath(), namedLibrary("music"));
+    auto *status = widget<QLabel>("splashStatusField");
+    interface().showMainWindowAndLaunch();
+    EXPECT_TRUE(status->text().isEmpty()) << "not from inside the call";
+    EXPECT_EQ(page(), QStringLiteral("Welcome"));
+
+    QCoreApplication::processEvents();  // the window is exposed
+    m_clock.runPending();               // the next pass of the loop
+    EXPECT_EQ(status->text(), QStringLiteral("Reading iTunes Music Library"));
+    EXPECT_EQ(popup()->count(), 2);
+
+    // Launched once only, even when the fallback for a window that is never
+    // exposed comes due a second later.
+    status->clear();
+    m_clock.advance(5.0);
+    EXPECT_EQ(page(), QStringLiteral("GameSettings"));
+    EXPECT_TRUE(status->text().isEmpty());
 }
 
 TEST_F(AppControllerTest, LaunchPreparesTheQuizPage)
