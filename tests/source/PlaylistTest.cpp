@@ -276,3 +276,18 @@ TEST(TrackModel, LookupsByKey)
     EXPECT_TRUE(track.stringForKey("Album").isEmpty());
     EXPECT_FALSE(Track::trackWithDictionary(plist::Value()));
 }
+
+TEST(PlaylistModel, PlaylistsKeepTheLibraryTreeAlive)
+{
+    std::vector<Playlist> playlists;
+    {
+        const auto document = read(library(tracksBody(makeTracks(12, distinctNames)),
+                                           {itemsArray(ids(12))}));
+        ASSERT_TRUE(document);
+        playlists = Playlist::playlistsWithLibrary(document);
+    }
+    ASSERT_EQ(playlists.size(), 1u);
+    EXPECT_EQ(playlists[0].tracks()[11].stringForKey("Name"), QStringLiteral("Title 11"));
+    EXPECT_EQ(playlists[0].answerList("Name").size(), 12u);
+    EXPECT_EQ(playlists[0].possibleAnswers("Name", 4, {}).size(), 4);
+}
