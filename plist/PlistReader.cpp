@@ -307,7 +307,14 @@ private:
     // Made on first use: most small documents never need them.
     std::vector<ScalarSlot> m_sharedIntegers;
     std::vector<ScalarSlot> m_sharedDates;
-    std::vector<std::uint32_t> m_sharedStrings;
+    struct StringSlot
+    {
+        std::uint32_t hash = 0;
+        std::uint32_t node = UINT32_MAX;
+        std::uint32_t length = 0;
+        const char *bytes = nullptr;
+    };
+    std::vector<StringSlot> m_sharedStrings;
     std::uint32_t addShared(Type type, std::int64_t value, std::vector<ScalarSlot> &slots);
 };
 
@@ -722,15 +729,17 @@ std::uint32_t Reader::readString(const Tag &tag)
     if (text.size() > kShareLongest)
         return addBytes(Type::String, text, offset);
     if (m_sharedStrings.empty())
-        m_sharedStrings.assign(kShareSlots, UINT32_MAX);
-    std::uint32_t &slot = m_sharedStrings[detail::KeyTable::hash(text) & (kShareSlots - 1)];
-    if (slot != UINT32_MAX) {
-        const Node &node = m_tree.nodes[slot];
-        if (node.count == text.size() && detail::sameBytes(node.bytes, text.data(), text.size()))
-            return slot;
-    }
-    slot = addBytes(Type::String, text, offset);
-    return slot;
+        m_sharedStrings.resize(kShareSlots);
+    // The slot keeps hash and bytes beside the node, so that a miss costs no
+    // visit to the (far away, uncached) node.
+    const std::uint32_t hash = detail::KeyTable::hash(text);
+    StringSlot &slot = m_sharedStrings[hash & (kShareSlots - 1)];
+    if (slot.node != UINT32_MAX && slot.hash == hash && slot.length == text.size()
+        && detail::sameBytes(slot.bytes, text.data(), text.size()))
+        return slot.node;
+    const std::uint32_t node = addBytes(Type::String, text, offset);
+    slot = {hash, node, static_cast<std::uint32_t>(text.size()), m_tree.nodes[node].bytes};
+    return node;
 }
 
 std::uint32_t Reader::addShared(Type type, std::int64_t value, std::vector<ScalarSlot> &slots)
@@ -809,8 +818,13 @@ std::uint32_t Reader::readReal(const Tag &tag)
     if (text.empty() || end != text.data() + text.size() || (error != std::errc() && error != std::errc::result_out_of_range)
         || (plus && text.front() == '-'))
         fail(offset, "<real> holds " + quoted(raw));
-    if (error == std::errc::result_out_of_range)
-        fail(offset, "<real> " + quoted(raw) + " is out of range");
+    if (error == std::errc::result_out_of_range) {
+        // Too small to hold is zero, as strtod makes it; too large is an error.
+        const std::size_t exponent = text.find_first_of("eE");
+        if (exponent == std::string_view::npos || exponent + 1 >= text.size() || text[exponent + 1] != '-')
+            fail(offset, "<real> " + quoted(raw) + " is out of range");
+        value = text.front() == '-' ? -0.0 : 0.0;
+    }
     Node node{};
     node.type = Type::Real;
     node.real = value;

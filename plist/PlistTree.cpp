@@ -148,7 +148,9 @@ const Node &nodeOf(const Document *document, std::uint32_t index)
 
 Type Value::type() const
 {
-    return nodeOf(m_document, m_node).type;
+    // Nothing has no type; answering one of a scalar keeps a careless caller
+    // from reading through a null document.
+    return isValid() ? nodeOf(m_document, m_node).type : Type::Boolean;
 }
 
 bool Value::isDict() const { return isValid() && type() == Type::Dict; }
