@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,9 @@ TEST_F(PanelsTest, ModalRunReturnsTheTagOfTheButtonPressed)
         EXPECT_FALSE(sheet.panel.isVisible());
         EXPECT_FALSE(platform::isSheetActive(&sheet.panel));
         EXPECT_EQ(sheet.panel.windowModality(), Qt::WindowModal);
+        ASSERT_TRUE(sheet.panel.windowHandle());
+        EXPECT_EQ(sheet.panel.windowHandle()->transientParent(), window.windowHandle());   // modal on that window
+        EXPECT_EQ(sheet.panel.parent(), nullptr);   // and not taken over by it
     }
     EXPECT_EQ(controller.endedWith, (std::vector<int>{1, 0}));   // the end handler ran once per sheet
 }
