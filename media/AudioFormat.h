@@ -18,6 +18,7 @@ struct OutputDescription
     int rate = 0;
     int channels = 0;
     QString format;      // "f32", "s16", "s32" or "u8"
+    int bufferFrames = 0; // frames the device asks for at a time
 };
 
 } // namespace media

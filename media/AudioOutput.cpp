@@ -62,7 +62,7 @@ std::vector<float> OfflineOutput::render(int frames)
 }
 
 SilentOutput::SilentOutput(const AudioFormat &format)
-    : AudioOutput(format, {QStringLiteral("none"), format.rate, format.channels, QStringLiteral("f32")}),
+    : AudioOutput(format, {QStringLiteral("none"), format.rate, format.channels, QStringLiteral("f32"), 480}),
       m_thread([this] { run(); })
 {
 }
@@ -134,7 +134,7 @@ std::unique_ptr<SdlOutput> SdlOutput::open(QString *error)
     }
     output->setFormat({obtained.freq, obtained.channels},
                       {QString::fromUtf8(SDL_GetCurrentAudioDriver()), obtained.freq, obtained.channels,
-                       sdlFormatName(obtained.format)});
+                       sdlFormatName(obtained.format), int(obtained.samples)});
     SDL_PauseAudioDevice(output->m_device, 0);
     return output;
 }

@@ -136,9 +136,9 @@ void Voice::decode()
             }
         }
         lock.lock();
-        // The ring is full: the output frees a block every ~10 ms.
+        // The ring is full (half a second ahead): look again in 10 ms.
         if (!done && m_requestGeneration == generation)
-            m_wake.wait_for(lock, std::chrono::milliseconds(4),
+            m_wake.wait_for(lock, std::chrono::milliseconds(10),
                             [&] { return m_quit || m_requestGeneration != generation; });
     }
 }

@@ -51,6 +51,8 @@ TEST(SilentBackend, FollowsTheClock)
     EXPECT_FALSE(view.isPlaying());
     EXPECT_EQ(movie->time(), 60 * 600);
 
+    setMovieTimeInSeconds(*movie, 30);
+    EXPECT_EQ(movie->time(), 18000);
     setMovieTimeInSeconds(*movie, 70);
     view.start();
     EXPECT_FALSE(view.isPlaying());

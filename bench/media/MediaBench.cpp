@@ -1,0 +1,204 @@
+// Figures of the media layer, for MP3, AAC and FLAC:
+// - start latency: from the game's sample-start step (set the movie, start,
+//   set a random second, volume 0) to the first frame of the new position
+//   handed to the device;
+// - decoding cost: CPU time per second of sound, decoded and mixed as fast
+//   as possible, and process CPU while playing at real pace.
+// Usage: tonrix-media-bench [--trials N] [--seconds S]
+// The sound device is SDL's default (set SDL_AUDIODRIVER=dummy for none).
+#include "MovieAdditions.h"
+#include "media/AudioOutput.h"
+#include "media/FfmpegMovie.h"
+#include "media/Movie.h"
+#include "media/Voice.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+std::int64_t steadyNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch()).count();
+}
+
+struct Format
+{
+    const char *name;
+    const char *file;
+    QStringList encoding;
+};
+
+bool makeTrack(const QString &path, const QStringList &encoding, int seconds)
+{
+    // Three minutes of something like music: a chord that moves, and noise.
+    const QString source = QStringLiteral(
+        "aevalsrc=exprs='0.2*sin(2*PI*220*t*(1+0.1*sin(t)))+0.1*sin(2*PI*330*t)+0.05*(random(0)-0.5)|"
+        "0.2*sin(2*PI*277*t)+0.1*sin(2*PI*440*t*(1+0.05*sin(2*t)))+0.05*(random(1)-0.5)':s=44100:d=%1")
+                               .arg(seconds);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                                       QStringLiteral("error"), QStringLiteral("-y"),
+                                                       QStringLiteral("-f"), QStringLiteral("lavfi"),
+                                                       QStringLiteral("-i"), source} +
+                                               encoding + QStringList{path});
+    return ffmpeg.waitForFinished(300000) && ffmpeg.exitCode() == 0;
+}
+
+void endPass()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
+double percentile(std::vector<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, std::size_t(fraction * double(values.size())))];
+}
+
+void measureStart(const char *name, const QString &path, int trials)
+{
+    std::mt19937 random(42);
+    std::vector<double> latencies;
+    std::vector<double> opens;
+    for (int trial = 0; trial < trials; ++trial) {
+        const std::int64_t openBegin = steadyNanoseconds();
+        const auto movie = std::dynamic_pointer_cast<media::FfmpegMovie>(media::openMovieAtPath(path).movie);
+        opens.push_back(double(steadyNanoseconds() - openBegin) * 1e-6);
+        if (!movie)
+            return;
+        media::MovieView view;
+        const int last = std::max(1, durationInSeconds(*movie) - 20);
+        const int second = std::uniform_int_distribution<int>(10, last)(random);
+        // The game opens the movie two seconds ahead; the step starts here.
+        const std::int64_t begin = steadyNanoseconds();
+        view.setMovie(movie);
+        view.start();
+        setMovieTimeInSeconds(*movie, second);
+        setVolume(*movie, 0);
+        endPass();
+        const auto deadline = SteadyClock::now() + std::chrono::seconds(2);
+        while (movie->voice()->firstFrameTime() == 0 && SteadyClock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        const std::int64_t first = movie->voice()->firstFrameTime();
+        if (first != 0)
+            latencies.push_back(double(first - begin) * 1e-6);
+        view.stop();
+        endPass();
+    }
+    if (latencies.empty())
+        return;
+    std::printf("{\"format\":\"%s\",\"measure\":\"start latency ms\",\"trials\":%zu,\"median\":%.2f,\"p95\":%.2f,"
+                "\"max\":%.2f}\n",
+                name, latencies.size(), percentile(latencies, 0.5), percentile(latencies, 0.95),
+                percentile(latencies, 1.0));
+    std::printf("{\"format\":\"%s\",\"measure\":\"open ms\",\"trials\":%zu,\"median\":%.2f,\"max\":%.2f}\n", name,
+                opens.size(), percentile(opens, 0.5), percentile(opens, 1.0));
+}
+
+void measureOfflineCost(const char *name, const QString &path)
+{
+    const auto output = std::make_shared<media::OfflineOutput>(media::AudioFormat{48000, 2});
+    media::FfmpegBackend backend(output);
+    const auto movie = std::dynamic_pointer_cast<media::FfmpegMovie>(backend.openMovie(path).movie);
+    if (!movie)
+        return;
+    media::MovieView view;
+    view.setMovie(movie);
+    view.start();
+    endPass();
+    std::vector<float> buffer(512 * 2);
+    const double cpuBefore = processCpuSeconds();
+    std::uint64_t frames = 0;
+    while (movie->isPlaying()) {
+        const std::uint64_t before = movie->voice()->renderedFrames();
+        output->render(buffer.data(), 512);
+        const std::uint64_t taken = movie->voice()->renderedFrames() - before;
+        frames += taken;
+        if (taken == 0)
+            std::this_thread::yield();
+    }
+    const double cpu = processCpuSeconds() - cpuBefore;
+    const double seconds = double(frames) / 48000.0;
+    std::printf("{\"format\":\"%s\",\"measure\":\"decode and mix, as fast as possible\",\"soundSeconds\":%.1f,"
+                "\"cpuSeconds\":%.3f,\"percentOfOneCore\":%.3f}\n",
+                name, seconds, cpu, 100.0 * cpu / seconds);
+}
+
+void measureRealTimeCost(const char *name, const QString &path, int seconds)
+{
+    const auto movie = media::openMovieAtPath(path).movie;
+    if (!movie)
+        return;
+    media::MovieView view;
+    view.setMovie(movie);
+    view.start();
+    setMovieTimeInSeconds(*movie, 5);
+    setVolume(*movie, 256);
+    endPass();
+    const double cpuBefore = processCpuSeconds();
+    const auto wallBefore = SteadyClock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double cpu = processCpuSeconds() - cpuBefore;
+    const double wall = std::chrono::duration<double>(SteadyClock::now() - wallBefore).count();
+    view.stop();
+    endPass();
+    std::printf("{\"format\":\"%s\",\"measure\":\"process CPU while playing\",\"seconds\":%.1f,"
+                "\"percentOfOneCore\":%.3f}\n",
+                name, wall, 100.0 * cpu / wall);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    int trials = 30;
+    int playSeconds = 5;
+    const QStringList arguments = application.arguments();
+    for (qsizetype at = 1; at + 1 < arguments.size(); ++at) {
+        if (arguments[at] == QLatin1String("--trials"))
+            trials = arguments[++at].toInt();
+        else if (arguments[at] == QLatin1String("--seconds"))
+            playSeconds = arguments[++at].toInt();
+    }
+    QTemporaryDir dir;
+    const Format formats[] = {
+        {"mp3", "track.mp3", {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-q:a"), QStringLiteral("2")}},
+        {"aac", "track.m4a", {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("256k")}},
+        {"flac", "track.flac", {QStringLiteral("-c:a"), QStringLiteral("flac")}},
+    };
+    const media::OutputDescription output = media::backend().output();
+    std::printf("{\"driver\":\"%s\",\"rate\":%d,\"channels\":%d,\"format\":\"%s\",\"deviceBufferMs\":%.1f}\n",
+                qPrintable(output.driver), output.rate, output.channels, qPrintable(output.format),
+                output.rate > 0 ? output.bufferFrames * 1000.0 / output.rate : 0.0);
+    for (const Format &format : formats) {
+        const QString path = dir.filePath(QString::fromLatin1(format.file));
+        if (!makeTrack(path, format.encoding, 180)) {
+            std::fprintf(stderr, "ffmpeg could not make %s\n", format.file);
+            return 1;
+        }
+        measureStart(format.name, path, trials);
+        measureOfflineCost(format.name, path);
+        measureRealTimeCost(format.name, path, playSeconds);
+    }
+    return 0;
+}
