@@ -1,5 +1,7 @@
 #include "RealClock.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -43,6 +45,8 @@ void RealClock::cancel(CallbackId id)
 
 void RealClock::arm()
 {
+    if (!QCoreApplication::instance())
+        return;   // no event loop to deliver from yet
     if (m_queue.empty()) {
         m_timer.stop();
         return;

@@ -11,7 +11,9 @@ namespace platform {
 
 // The clock of the running game: monotonic time from QElapsedTimer and one
 // precise single-shot QTimer armed for the earliest callback, so callbacks
-// arrive from the Qt event loop (also inside nested modal loops).
+// arrive from the Qt event loop (also inside nested modal loops). Callbacks
+// are delivered once a QCoreApplication exists; what is scheduled before
+// is armed with the first schedule() or cancel() after it.
 class RealClock final : public QObject, public Clock
 {
     Q_OBJECT
