@@ -141,6 +141,30 @@ TEST(GameSelector, KeysMoveAndConfirmOnlyWhileEnabled)
     EXPECT_EQ(selector.selectedRow(), 0);
 }
 
+TEST(GameSelector, HighlightFollowsThePointerOverTheBarsOnly)
+{
+    GameSelector selector;
+    selector.resize(400, 300);
+    selector.setValue(fiveAnswers());
+    const auto moveTo = [&selector](QPointF point) {
+        QMouseEvent move(QEvent::MouseMove, point, point, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&selector, &move);
+    };
+    const double height = 268.0 / 9.0;
+    const QPointF overRow3(200, 16 + 6 * height + height / 2);
+    const QPointF inGapAfterRow1(200, 16 + 3 * height + height / 2);
+
+    moveTo(overRow3);
+    EXPECT_EQ(selector.selectedRow(), 0) << "disabled: the pointer changes nothing";
+    selector.setEnabled(true);
+    moveTo(overRow3);
+    EXPECT_EQ(selector.selectedRow(), 3);
+    moveTo(inGapAfterRow1);
+    EXPECT_EQ(selector.selectedRow(), 3) << "a gap keeps the highlight";
+    moveTo(QPointF(2, 2));
+    EXPECT_EQ(selector.selectedRow(), 3) << "so does the margin";
+}
+
 TEST(LEDBar, DiamondSlidesInsideTheFrame)
 {
     LEDBar bar;
