@@ -107,6 +107,17 @@ QVariant presentValue(const QVariantMap &dictionary, const QString &key)
     return value;
 }
 
+// Sets an outlet to the object of that name and type below `root`. A name
+// the interface files lack is a fault of those files: say so at once rather
+// than crash later far from the cause.
+template<typename Object>
+void connectOutlet(const QObject &root, Object *&outlet, const char *name)
+{
+    outlet = root.findChild<Object *>(QLatin1String(name));
+    if (!outlet)
+        qWarning("The interface has no outlet \"%s\" of the expected class", name);
+}
+
 } // namespace
 
 AppController::AppController(QObject *parent) : QObject(parent) {}
@@ -130,38 +141,33 @@ void AppController::initialize()
 
 void AppController::connectOutlets(QMainWindow &window, QDialog &aboutPanel, QDialog &namePanel)
 {
-    const auto find = [&window](auto *&outlet, const char *name) {
-        using Widget = std::remove_pointer_t<std::remove_reference_t<decltype(outlet)>>;
-        outlet = window.findChild<Widget *>(QLatin1String(name));
-    };
     mainWindow = &window;
-    find(questionField, "questionField");
-    find(movieView, "movieView");
-    find(tabView, "tabView");
-    find(scoreField, "scoreField");
-    find(statsRemaining, "statsRemaining");
-    find(statsCorrect, "statsCorrect");
-    find(statsIncorrect, "statsIncorrect");
-    find(statsUnanswered, "statsUnanswered");
-    find(gameSelector, "gameSelector");
-    find(numberOfQuestions, "numberOfQuestions");
-    find(playlistName, "playlistName");
-    find(countdownBar, "countdownBar");
-    find(countdownCounter, "countdownCounter");
-    find(questionTypeField, "questionTypeField");
-    find(lastSongPlayedField, "lastSongPlayedField");
-    find(playlistPopup, "playlistPopup");
-    find(splashStatusField, "splashStatusField");
-    find(hallOfFamePlaceMatrix, "hallOfFamePlaceMatrix");
-    find(hallOfFameNameMatrix, "hallOfFameNameMatrix");
-    find(hallOfFameScoreMatrix, "hallOfFameScoreMatrix");
-    find(hallOfFamePlaylist, "hallOfFamePlaylist");
-
+    connectOutlet(window, questionField, "questionField");
+    connectOutlet(window, movieView, "movieView");
+    connectOutlet(window, tabView, "tabView");
+    connectOutlet(window, scoreField, "scoreField");
+    connectOutlet(window, statsRemaining, "statsRemaining");
+    connectOutlet(window, statsCorrect, "statsCorrect");
+    connectOutlet(window, statsIncorrect, "statsIncorrect");
+    connectOutlet(window, statsUnanswered, "statsUnanswered");
+    connectOutlet(window, gameSelector, "gameSelector");
+    connectOutlet(window, numberOfQuestions, "numberOfQuestions");
+    connectOutlet(window, playlistName, "playlistName");
+    connectOutlet(window, countdownBar, "countdownBar");
+    connectOutlet(window, countdownCounter, "countdownCounter");
+    connectOutlet(window, questionTypeField, "questionTypeField");
+    connectOutlet(window, lastSongPlayedField, "lastSongPlayedField");
+    connectOutlet(window, playlistPopup, "playlistPopup");
+    connectOutlet(window, splashStatusField, "splashStatusField");
     hallOfFamePanel = &namePanel;
-    hallOfFameName = namePanel.findChild<QLineEdit *>(QStringLiteral("hallOfFameName"));
+    connectOutlet(namePanel, hallOfFameName, "hallOfFameName");
+    connectOutlet(window, hallOfFamePlaceMatrix, "hallOfFamePlaceMatrix");
+    connectOutlet(window, hallOfFameNameMatrix, "hallOfFameNameMatrix");
+    connectOutlet(window, hallOfFameScoreMatrix, "hallOfFameScoreMatrix");
+    connectOutlet(window, hallOfFamePlaylist, "hallOfFamePlaylist");
     aboutBoxPanel = &aboutPanel;
-    aboutBoxVersionNumber = aboutPanel.findChild<QLabel *>(QStringLiteral("aboutBoxVersionNumber"));
-    aboutBoxCopyrightNotice = aboutPanel.findChild<QLabel *>(QStringLiteral("aboutBoxCopyrightNotice"));
+    connectOutlet(aboutPanel, aboutBoxVersionNumber, "aboutBoxVersionNumber");
+    connectOutlet(aboutPanel, aboutBoxCopyrightNotice, "aboutBoxCopyrightNotice");
 }
 
 void AppController::awakeFromNib()
