@@ -15,6 +15,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace plist {
 
 namespace {
@@ -93,16 +97,33 @@ constexpr std::array<std::uint8_t, 256> makeTextClasses()
 }
 constexpr auto kTextClass = makeTextClasses();
 
-// The first byte from p on that is not plain text, eight at a time while
-// they are all plain.
+// The first byte from p on that is not plain text: sixteen at a time with
+// SSE2 where the processor has it, eight at a time otherwise.
 const char *skipPlain(const char *p, const char *end)
 {
+#if defined(__SSE2__)
+    const __m128i lt = _mm_set1_epi8('<'), amp = _mm_set1_epi8('&'), cr = _mm_set1_epi8('\r');
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, amp)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, zero)));
+        // movemask of v itself flags the bytes >= 0x80.
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops) | _mm_movemask_epi8(v));
+        if (mask)
+            return p + std::countr_zero(mask);
+        p += 16;
+    }
+#endif
     constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
     auto hasZero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
     while (end - p >= 8) {
         const std::uint64_t w = load64(p);
-        if ((w & highs) | hasZero(w) | hasZero(w ^ (ones * '<')) | hasZero(w ^ (ones * '&')) | hasZero(w ^ (ones * '\r')))
-            break;
+        const std::uint64_t stops =
+            (w & highs) | hasZero(w) | hasZero(w ^ (ones * '<')) | hasZero(w ^ (ones * '&')) | hasZero(w ^ (ones * '\r'));
+        // The lowest flagged byte is exact (borrows only run upwards).
+        if (stops)
+            return p + std::countr_zero(stops) / 8;
         p += 8;
     }
     while (p < end && kTextClass[static_cast<unsigned char>(*p)] == kPlain)
@@ -113,6 +134,27 @@ const char *skipPlain(const char *p, const char *end)
 inline bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The first byte from p on that is not XML whitespace.
+const char *skipSpace(const char *p, const char *end)
+{
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'),
+                  cr = _mm_set1_epi8('\r');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i spaces = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, tab)),
+                                            _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+        const auto others = static_cast<unsigned>(~_mm_movemask_epi8(spaces)) & 0xffffu;
+        if (others)
+            return p + std::countr_zero(others);
+        p += 16;
+    }
+#endif
+    while (p < end && isSpace(*p))
+        ++p;
+    return p;
 }
 
 constexpr std::array<bool, 256> makeNameChars()
@@ -485,26 +527,26 @@ constexpr ElementPatterns kPatterns = makePatterns();
 // At '<': reads a start or end tag.
 Tag Reader::readTag()
 {
-    // Nearly every tag is a bare known name, whole in the window.
+    // Nearly every tag is a bare known name, whole in the window: the first
+    // letters pick the one element it can be, and one compare settles it.
     if (m_in.end - m_in.cur >= 16) {
         const char *p = m_in.cur;
         const bool closing = p[1] == '/';
-        Element candidates[3] = {Element::Unknown, Element::Unknown, Element::Unknown};
-        switch (p[1 + closing]) {
-        case 'k': candidates[0] = Element::Key; break;
-        case 's': candidates[0] = Element::String; break;
-        case 'i': candidates[0] = Element::Integer; break;
-        case 'd': candidates[0] = Element::Dict, candidates[1] = Element::Date, candidates[2] = Element::Data; break;
-        case 't': candidates[0] = Element::True; break;
-        case 'f': candidates[0] = Element::False; break;
-        case 'a': candidates[0] = Element::Array; break;
-        case 'r': candidates[0] = Element::Real; break;
-        case 'p': candidates[0] = Element::Plist; break;
+        const char *name = p + 1 + closing;
+        Element element = Element::Unknown;
+        switch (name[0]) {
+        case 'k': element = Element::Key; break;
+        case 's': element = Element::String; break;
+        case 'i': element = Element::Integer; break;
+        case 'd': element = name[1] == 'i' ? Element::Dict : name[2] == 't' ? Element::Date : Element::Data; break;
+        case 't': element = Element::True; break;
+        case 'f': element = Element::False; break;
+        case 'a': element = Element::Array; break;
+        case 'r': element = Element::Real; break;
+        case 'p': element = Element::Plist; break;
         default: break;
         }
-        for (Element element : candidates) {
-            if (element == Element::Unknown)
-                break;
+        if (element != Element::Unknown) {
             const int i = static_cast<int>(element);
             Tag tag;
             tag.element = element;
@@ -626,8 +668,7 @@ void Reader::skipAttributes(Tag &tag)
 Tag Reader::nextTag(const char *inside)
 {
     for (;;) {
-        while (m_in.cur < m_in.end && isSpace(*m_in.cur))
-            ++m_in.cur;
+        m_in.cur = skipSpace(m_in.cur, m_in.end);
         if (m_in.cur == m_in.end) {
             if (m_in.atEnd())
                 failAtEnd(inside);
@@ -747,7 +788,7 @@ std::uint32_t Reader::addShared(Type type, std::int64_t value, std::vector<Scala
     if (slots.empty())
         slots.resize(kShareSlots);
     const auto mixed = static_cast<std::uint64_t>(value) * 0x9e3779b97f4a7c15ull;
-    ScalarSlot &slot = slots[mixed >> 52];
+    ScalarSlot &slot = slots[mixed >> (64 - std::countr_zero(kShareSlots))];
     if (slot.node != UINT32_MAX && slot.value == value)
         return slot.node;
     slot = {value, addNode(type, 0, value)};
@@ -781,6 +822,18 @@ std::uint32_t Reader::readInteger(const Tag &tag)
 {
     const std::uint64_t offset = here();
     const std::string_view raw = readText(tag);
+    // Plain decimal digits that cannot overflow: nearly every integer.
+    if (!raw.empty() && raw.size() <= 18) {
+        std::uint64_t value = 0;  // unsigned: garbage may wrap, harmlessly
+        bool digits = true;
+        for (const char c : raw) {
+            const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+            digits &= digit < 10;
+            value = value * 10 + digit;
+        }
+        if (digits)
+            return addShared(Type::Integer, static_cast<std::int64_t>(value), m_sharedIntegers);
+    }
     std::string_view text = trimSpace(raw);
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
@@ -885,11 +938,14 @@ std::string_view Reader::readText(const Tag &tag)
         }
         break;
     }
-    // atEndTag may slide the window only once the text is copied out.
-    if (p < end && *p == '<' && end - p >= 16) {
-        m_in.cur = p;
-        if (atEndTag(tag.element))
+    // Only a whole end tag in the window is taken here: sliding the window
+    // would move the text.
+    if (end - p >= 16 && *p == '<') {
+        const Pattern &endTag = kPatterns.end[static_cast<int>(tag.element)];
+        if (endTag.at(p)) {
+            m_in.cur = p + endTag.length;
             return {start, static_cast<std::size_t>(p - start)};
+        }
     }
     m_in.cur = start;
     return readTextSlowly(tag.element, start);

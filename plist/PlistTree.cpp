@@ -43,31 +43,6 @@ std::size_t NodeStore::capacity() const
 
 KeyTable::KeyTable() : m_slots(64, 0) {}
 
-std::uint32_t KeyTable::hash(std::string_view text)
-{
-    // FNV-1a over 8-byte words: keys are short, and this keeps the common
-    // case to a couple of multiplies.
-    std::uint64_t h = 0xcbf29ce484222325ull ^ text.size();
-    const char *p = text.data();
-    std::size_t n = text.size();
-    while (n >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        h = (h ^ word) * 0x100000001b3ull;
-        h ^= h >> 29;
-        p += 8;
-        n -= 8;
-    }
-    if (n) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, p, n);
-        h = (h ^ word) * 0x100000001b3ull;
-        h ^= h >> 29;
-    }
-    h *= 0x9e3779b97f4a7c15ull;
-    return static_cast<std::uint32_t>(h >> 32);
-}
-
 KeyId KeyTable::intern(std::string_view text, Arena &arena)
 {
     const std::uint32_t h = hash(text);

@@ -117,7 +117,30 @@ public:
     std::size_t size() const { return m_texts.size(); }
     std::size_t capacity() const;
 
-    static std::uint32_t hash(std::string_view text);
+    static std::uint32_t hash(std::string_view text)
+    {
+        // FNV-1a-like over 8-byte words: keys and shared strings are short,
+        // and this keeps them to a few multiplies.
+        std::uint64_t h = 0xcbf29ce484222325ull ^ text.size();
+        const char *p = text.data();
+        std::size_t n = text.size();
+        while (n >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            h = (h ^ word) * 0x100000001b3ull;
+            h ^= h >> 29;
+            p += 8;
+            n -= 8;
+        }
+        if (n) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p, n);
+            h = (h ^ word) * 0x100000001b3ull;
+            h ^= h >> 29;
+        }
+        h *= 0x9e3779b97f4a7c15ull;
+        return static_cast<std::uint32_t>(h >> 32);
+    }
 
 private:
     void grow();

@@ -29,6 +29,14 @@ std::size_t peakRss()
     return static_cast<std::size_t>(usage.ru_maxrss) * 1024;
 }
 
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 std::size_t currentRss()
 {
     std::ifstream statm("/proc/self/statm");
@@ -82,8 +90,8 @@ int main(int argc, char *argv[])
         tree = result.document->memoryUsage();
         items = result.document->root().size();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("mode=%s seconds=%.4f tree=%zu peak=%zu rss=%zu items=%zu\n", mode.c_str(), seconds, tree,
-                    peakRss(), currentRss(), items);
+        std::printf("mode=%s seconds=%.4f cpu=%.4f tree=%zu peak=%zu rss=%zu items=%zu\n", mode.c_str(), seconds,
+                    cpuSeconds(), tree, peakRss(), currentRss(), items);
         return 0;
 #ifdef TONRIX_HAVE_LIBPLIST
     } else if (mode == "libplist") {
@@ -96,8 +104,8 @@ int main(int argc, char *argv[])
         }
         items = plist_dict_get_size(root);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("mode=%s seconds=%.4f tree=0 peak=%zu rss=%zu items=%zu\n", mode.c_str(), seconds, peakRss(),
-                    currentRss(), items);
+        std::printf("mode=%s seconds=%.4f cpu=%.4f tree=0 peak=%zu rss=%zu items=%zu\n", mode.c_str(), seconds,
+                    cpuSeconds(), peakRss(), currentRss(), items);
         plist_free(root);
         return 0;
 #endif
@@ -106,7 +114,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("mode=%s seconds=%.4f tree=%zu peak=%zu rss=%zu items=%zu\n", mode.c_str(), seconds, tree, peakRss(),
-                currentRss(), items);
+    std::printf("mode=%s seconds=%.4f cpu=%.4f tree=%zu peak=%zu rss=%zu items=%zu\n", mode.c_str(), seconds,
+                cpuSeconds(), tree, peakRss(), currentRss(), items);
     return 0;
 }
