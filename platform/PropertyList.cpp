@@ -1,6 +1,7 @@
 #include "PropertyList.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QSaveFile>
 #include <QStringList>
 #include <QTimeZone>
@@ -244,7 +245,7 @@ QVariant toVariant(const plist::Value &value)
 
 std::optional<QVariant> readPropertyList(const QString &path, QString *error)
 {
-    const plist::ReadResult result = plist::readFile(path.toStdString());
+    const plist::ReadResult result = plist::readFile(QFile::encodeName(path).toStdString());
     if (!result) {
         if (error)
             *error = QString::fromStdString(result.error.toString());

@@ -6,6 +6,7 @@
 #include <plist/Plist.h>
 #include <plist/PlistJson.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -23,7 +24,7 @@ int inspectPrefs(const QStringList &arguments)
         std::cout << "{}\n";
         return 0;
     }
-    const plist::ReadResult result = plist::readFile(QFileInfo(path).absoluteFilePath().toStdString());
+    const plist::ReadResult result = plist::readFile(QFile::encodeName(path).toStdString());
     if (!result) {
         err << path << ": " << QString::fromStdString(result.error.toString()) << '\n';
         return 1;
