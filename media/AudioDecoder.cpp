@@ -146,7 +146,9 @@ QString AudioDecoder::openFile(const QString &path)
             return error;
     } else {
         std::int64_t frames = 0;
-        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        if (format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
+            frames = scanPacketFrames(); // a guess from the bit rate is no length
+        else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
             frames = av_rescale_q(stream->duration, m_timeBase, AVRational{1, m_info.sampleRate});
         else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
             frames = av_rescale(format->duration, rate, AV_TIME_BASE);
@@ -156,6 +158,17 @@ QString AudioDecoder::openFile(const QString &path)
     if (!decodesAudio())
         return QStringLiteral("decodes no audio");
     return {};
+}
+
+std::int64_t AudioDecoder::scanPacketFrames()
+{
+    std::int64_t end = 0;
+    while (av_read_frame(m_format.get(), m_packet.get()) >= 0) {
+        if (m_packet->stream_index == m_streamIndex && m_packet->pts != AV_NOPTS_VALUE)
+            end = std::max(end, m_packet->pts + m_packet->duration);
+        av_packet_unref(m_packet.get());
+    }
+    return av_rescale_q(end, m_timeBase, AVRational{1, m_info.sampleRate});
 }
 
 // Reads every packet once: MP3 headers give no exact length without a

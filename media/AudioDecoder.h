@@ -55,6 +55,7 @@ private:
     AudioDecoder() = default;
     QString openFile(const QString &path);
     QString scanMp3Frames(const QString &path);
+    std::int64_t scanPacketFrames();
     bool decodesAudio();
     void decodeMore();
     void takeFrame(const AVFrame &frame);

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 #include <cmath>
 
@@ -31,6 +33,7 @@ const OpenCase kOpenCases[] = {
     {"chirp-vbr.mp3", "mp3", 44100, 2, 1800},
     {"chirp-vbr-noxing.mp3", "mp3", 44100, 2, -1}, // no delay information: the whole decode
     {"chirp.m4a", "aac", 44100, 2, 1800},
+    {"chirp.aac", "aac", 44100, 2, -1}, // ADTS: priming and padding are not marked
     {"chirp.ogg", "vorbis", 44100, 2, 1800},
     {"chirp.opus", "opus", 48000, 2, 1800},
     {"mono8k.mp3", "mp3", 8000, 1, 1200},
@@ -56,7 +59,7 @@ const OpenCase kOpenCases[] = {
 // applies and the command-line decoder does not.
 long long ffmpegFrames(const QString &name, const QString &codec, int rate)
 {
-    if (codec == QLatin1String("aac") || codec == QLatin1String("alac") || codec.startsWith(QLatin1String("pcm")) ||
+    if (name.endsWith(QLatin1String(".m4a")) || codec.startsWith(QLatin1String("pcm")) ||
         codec == QLatin1String("flac")) {
         const QByteArray json = tones::run(
             QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
@@ -109,6 +112,15 @@ TEST(Movie, OpensTrackLocations)
     const QString location = QStringLiteral("file://localhost") + tones::path(QStringLiteral("index44.wav"));
     EXPECT_TRUE(media::openMovieAtLocation(location).movie);
     EXPECT_FALSE(media::openMovieAtLocation(QStringLiteral("http://example.com/index44.wav")).movie);
+
+    // Names FFmpeg could read as protocols or escapes.
+    const QString odd = tones::folder() + QStringLiteral("/concat:odd name #1 100%25 \u00e9t\u00e9.wav");
+    QFile::remove(odd);
+    ASSERT_TRUE(QFile::copy(tones::path(QStringLiteral("index44.wav")), odd));
+    EXPECT_TRUE(media::openMovieAtPath(odd).movie);
+    const QString oddLocation = QUrl::fromLocalFile(odd).toString(QUrl::FullyEncoded);
+    ASSERT_TRUE(oddLocation.contains(QLatin1String("%25")));
+    EXPECT_TRUE(media::openMovieAtLocation(oddLocation).movie) << oddLocation.toStdString();
 }
 
 TEST(Movie, KeepsTimeAndVolumeAsSet)

@@ -62,9 +62,17 @@ TEST(Playback, LosslessTracksBeginExactlyAtTheSecondSet)
 
 TEST(Playback, LossyTracksBeginAtTheSampleFfmpegDecodesThere)
 {
-    for (const char *name : {"chirp.mp3", "chirp-vbr.mp3", "chirp-vbr-noxing.mp3", "chirp.m4a", "chirp.ogg", "chirp.opus"}) {
-        SCOPED_TRACE(name);
-        const int rate = QLatin1String(name).endsWith(QLatin1String("opus")) ? 48000 : 44100;
+    struct Case
+    {
+        const char *name;
+        int rate; // of the output: the track's own, or another one to resample to
+    };
+    for (const Case &test : {Case{"chirp.mp3", 44100}, Case{"chirp-vbr.mp3", 44100}, Case{"chirp-vbr-noxing.mp3", 44100},
+                             Case{"chirp.m4a", 44100}, Case{"chirp.ogg", 44100}, Case{"chirp.opus", 48000},
+                             Case{"chirp.mp3", 48000}, Case{"chirp.ogg", 48000}}) {
+        const char *name = test.name;
+        const int rate = test.rate;
+        SCOPED_TRACE(std::string(name) + " at " + std::to_string(rate));
         const std::vector<float> reference = tones::referenceDecode(QString::fromLatin1(name), rate);
         MediaRig rig(rate);
         const auto movie = rig.open(QString::fromLatin1(name));

@@ -44,6 +44,7 @@ std::vector<Recipe> recipes()
         {QStringLiteral("chirp-vbr.mp3"), kChirp, 44100, 3, split("-c:a libmp3lame -q:a 2")},
         {QStringLiteral("chirp-vbr-noxing.mp3"), kChirp, 44100, 3, split("-c:a libmp3lame -q:a 2 -write_xing 0")},
         {QStringLiteral("chirp.m4a"), kChirp, 44100, 3, split("-c:a aac -b:a 160k")},
+        {QStringLiteral("chirp.aac"), kChirp, 44100, 3, split("-c:a aac -b:a 160k -f adts")},
         {QStringLiteral("chirp.ogg"), kChirp, 44100, 3, split("-c:a libvorbis -q:a 5")},
         {QStringLiteral("chirp.opus"), kChirp, 48000, 3, split("-c:a libopus -b:a 128k")},
         {QStringLiteral("mono8k.mp3"), QStringLiteral("sine=frequency=440"), 8000, 2, split("-c:a libmp3lame -ac 1")},
