@@ -21,8 +21,8 @@ QString ffmpegError(int code)
 
 struct XingTag
 {
-    std::int64_t frames = -1;   // frame count the encoder wrote, -1 when absent
-    int endPadding = -1;        // samples the encoder added at the end, -1 when unknown
+    std::int64_t frames = -1; // frame count the encoder wrote, -1 when absent
+    int endPadding = -1;      // samples the encoder added at the end, -1 when unknown
 };
 
 // The Xing/Info frame that sits just before the first audio frame, with the
@@ -39,7 +39,8 @@ XingTag readXingTag(const QString &path, std::int64_t firstAudioPosition)
     if (tag < 0 || tag + 8 > window.size())
         return result;
     const auto *bytes = reinterpret_cast<const unsigned char *>(window.constData());
-    const std::uint32_t flags = (std::uint32_t(bytes[tag + 4]) << 24) | (std::uint32_t(bytes[tag + 5]) << 16) |
+    const std::uint32_t flags = (std::uint32_t(bytes[tag + 4]) << 24) |
+                                (std::uint32_t(bytes[tag + 5]) << 16) |
                                 (std::uint32_t(bytes[tag + 6]) << 8) | bytes[tag + 7];
     qsizetype at = tag + 8;
     if ((flags & 1) && at + 4 <= window.size()) {
@@ -152,7 +153,8 @@ QString AudioDecoder::openFile(const QString &path)
             frames = av_rescale_q(stream->duration, m_timeBase, AVRational{1, m_info.sampleRate});
         else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
             frames = av_rescale(format->duration, rate, AV_TIME_BASE);
-        const std::int64_t delay = std::max<std::int64_t>(m_originFrames, stream->codecpar->initial_padding);
+        const std::int64_t delay =
+            std::max<std::int64_t>(m_originFrames, stream->codecpar->initial_padding);
         m_info.lengthFrames = std::max<std::int64_t>(0, frames - delay);
     }
     if (!decodesAudio())
@@ -193,7 +195,8 @@ QString AudioDecoder::scanMp3Frames(const QString &path)
     const XingTag tag = readXingTag(path, m_mp3FramePositions.front());
     // The decoder lags 529 samples behind; the tag's padding counts from
     // the encoder's output. A file cut short has lost its padding.
-    if (tag.endPadding >= 0 && m_originFrames > 0 && tag.frames == std::int64_t(m_mp3FramePositions.size()))
+    if (tag.endPadding >= 0 && m_originFrames > 0 &&
+        tag.frames == std::int64_t(m_mp3FramePositions.size()))
         end = totalSamples - tag.endPadding + 529;
     m_info.lengthFrames = std::max<std::int64_t>(0, end - m_originFrames);
     return {};
@@ -208,7 +211,8 @@ bool AudioDecoder::decodesAudio()
             break;
         if (m_packet->stream_index == m_streamIndex) {
             avcodec_send_packet(m_codec.get(), m_packet.get());
-            if (avcodec_receive_frame(m_codec.get(), m_frame.get()) == 0 && m_frame->nb_samples > 0) {
+            if (avcodec_receive_frame(m_codec.get(), m_frame.get()) == 0 &&
+                m_frame->nb_samples > 0) {
                 av_packet_unref(m_packet.get());
                 av_frame_unref(m_frame.get());
                 return true;
@@ -218,7 +222,8 @@ bool AudioDecoder::decodesAudio()
     }
     // Short files may hold everything the decoder needs in its delay.
     avcodec_send_packet(m_codec.get(), nullptr);
-    const bool decoded = avcodec_receive_frame(m_codec.get(), m_frame.get()) == 0 && m_frame->nb_samples > 0;
+    const bool decoded =
+        avcodec_receive_frame(m_codec.get(), m_frame.get()) == 0 && m_frame->nb_samples > 0;
     av_frame_unref(m_frame.get());
     return decoded;
 }
@@ -234,8 +239,9 @@ bool AudioDecoder::setOutputFormat(const AudioFormat &format)
     else if (av_channel_layout_copy(inLayout.get(), &m_codec->ch_layout) < 0)
         return false;
     SwrContext *resampler = nullptr;
-    if (swr_alloc_set_opts2(&resampler, outLayout.get(), AV_SAMPLE_FMT_FLT, format.rate, inLayout.get(),
-                            m_codec->sample_fmt, m_codec->sample_rate, 0, nullptr) < 0)
+    if (swr_alloc_set_opts2(&resampler, outLayout.get(), AV_SAMPLE_FMT_FLT, format.rate,
+                            inLayout.get(), m_codec->sample_fmt, m_codec->sample_rate, 0,
+                            nullptr) < 0)
         return false;
     m_resampler.reset(resampler);
     // A mono track sounds at its own level on every speaker, not 3 dB down.
@@ -250,13 +256,15 @@ void AudioDecoder::seekBefore(std::int64_t frame, std::int64_t extraPreroll)
 {
     const std::int64_t from = std::max<std::int64_t>(0, frame - m_preroll - extraPreroll);
     if (m_isMp3 && !m_mp3FramePositions.empty()) {
-        const std::size_t index = std::min<std::size_t>(std::size_t((from + m_originFrames) / m_mp3FrameSamples),
-                                                        m_mp3FramePositions.size() - 1);
+        const std::size_t index =
+            std::min<std::size_t>(std::size_t((from + m_originFrames) / m_mp3FrameSamples),
+                                  m_mp3FramePositions.size() - 1);
         av_seek_frame(m_format.get(), m_streamIndex, m_mp3FramePositions[index], AVSEEK_FLAG_BYTE);
     } else {
         const std::int64_t timestamp =
             m_startTime + av_rescale_q(from, AVRational{1, m_info.sampleRate}, m_timeBase);
-        if (avformat_seek_file(m_format.get(), m_streamIndex, INT64_MIN, timestamp, timestamp, 0) < 0)
+        if (avformat_seek_file(m_format.get(), m_streamIndex, INT64_MIN, timestamp, timestamp, 0) <
+            0)
             av_seek_frame(m_format.get(), m_streamIndex, timestamp, AVSEEK_FLAG_BACKWARD);
     }
     avcodec_flush_buffers(m_codec.get());
@@ -289,7 +297,8 @@ int AudioDecoder::read(float *out, int maxFrames)
     while (produced < maxFrames) {
         const std::size_t available = (m_pending.size() - m_pendingOffset) / channels;
         if (available > 0) {
-            const std::size_t take = std::min<std::size_t>(available, std::size_t(maxFrames - produced));
+            const std::size_t take =
+                std::min<std::size_t>(available, std::size_t(maxFrames - produced));
             std::memcpy(out + std::size_t(produced) * channels, m_pending.data() + m_pendingOffset,
                         take * channels * sizeof(float));
             m_pendingOffset += take * channels;
@@ -333,11 +342,13 @@ std::int64_t AudioDecoder::firstFrameIndex(const AVFrame &frame) const
         const auto found =
             std::lower_bound(m_mp3FramePositions.begin(), m_mp3FramePositions.end(), frame.pkt_pos);
         if (found != m_mp3FramePositions.end() && *found == frame.pkt_pos)
-            return std::int64_t(found - m_mp3FramePositions.begin()) * m_mp3FrameSamples - m_originFrames;
+            return std::int64_t(found - m_mp3FramePositions.begin()) * m_mp3FrameSamples -
+                   m_originFrames;
     }
     if (frame.best_effort_timestamp == AV_NOPTS_VALUE)
         return m_nextFrame;
-    return av_rescale_q(frame.best_effort_timestamp - m_startTime, m_timeBase, AVRational{1, m_info.sampleRate});
+    return av_rescale_q(frame.best_effort_timestamp - m_startTime, m_timeBase,
+                        AVRational{1, m_info.sampleRate});
 }
 
 void AudioDecoder::takeFrame(const AVFrame &frame)
@@ -372,7 +383,8 @@ void AudioDecoder::takeFrame(const AVFrame &frame)
         planes = manyPlanes.data();
     }
     for (int plane = 0; plane < (planar ? channels : 1); ++plane)
-        planes[plane] = frame.extended_data[plane] + std::size_t(skip) * bytesPerSample * (planar ? 1 : channels);
+        planes[plane] = frame.extended_data[plane] +
+                        std::size_t(skip) * bytesPerSample * (planar ? 1 : channels);
     m_nextFrame = end;
     convert(planes, int(end - begin));
     if (end >= m_info.lengthFrames)

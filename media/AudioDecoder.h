@@ -14,7 +14,7 @@ namespace media {
 // What a movie reports about its audio stream.
 struct StreamInfo
 {
-    QString codec;               // FFmpeg's codec name: "mp3", "aac", "flac", ...
+    QString codec; // FFmpeg's codec name: "mp3", "aac", "flac", ...
     int sampleRate = 0;
     int channels = 0;
     std::int64_t lengthFrames = 0; // playable length, encoder delay and padding removed
@@ -71,8 +71,8 @@ private:
     ff::Frame m_frame;
     int m_streamIndex = -1;
     AVRational m_timeBase{1, 1};
-    std::int64_t m_startTime = 0;   // stream time base: where the playable sound begins
-    std::int64_t m_originFrames = 0;  // the same in source frames
+    std::int64_t m_startTime = 0;    // stream time base: where the playable sound begins
+    std::int64_t m_originFrames = 0; // the same in source frames
     std::int64_t m_preroll = 0;
     StreamInfo m_info;
     AudioFormat m_output;
@@ -84,14 +84,14 @@ private:
     int m_mp3FrameSamples = 0;
 
     // Decoding state after the last seek.
-    std::int64_t m_target = 0;         // first source frame to keep
-    std::int64_t m_nextFrame = 0;      // source frame after the last one decoded
-    bool m_seekChecked = false;        // the first frame after the seek was looked at
+    std::int64_t m_target = 0;    // first source frame to keep
+    std::int64_t m_nextFrame = 0; // source frame after the last one decoded
+    bool m_seekChecked = false;   // the first frame after the seek was looked at
     int m_seekRetries = 0;
     bool m_flushedDecoder = false;
     bool m_finished = false;
-    std::vector<float> m_pending;      // converted frames not read yet
-    std::size_t m_pendingOffset = 0;   // in floats
+    std::vector<float> m_pending;    // converted frames not read yet
+    std::size_t m_pendingOffset = 0; // in floats
 };
 
 } // namespace media

@@ -14,10 +14,10 @@ struct AudioFormat
 // What the opened output is, as a player would want to be told.
 struct OutputDescription
 {
-    QString driver;      // SDL's driver name, or "none" for the silent fallback
+    QString driver; // SDL's driver name, or "none" for the silent fallback
     int rate = 0;
     int channels = 0;
-    QString format;      // "f32", "s16", "s32" or "u8"
+    QString format;       // "f32", "s16", "s32" or "u8"
     int bufferFrames = 0; // frames the device asks for at a time
 };
 

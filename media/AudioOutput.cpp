@@ -50,7 +50,8 @@ void AudioOutput::mix(float *out, int frames)
 }
 
 OfflineOutput::OfflineOutput(const AudioFormat &format)
-    : AudioOutput(format, {QStringLiteral("offline"), format.rate, format.channels, QStringLiteral("f32")})
+    : AudioOutput(format,
+                  {QStringLiteral("offline"), format.rate, format.channels, QStringLiteral("f32")})
 {
 }
 
@@ -62,7 +63,8 @@ std::vector<float> OfflineOutput::render(int frames)
 }
 
 SilentOutput::SilentOutput(const AudioFormat &format)
-    : AudioOutput(format, {QStringLiteral("none"), format.rate, format.channels, QStringLiteral("f32"), 480}),
+    : AudioOutput(format, {QStringLiteral("none"), format.rate, format.channels,
+                           QStringLiteral("f32"), 480}),
       m_thread([this] { run(); })
 {
 }
@@ -125,24 +127,22 @@ std::unique_ptr<SdlOutput> SdlOutput::open(QString *error)
     // Devices open paused, so the callback waits until the format is set.
     // The mixer renders float; SDL converts when the device wants another
     // format, since only frequency and channel changes are allowed.
-    output->m_device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
-                                           SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    output->m_device =
+        SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (output->m_device == 0) {
         if (error)
             *error = QString::fromUtf8(SDL_GetError());
         return nullptr;
     }
     output->setFormat({obtained.freq, obtained.channels},
-                      {QString::fromUtf8(SDL_GetCurrentAudioDriver()), obtained.freq, obtained.channels,
-                       sdlFormatName(obtained.format), int(obtained.samples)});
+                      {QString::fromUtf8(SDL_GetCurrentAudioDriver()), obtained.freq,
+                       obtained.channels, sdlFormatName(obtained.format), int(obtained.samples)});
     SDL_PauseAudioDevice(output->m_device, 0);
     return output;
 }
 
-SdlOutput::SdlOutput()
-    : AudioOutput({}, {})
-{
-}
+SdlOutput::SdlOutput() : AudioOutput({}, {}) {}
 
 SdlOutput::~SdlOutput()
 {

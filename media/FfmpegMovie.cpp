@@ -51,7 +51,8 @@ void FfmpegMovie::setTime(TimeValue time)
 {
     // Rounded up, so that time() gives back the value set.
     const std::int64_t units = std::max<TimeValue>(time, 0);
-    m_position = std::min((units * m_info.sampleRate + kTimeScale - 1) / kTimeScale, m_info.lengthFrames);
+    m_position =
+        std::min((units * m_info.sampleRate + kTimeScale - 1) / kTimeScale, m_info.lengthFrames);
     changed(true);
 }
 
@@ -100,7 +101,8 @@ void FfmpegMovie::changed(bool transport)
         return;
     m_commitPending = true;
     if (QCoreApplication::instance())
-        QMetaObject::invokeMethod(&m_commitContext, [this] { commit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_commitContext, [this] { commit(); }, Qt::QueuedConnection);
     else
         commit();
 }
@@ -129,15 +131,9 @@ void FfmpegMovie::commit()
     }
 }
 
-FfmpegBackend::FfmpegBackend()
-    : m_output(openDefaultOutput())
-{
-}
+FfmpegBackend::FfmpegBackend() : m_output(openDefaultOutput()) {}
 
-FfmpegBackend::FfmpegBackend(std::shared_ptr<AudioOutput> output)
-    : m_output(std::move(output))
-{
-}
+FfmpegBackend::FfmpegBackend(std::shared_ptr<AudioOutput> output) : m_output(std::move(output)) {}
 
 OpenResult FfmpegBackend::openMovie(const QString &path)
 {

@@ -14,10 +14,7 @@ std::unique_ptr<MediaBackend> &installedBackend()
 
 } // namespace
 
-MovieView::MovieView(QObject *parent)
-    : QObject(parent)
-{
-}
+MovieView::MovieView(QObject *parent) : QObject(parent) {}
 
 MovieView::~MovieView()
 {

@@ -29,7 +29,8 @@ std::uint32_t readBig32(const unsigned char *bytes)
 bool readBox(QFile &file, qint64 offset, qint64 limit, Box &box)
 {
     unsigned char header[16];
-    if (offset + 8 > limit || !file.seek(offset) || file.read(reinterpret_cast<char *>(header), 8) != 8)
+    if (offset + 8 > limit || !file.seek(offset) ||
+        file.read(reinterpret_cast<char *>(header), 8) != 8)
         return false;
     std::uint64_t size = readBig32(header);
     std::memcpy(box.type, header + 4, 4);

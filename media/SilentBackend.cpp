@@ -20,7 +20,8 @@ std::optional<SilentTrack> SilentBackend::probe(const QString &path)
         return std::nullopt;
     const StreamInfo &info = opened.decoder->info();
     SilentTrack track;
-    track.duration = TimeValue(std::min<std::int64_t>(info.lengthFrames * kTimeScale / info.sampleRate, INT32_MAX));
+    track.duration = TimeValue(
+        std::min<std::int64_t>(info.lengthFrames * kTimeScale / info.sampleRate, INT32_MAX));
     track.codec = info.codec;
     track.sampleRate = info.sampleRate;
     track.channels = info.channels;
@@ -40,10 +41,7 @@ OutputDescription SilentBackend::output() const
     return {QStringLiteral("silent"), 48000, 2, QStringLiteral("f32")};
 }
 
-SilentMovie::SilentMovie(const SilentTrack &track)
-    : m_track(track)
-{
-}
+SilentMovie::SilentMovie(const SilentTrack &track) : m_track(track) {}
 
 double SilentMovie::elapsedUnits() const
 {

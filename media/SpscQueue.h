@@ -11,8 +11,7 @@ namespace media {
 // publishes it with commitWrite(); the consumer reads front() and releases
 // it with pop(). No locks and no allocation after construction, so the
 // audio callback may be either side.
-template <typename T>
-class SpscQueue
+template <typename T> class SpscQueue
 {
 public:
     explicit SpscQueue(std::size_t capacity)

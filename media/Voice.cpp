@@ -116,7 +116,9 @@ void Voice::decode()
             }
         }
         if (done || !m_requestPlay) {
-            m_wake.wait(lock, [&] { return m_quit || m_requestGeneration != generation || (m_requestPlay && !done); });
+            m_wake.wait(lock, [&] {
+                return m_quit || m_requestGeneration != generation || (m_requestPlay && !done);
+            });
             continue;
         }
         lock.unlock();
@@ -175,7 +177,8 @@ void Voice::takeCommands()
 
 void Voice::publish()
 {
-    std::uint64_t progress = (std::uint64_t(m_renderGeneration) << kGenerationShift) | (m_renderFrames & kFramesMask);
+    std::uint64_t progress =
+        (std::uint64_t(m_renderGeneration) << kGenerationShift) | (m_renderFrames & kFramesMask);
     if (m_renderFinished)
         progress |= kFinishedBit;
     m_progress.store(progress, std::memory_order_release);

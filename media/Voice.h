@@ -65,7 +65,12 @@ private:
     };
     struct Command
     {
-        enum Type { Play, Stop, Gain } type = Stop;
+        enum Type
+        {
+            Play,
+            Stop,
+            Gain
+        } type = Stop;
         std::uint32_t generation = 0;
         float gain = 0;
     };

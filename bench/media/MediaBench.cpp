@@ -37,7 +37,9 @@ double processCpuSeconds()
 
 std::int64_t steadyNanoseconds()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               SteadyClock::now().time_since_epoch())
+        .count();
 }
 
 struct Format
@@ -50,16 +52,17 @@ struct Format
 bool makeTrack(const QString &path, const QStringList &encoding, int seconds)
 {
     // Three minutes of something like music: a chord that moves, and noise.
-    const QString source = QStringLiteral(
-        "aevalsrc=exprs='0.2*sin(2*PI*220*t*(1+0.1*sin(t)))+0.1*sin(2*PI*330*t)+0.05*(random(0)-0.5)|"
-        "0.2*sin(2*PI*277*t)+0.1*sin(2*PI*440*t*(1+0.05*sin(2*t)))+0.05*(random(1)-0.5)':s=44100:d=%1")
+    const QString source = QStringLiteral("aevalsrc=exprs='0.2*sin(2*PI*220*t*(1+0.1*sin(t)))+0.1*"
+                                          "sin(2*PI*330*t)+0.05*(random(0)-0.5)|"
+                                          "0.2*sin(2*PI*277*t)+0.1*sin(2*PI*440*t*(1+0.05*sin(2*t))"
+                                          ")+0.05*(random(1)-0.5)':s=44100:d=%1")
                                .arg(seconds);
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                                                       QStringLiteral("error"), QStringLiteral("-y"),
-                                                       QStringLiteral("-f"), QStringLiteral("lavfi"),
-                                                       QStringLiteral("-i"), source} +
-                                               encoding + QStringList{path});
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                             QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                             QStringLiteral("lavfi"), QStringLiteral("-i"), source} +
+                     encoding + QStringList{path});
     return ffmpeg.waitForFinished(300000) && ffmpeg.exitCode() == 0;
 }
 
@@ -81,7 +84,8 @@ void measureStart(const char *name, const QString &path, int trials)
     std::vector<double> opens;
     for (int trial = 0; trial < trials; ++trial) {
         const std::int64_t openBegin = steadyNanoseconds();
-        const auto movie = std::dynamic_pointer_cast<media::FfmpegMovie>(media::openMovieAtPath(path).movie);
+        const auto movie =
+            std::dynamic_pointer_cast<media::FfmpegMovie>(media::openMovieAtPath(path).movie);
         opens.push_back(double(steadyNanoseconds() - openBegin) * 1e-6);
         if (!movie)
             return;
@@ -106,12 +110,14 @@ void measureStart(const char *name, const QString &path, int trials)
     }
     if (latencies.empty())
         return;
-    std::printf("{\"format\":\"%s\",\"measure\":\"start latency ms\",\"trials\":%zu,\"median\":%.2f,\"p95\":%.2f,"
+    std::printf("{\"format\":\"%s\",\"measure\":\"start latency "
+                "ms\",\"trials\":%zu,\"median\":%.2f,\"p95\":%.2f,"
                 "\"max\":%.2f}\n",
                 name, latencies.size(), percentile(latencies, 0.5), percentile(latencies, 0.95),
                 percentile(latencies, 1.0));
-    std::printf("{\"format\":\"%s\",\"measure\":\"open ms\",\"trials\":%zu,\"median\":%.2f,\"max\":%.2f}\n", name,
-                opens.size(), percentile(opens, 0.5), percentile(opens, 1.0));
+    std::printf(
+        "{\"format\":\"%s\",\"measure\":\"open ms\",\"trials\":%zu,\"median\":%.2f,\"max\":%.2f}\n",
+        name, opens.size(), percentile(opens, 0.5), percentile(opens, 1.0));
 }
 
 void measureOfflineCost(const char *name, const QString &path)
@@ -138,7 +144,8 @@ void measureOfflineCost(const char *name, const QString &path)
     }
     const double cpu = processCpuSeconds() - cpuBefore;
     const double seconds = double(frames) / 48000.0;
-    std::printf("{\"format\":\"%s\",\"measure\":\"decode and mix, as fast as possible\",\"soundSeconds\":%.1f,"
+    std::printf("{\"format\":\"%s\",\"measure\":\"decode and mix, as fast as "
+                "possible\",\"soundSeconds\":%.1f,"
                 "\"cpuSeconds\":%.3f,\"percentOfOneCore\":%.3f}\n",
                 name, seconds, cpu, 100.0 * cpu / seconds);
 }
@@ -182,12 +189,19 @@ int main(int argc, char *argv[])
     }
     QTemporaryDir dir;
     const Format formats[] = {
-        {"mp3", "track.mp3", {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-q:a"), QStringLiteral("2")}},
-        {"aac", "track.m4a", {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("256k")}},
+        {"mp3",
+         "track.mp3",
+         {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-q:a"),
+          QStringLiteral("2")}},
+        {"aac",
+         "track.m4a",
+         {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"),
+          QStringLiteral("256k")}},
         {"flac", "track.flac", {QStringLiteral("-c:a"), QStringLiteral("flac")}},
     };
     const media::OutputDescription output = media::backend().output();
-    std::printf("{\"driver\":\"%s\",\"rate\":%d,\"channels\":%d,\"format\":\"%s\",\"deviceBufferMs\":%.1f}\n",
+    std::printf("{\"driver\":\"%s\",\"rate\":%d,\"channels\":%d,\"format\":\"%s\","
+                "\"deviceBufferMs\":%.1f}\n",
                 qPrintable(output.driver), output.rate, output.channels, qPrintable(output.format),
                 output.rate > 0 ? output.bufferFrames * 1000.0 / output.rate : 0.0);
     for (const Format &format : formats) {

@@ -22,7 +22,8 @@ struct Capture
 
 Capture capture(const QString &name, const QStringList &options)
 {
-    const QString file = QStringLiteral(TONRIX_BINARY_DIR "/tests/media/capture-") + name + QStringLiteral(".raw");
+    const QString file =
+        QStringLiteral(TONRIX_BINARY_DIR "/tests/media/capture-") + name + QStringLiteral(".raw");
     QFile::remove(file);
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -50,8 +51,9 @@ Capture capture(const QString &name, const QStringList &options)
 
 TEST(Capture, PlayNamesItsOutputAndStartsExactlyAtTheSecondAsked)
 {
-    const Capture heard = capture(QStringLiteral("index48.wav"), {QStringLiteral("--start"), QStringLiteral("2"),
-                                                                  QStringLiteral("--seconds"), QStringLiteral("1")});
+    const Capture heard =
+        capture(QStringLiteral("index48.wav"), {QStringLiteral("--start"), QStringLiteral("2"),
+                                                QStringLiteral("--seconds"), QStringLiteral("1")});
     ASSERT_GE(heard.lines.size(), 1);
     const QJsonObject output = heard.lines.front();
     EXPECT_EQ(output[QStringLiteral("driver")].toString(), QLatin1String("disk"));
@@ -61,7 +63,8 @@ TEST(Capture, PlayNamesItsOutputAndStartsExactlyAtTheSecondAsked)
 
     // Silence, then every frame from second 2 on, in order.
     std::size_t first = 0;
-    while (first < heard.samples.size() && heard.samples[first] == 0.0f && heard.samples[first + 1] == 0.0f)
+    while (first < heard.samples.size() && heard.samples[first] == 0.0f &&
+           heard.samples[first + 1] == 0.0f)
         first += 2;
     ASSERT_LT(first, heard.samples.size());
     std::size_t frames = 0;
@@ -77,18 +80,21 @@ TEST(Capture, PlayNamesItsOutputAndStartsExactlyAtTheSecondAsked)
 
 TEST(Capture, FadeInRisesInTheGamesStepsWithoutClicks)
 {
-    const Capture heard = capture(QStringLiteral("constant48.wav"),
-                                  {QStringLiteral("--seconds"), QStringLiteral("1.5"), QStringLiteral("--fade-in"),
-                                   QStringLiteral("0.5"), QStringLiteral("--fade-steps"), QStringLiteral("10")});
+    const Capture heard =
+        capture(QStringLiteral("constant48.wav"),
+                {QStringLiteral("--seconds"), QStringLiteral("1.5"), QStringLiteral("--fade-in"),
+                 QStringLiteral("0.5"), QStringLiteral("--fade-steps"), QStringLiteral("10")});
     ASSERT_FALSE(heard.samples.empty());
     // Levels held for at least 20 ms: the volumes of the fade, in order.
     std::vector<int> levels;
     std::size_t runStart = 0;
     float largestStep = 0;
     for (std::size_t at = 2; at <= heard.samples.size(); at += 2) {
-        const bool ends = at == heard.samples.size() || heard.samples[at] != heard.samples[runStart];
+        const bool ends =
+            at == heard.samples.size() || heard.samples[at] != heard.samples[runStart];
         if (at < heard.samples.size())
-            largestStep = std::max(largestStep, std::abs(heard.samples[at] - heard.samples[at - 2]));
+            largestStep =
+                std::max(largestStep, std::abs(heard.samples[at] - heard.samples[at - 2]));
         if (!ends)
             continue;
         if ((at - runStart) / 2 >= 960) {

@@ -27,7 +27,8 @@ public:
 
     std::shared_ptr<media::FfmpegMovie> open(const QString &name) const
     {
-        return std::dynamic_pointer_cast<media::FfmpegMovie>(media::openMovieAtPath(tones::path(name)).movie);
+        return std::dynamic_pointer_cast<media::FfmpegMovie>(
+            media::openMovieAtPath(tones::path(name)).movie);
     }
 
     // The end of the current pass of the event loop.
@@ -42,7 +43,8 @@ public:
         std::vector<float> heard;
         heard.reserve(std::size_t(frames) * std::size_t(channels));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (int(heard.size()) < frames * channels && std::chrono::steady_clock::now() < deadline) {
+        while (int(heard.size()) < frames * channels &&
+               std::chrono::steady_clock::now() < deadline) {
             const media::Voice *voice = movie.voice();
             if (!voice)
                 break;
@@ -50,7 +52,8 @@ public:
             const int chunk = std::min(256, frames - int(heard.size()) / channels);
             const std::vector<float> out = output->render(chunk);
             const auto taken = std::size_t(voice->renderedFrames() - before);
-            heard.insert(heard.end(), out.begin(), out.begin() + std::ptrdiff_t(taken * std::size_t(channels)));
+            heard.insert(heard.end(), out.begin(),
+                         out.begin() + std::ptrdiff_t(taken * std::size_t(channels)));
             if (taken == 0) {
                 if (voice->finished() || !movie.isPlaying())
                     break;

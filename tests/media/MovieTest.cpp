@@ -61,11 +61,12 @@ long long ffmpegFrames(const QString &name, const QString &codec, int rate)
 {
     if (name.endsWith(QLatin1String(".m4a")) || codec.startsWith(QLatin1String("pcm")) ||
         codec == QLatin1String("flac")) {
-        const QByteArray json = tones::run(
-            QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                                        QStringLiteral("a:0"), QStringLiteral("-show_entries"),
-                                        QStringLiteral("stream=duration"), QStringLiteral("-of"), QStringLiteral("json"),
-                                        tones::path(name)});
+        const QByteArray json =
+            tones::run(QStringLiteral("ffprobe"),
+                       {QStringLiteral("-v"), QStringLiteral("error"),
+                        QStringLiteral("-select_streams"), QStringLiteral("a:0"),
+                        QStringLiteral("-show_entries"), QStringLiteral("stream=duration"),
+                        QStringLiteral("-of"), QStringLiteral("json"), tones::path(name)});
         const double seconds = QJsonDocument::fromJson(json)
                                    .object()[QStringLiteral("streams")]
                                    .toArray()
@@ -101,20 +102,25 @@ TEST(Movie, OpensEveryFormatAndRefusesBrokenOrProtectedFiles)
             EXPECT_EQ(duration(movie), test.duration);
             EXPECT_EQ(durationInSeconds(movie), test.duration / 600);
         }
-        const long long frames = ffmpegFrames(QString::fromLatin1(test.name), movie.codec(), test.rate);
-        EXPECT_NEAR(duration(movie), double(frames) * 600 / test.rate, 1.0) << "ffmpeg: " << frames << " frames";
+        const long long frames =
+            ffmpegFrames(QString::fromLatin1(test.name), movie.codec(), test.rate);
+        EXPECT_NEAR(duration(movie), double(frames) * 600 / test.rate, 1.0)
+            << "ffmpeg: " << frames << " frames";
     }
 }
 
 TEST(Movie, OpensTrackLocations)
 {
     MediaRig rig(48000);
-    const QString location = QStringLiteral("file://localhost") + tones::path(QStringLiteral("index44.wav"));
+    const QString location =
+        QStringLiteral("file://localhost") + tones::path(QStringLiteral("index44.wav"));
     EXPECT_TRUE(media::openMovieAtLocation(location).movie);
-    EXPECT_FALSE(media::openMovieAtLocation(QStringLiteral("http://example.com/index44.wav")).movie);
+    EXPECT_FALSE(
+        media::openMovieAtLocation(QStringLiteral("http://example.com/index44.wav")).movie);
 
     // Names FFmpeg could read as protocols or escapes.
-    const QString odd = tones::folder() + QStringLiteral("/concat:odd name #1 100%25 \u00e9t\u00e9.wav");
+    const QString odd =
+        tones::folder() + QStringLiteral("/concat:odd name #1 100%25 \u00e9t\u00e9.wav");
     QFile::remove(odd);
     ASSERT_TRUE(QFile::copy(tones::path(QStringLiteral("index44.wav")), odd));
     EXPECT_TRUE(media::openMovieAtPath(odd).movie);
@@ -129,7 +135,8 @@ TEST(Movie, KeepsTimeAndVolumeAsSet)
     const auto movie = rig.open(QStringLiteral("index44.wav"));
     ASSERT_TRUE(movie);
     EXPECT_EQ(volume(*movie), 256);
-    for (const std::int16_t value : {std::int16_t(100), std::int16_t(0), std::int16_t(256), std::int16_t(6)}) {
+    for (const std::int16_t value :
+         {std::int16_t(100), std::int16_t(0), std::int16_t(256), std::int16_t(6)}) {
         setVolume(*movie, value);
         EXPECT_EQ(volume(*movie), value);
     }

@@ -28,7 +28,8 @@ float largestStep(const std::vector<float> &heard, int channels)
     return largest;
 }
 
-void startSample(media::MovieView &view, const std::shared_ptr<media::FfmpegMovie> &movie, int second, int volume)
+void startSample(media::MovieView &view, const std::shared_ptr<media::FfmpegMovie> &movie,
+                 int second, int volume)
 {
     view.setMovie(movie);
     view.start();
@@ -41,7 +42,8 @@ void startSample(media::MovieView &view, const std::shared_ptr<media::FfmpegMovi
 
 TEST(Playback, LosslessTracksBeginExactlyAtTheSecondSet)
 {
-    for (const char *name : {"index44.wav", "index44.flac", "index44.aiff", "index44-alac.m4a", "index96-24.wav"}) {
+    for (const char *name :
+         {"index44.wav", "index44.flac", "index44.aiff", "index44-alac.m4a", "index96-24.wav"}) {
         SCOPED_TRACE(name);
         const int rate = QLatin1String(name).contains(QLatin1String("96")) ? 96000 : 44100;
         MediaRig rig(rate);
@@ -67,13 +69,15 @@ TEST(Playback, LossyTracksBeginAtTheSampleFfmpegDecodesThere)
         const char *name;
         int rate; // of the output: the track's own, or another one to resample to
     };
-    for (const Case &test : {Case{"chirp.mp3", 44100}, Case{"chirp-vbr.mp3", 44100}, Case{"chirp-vbr-noxing.mp3", 44100},
-                             Case{"chirp.m4a", 44100}, Case{"chirp.ogg", 44100}, Case{"chirp.opus", 48000},
-                             Case{"chirp.mp3", 48000}, Case{"chirp.ogg", 48000}}) {
+    for (const Case &test :
+         {Case{"chirp.mp3", 44100}, Case{"chirp-vbr.mp3", 44100},
+          Case{"chirp-vbr-noxing.mp3", 44100}, Case{"chirp.m4a", 44100}, Case{"chirp.ogg", 44100},
+          Case{"chirp.opus", 48000}, Case{"chirp.mp3", 48000}, Case{"chirp.ogg", 48000}}) {
         const char *name = test.name;
         const int rate = test.rate;
         SCOPED_TRACE(std::string(name) + " at " + std::to_string(rate));
-        const std::vector<float> reference = tones::referenceDecode(QString::fromLatin1(name), rate);
+        const std::vector<float> reference =
+            tones::referenceDecode(QString::fromLatin1(name), rate);
         MediaRig rig(rate);
         const auto movie = rig.open(QString::fromLatin1(name));
         ASSERT_TRUE(movie);
@@ -88,7 +92,8 @@ TEST(Playback, LossyTracksBeginAtTheSampleFfmpegDecodesThere)
             for (int lag = -40; lag <= 40; ++lag) {
                 double error = 0;
                 for (std::size_t at = 0; at < heard.size(); ++at)
-                    error += std::abs(heard[at] - reference[std::size_t((second * rate + lag) * 2) + at]);
+                    error += std::abs(heard[at] -
+                                      reference[std::size_t((second * rate + lag) * 2) + at]);
                 error /= double(heard.size());
                 if (error < bestError) {
                     bestError = error;
@@ -123,7 +128,8 @@ TEST(Playback, SampleStartIsHeardAtTheNewPositionAndSilent)
     setVolume(*movie, 0);
     EXPECT_TRUE(view.isPlaying());
     const std::vector<float> duringPass = rig.output->render(4096);
-    EXPECT_TRUE(std::all_of(duringPass.begin(), duringPass.end(), [](float s) { return s == 0.0f; }));
+    EXPECT_TRUE(
+        std::all_of(duringPass.begin(), duringPass.end(), [](float s) { return s == 0.0f; }));
     MediaRig::endPass();
 
     const std::vector<float> silent = rig.play(*movie, 3000);
@@ -190,7 +196,8 @@ TEST(Playback, StopKeepsPositionAndVolumeAndStartResumes)
     // The sound fades out within the ramp, then the output is silent.
     const std::vector<float> stopped = rig.output->render(2048);
     const auto ramp = std::size_t(std::lround(media::Voice::kGainRampSeconds * 44100));
-    EXPECT_TRUE(std::all_of(stopped.begin() + std::ptrdiff_t(ramp * 2), stopped.end(), [](float s) { return s == 0.0f; }));
+    EXPECT_TRUE(std::all_of(stopped.begin() + std::ptrdiff_t(ramp * 2), stopped.end(),
+                            [](float s) { return s == 0.0f; }));
     EXPECT_LE(largestStep(stopped, 2), 1.0f / float(ramp));
     EXPECT_EQ(movie->time(), (44100 + 5000) * 600 / 44100);
     EXPECT_EQ(volume(*movie), 256);

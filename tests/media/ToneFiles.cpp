@@ -42,12 +42,14 @@ std::vector<Recipe> recipes()
         {QStringLiteral("index48.wav"), kIndex, 48000, 4, split("-c:a pcm_s16le")},
         {QStringLiteral("chirp.mp3"), kChirp, 44100, 3, split("-c:a libmp3lame -b:a 192k")},
         {QStringLiteral("chirp-vbr.mp3"), kChirp, 44100, 3, split("-c:a libmp3lame -q:a 2")},
-        {QStringLiteral("chirp-vbr-noxing.mp3"), kChirp, 44100, 3, split("-c:a libmp3lame -q:a 2 -write_xing 0")},
+        {QStringLiteral("chirp-vbr-noxing.mp3"), kChirp, 44100, 3,
+         split("-c:a libmp3lame -q:a 2 -write_xing 0")},
         {QStringLiteral("chirp.m4a"), kChirp, 44100, 3, split("-c:a aac -b:a 160k")},
         {QStringLiteral("chirp.aac"), kChirp, 44100, 3, split("-c:a aac -b:a 160k -f adts")},
         {QStringLiteral("chirp.ogg"), kChirp, 44100, 3, split("-c:a libvorbis -q:a 5")},
         {QStringLiteral("chirp.opus"), kChirp, 48000, 3, split("-c:a libopus -b:a 128k")},
-        {QStringLiteral("mono8k.mp3"), QStringLiteral("sine=frequency=440"), 8000, 2, split("-c:a libmp3lame -ac 1")},
+        {QStringLiteral("mono8k.mp3"), QStringLiteral("sine=frequency=440"), 8000, 2,
+         split("-c:a libmp3lame -ac 1")},
         {QStringLiteral("hi192.flac"), kChirp, 192000, 2, split("-c:a flac -sample_fmt s32")},
         {QStringLiteral("surround.m4a"), QStringLiteral("sine=frequency=440"), 48000, 2,
          split("-c:a aac -ac 6")},
@@ -58,7 +60,8 @@ std::vector<Recipe> recipes()
         {QStringLiteral("short.wav"), kChirp, 44100, 0.5, split("-c:a pcm_s16le")},
         {QStringLiteral("almost3.wav"), kChirp, 44100, 2.999, split("-c:a pcm_s16le")},
         {QStringLiteral("cenc.m4a"), kChirp, 44100, 1,
-         split("-c:a aac -encryption_scheme cenc-aes-ctr -encryption_key 00112233445566778899aabbccddeeff "
+         split("-c:a aac -encryption_scheme cenc-aes-ctr -encryption_key "
+               "00112233445566778899aabbccddeeff "
                "-encryption_kid 00112233445566778899aabbccddeeff")},
     };
 }
@@ -90,12 +93,19 @@ void generate(const QString &dir)
     QDir().mkpath(dir);
     std::vector<std::unique_ptr<QProcess>> running;
     for (const Recipe &recipe : recipes()) {
-        QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                              QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                              QStringLiteral("-i"),
-                              recipe.source + QStringLiteral(":s=%1:d=%2").arg(recipe.rate).arg(recipe.seconds)};
+        QStringList arguments{
+            QStringLiteral("-hide_banner"),
+            QStringLiteral("-loglevel"),
+            QStringLiteral("error"),
+            QStringLiteral("-y"),
+            QStringLiteral("-f"),
+            QStringLiteral("lavfi"),
+            QStringLiteral("-i"),
+            recipe.source + QStringLiteral(":s=%1:d=%2").arg(recipe.rate).arg(recipe.seconds)};
         if (recipe.source.startsWith(QLatin1String("sine")))
-            arguments.last() = recipe.source + QStringLiteral(":sample_rate=%1:duration=%2").arg(recipe.rate).arg(recipe.seconds);
+            arguments.last() =
+                recipe.source +
+                QStringLiteral(":sample_rate=%1:duration=%2").arg(recipe.rate).arg(recipe.seconds);
         arguments += recipe.encoding;
         arguments << dir + QLatin1Char('/') + recipe.name;
         auto process = std::make_unique<QProcess>();
@@ -105,7 +115,8 @@ void generate(const QString &dir)
     }
     for (const auto &process : running) {
         if (!process->waitForFinished(60000) || process->exitCode() != 0)
-            throw std::runtime_error("ffmpeg failed: " + process->arguments().join(QLatin1Char(' ')).toStdString());
+            throw std::runtime_error("ffmpeg failed: " +
+                                     process->arguments().join(QLatin1Char(' ')).toStdString());
     }
     // Broken and odd files.
     writeFile(dir + QStringLiteral("/empty.mp3"), {});
@@ -125,8 +136,10 @@ void generate(const QString &dir)
     mp3.open(QIODevice::ReadOnly);
     const QByteArray mp3Bytes = mp3.readAll();
     writeFile(dir + QStringLiteral("/truncated.mp3"), mp3Bytes.left(mp3Bytes.size() / 2));
-    writeWithSampleEntry(dir + QStringLiteral("/chirp.m4a"), dir + QStringLiteral("/drms.m4p"), "drms");
-    writeWithSampleEntry(dir + QStringLiteral("/chirp.m4a"), dir + QStringLiteral("/drmi.m4a"), "drmi");
+    writeWithSampleEntry(dir + QStringLiteral("/chirp.m4a"), dir + QStringLiteral("/drms.m4p"),
+                         "drms");
+    writeWithSampleEntry(dir + QStringLiteral("/chirp.m4a"), dir + QStringLiteral("/drmi.m4a"),
+                         "drmi");
     bool ok = false;
     run(QStringLiteral("ffmpeg"),
         split("-hide_banner -loglevel error -y -f lavfi -i color=c=red:s=32x32:d=1 -c:v mpeg4") +
@@ -155,7 +168,8 @@ QString path(const QString &name)
 
 long long frameIndex(const float *frame)
 {
-    return std::llround(double(frame[1]) * 32768.0) * 32768 + std::llround(double(frame[0]) * 32768.0);
+    return std::llround(double(frame[1]) * 32768.0) * 32768 +
+           std::llround(double(frame[0]) * 32768.0);
 }
 
 QByteArray run(const QString &program, const QStringList &arguments, bool *ok)
@@ -163,7 +177,8 @@ QByteArray run(const QString &program, const QStringList &arguments, bool *ok)
     QProcess process;
     process.start(program, arguments);
     const bool finished = process.waitForFinished(120000);
-    const bool success = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    const bool success =
+        finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     if (ok)
         *ok = success;
     return success ? process.readAllStandardOutput() : QByteArray();
@@ -172,12 +187,13 @@ QByteArray run(const QString &program, const QStringList &arguments, bool *ok)
 std::vector<float> referenceDecode(const QString &name, int rate)
 {
     bool ok = false;
-    const QByteArray raw = run(QStringLiteral("ffmpeg"),
-                               {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                                QStringLiteral("-i"), path(name), QStringLiteral("-f"), QStringLiteral("f32le"),
-                                QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-ar"),
-                                QString::number(rate), QStringLiteral("-")},
-                               &ok);
+    const QByteArray raw =
+        run(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+             QStringLiteral("-i"), path(name), QStringLiteral("-f"), QStringLiteral("f32le"),
+             QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-ar"),
+             QString::number(rate), QStringLiteral("-")},
+            &ok);
     std::vector<float> samples(std::size_t(raw.size()) / sizeof(float));
     std::memcpy(samples.data(), raw.constData(), samples.size() * sizeof(float));
     return samples;

@@ -50,7 +50,8 @@ bool isLocation(const QString &argument)
 
 media::OpenResult open(const QString &argument)
 {
-    return isLocation(argument) ? media::openMovieAtLocation(argument) : media::openMovieAtPath(argument);
+    return isLocation(argument) ? media::openMovieAtLocation(argument)
+                                : media::openMovieAtPath(argument);
 }
 
 bool readNumber(const QStringList &arguments, qsizetype &at, double &value)
@@ -64,7 +65,9 @@ bool readNumber(const QStringList &arguments, qsizetype &at, double &value)
 
 int playUsage()
 {
-    std::fputs("usage: tonrix-inspect play FILE [--start S] [--seconds N] [--fade-in F] [--fade-steps K]\n", stderr);
+    std::fputs("usage: tonrix-inspect play FILE [--start S] [--seconds N] [--fade-in F] "
+               "[--fade-steps K]\n",
+               stderr);
     return 2;
 }
 
@@ -77,8 +80,8 @@ int inspectTrack(const QStringList &arguments)
         return 2;
     }
     // Opening needs no sound device: movies are only looked at.
-    media::ScopedBackend backend(
-        std::make_unique<media::FfmpegBackend>(std::make_shared<media::OfflineOutput>(media::AudioFormat{})));
+    media::ScopedBackend backend(std::make_unique<media::FfmpegBackend>(
+        std::make_shared<media::OfflineOutput>(media::AudioFormat{})));
     int status = 0;
     for (const QString &argument : arguments) {
         const media::OpenResult opened = open(argument);
@@ -140,7 +143,8 @@ int inspectPlay(const QStringList &arguments)
 
     const media::OpenResult opened = open(file);
     if (!opened.movie) {
-        std::fprintf(stderr, "tonrix-inspect play: %s: %s\n", qPrintable(file), qPrintable(opened.error));
+        std::fprintf(stderr, "tonrix-inspect play: %s: %s\n", qPrintable(file),
+                     qPrintable(opened.error));
         return 1;
     }
     media::Movie &movie = *opened.movie;
