@@ -85,6 +85,25 @@ QString xmlSafeText(const QString &text)
     return safe;
 }
 
+// QXmlStreamWriter leaves a carriage return as it is, and every XML reader
+// turns it into a line feed; a character reference keeps it.
+void writeTextElement(QXmlStreamWriter &xml, const QString &element, const QString &text)
+{
+    if (!text.contains(u'\r')) {
+        xml.writeTextElement(element, text);
+        return;
+    }
+    xml.writeStartElement(element);
+    const QStringList pieces = text.split(u'\r');
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            xml.writeEntityReference(QStringLiteral("#13"));
+        if (!pieces[i].isEmpty())
+            xml.writeCharacters(pieces[i]);
+    }
+    xml.writeEndElement();
+}
+
 bool writeValue(QXmlStreamWriter &xml, const QVariant &value)
 {
     switch (value.typeId()) {
@@ -94,7 +113,7 @@ bool writeValue(QXmlStreamWriter &xml, const QVariant &value)
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
             if (!isXmlText(it.key()))
                 return false;
-            xml.writeTextElement(QStringLiteral("key"), it.key());
+            writeTextElement(xml, QStringLiteral("key"), it.key());
             if (!writeValue(xml, it.value()))
                 return false;
         }
@@ -115,7 +134,7 @@ bool writeValue(QXmlStreamWriter &xml, const QVariant &value)
     case QMetaType::QString:
         if (!isXmlText(value.toString()))
             return false;
-        xml.writeTextElement(QStringLiteral("string"), value.toString());
+        writeTextElement(xml, QStringLiteral("string"), value.toString());
         return true;
     case QMetaType::Bool:
         xml.writeEmptyElement(value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
@@ -256,20 +275,21 @@ std::optional<QVariant> readPropertyList(const QString &path, QString *error)
 
 std::optional<QByteArray> toXmlPropertyList(const QVariant &value)
 {
-    QByteArray bytes;
-    QXmlStreamWriter xml(&bytes);
+    // The value is written as the writer's root so that it starts at the
+    // left margin under <plist>, as Apple's writer and plistlib lay it out.
+    QByteArray body;
+    QXmlStreamWriter xml(&body);
     xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(-1);   // one tab, as Apple's writer
-    xml.writeStartDocument();
-    xml.writeDTD(QStringLiteral(
-        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"));
-    xml.writeStartElement(QStringLiteral("plist"));
-    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+    xml.setAutoFormattingIndent(-1);   // one tab
     if (!writeValue(xml, value))
         return std::nullopt;
-    xml.writeEndElement();
-    xml.writeEndDocument();
+    QByteArray bytes =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n";
+    bytes += body.trimmed();
+    bytes += "\n</plist>\n";
     return bytes;
 }
 

@@ -4,6 +4,7 @@
 #include <platform/UserDefaults.h>
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -22,6 +23,16 @@
 #include <limits>
 
 using platform::UserDefaults;
+
+// Readable failures: a QVariant as its type and debug text.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QVariant &value, std::ostream *out)
+{
+    QString text;
+    QDebug(&text) << value;
+    *out << text.toStdString();
+}
+QT_END_NAMESPACE
 
 namespace {
 
@@ -57,6 +68,8 @@ QVariantMap everyType()
         {QStringLiteral("False"), false},
         {QStringLiteral("String"), QStringLiteral("Motörhead & <Friends> \"live\"")},
         {QStringLiteral("Empty"), QStringLiteral("")},
+        {QStringLiteral("Lines"), QStringLiteral("one\r\ntwo\tthree\n]]> \x7f\r")},
+        {QStringLiteral("Key\rwith a return"), QStringLiteral("\r")},
         {QStringLiteral("Date"), QDateTime(QDate(2014, 1, 7), QTime(12, 0), QTimeZone::utc())},
         {QStringLiteral("Data"), QByteArray("\x00\x01\xfe\xff", 4)},
         {QStringLiteral("HallOfFame"), QVariantMap{
@@ -98,7 +111,7 @@ TEST_F(UserDefaultsTest, PythonPlistlibReadsTheSameTypes)
         "import plistlib, sys, json\n"
         "d = plistlib.load(open(sys.argv[1], 'rb'))\n"
         "print(json.dumps({k: type(v).__name__ for k, v in d.items()} | "
-        "{'_score': d['HallOfFame']['7A2F-10'][0]['Score'], '_largest': d['Largest'], '_string': d['String']}))\n"),
+        "{'_score': d['HallOfFame']['7A2F-10'][0]['Score'], '_largest': d['Largest'], '_string': d['String'], '_lines': d['Lines']}))\n"),
         path});
     ASSERT_TRUE(python.waitForFinished(30000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
@@ -106,12 +119,13 @@ TEST_F(UserDefaultsTest, PythonPlistlibReadsTheSameTypes)
     const std::pair<const char *, const char *> expected[] = {
         {"Integer", "int"}, {"Largest", "int"}, {"Smallest", "int"}, {"Real", "float"},
         {"WholeReal", "float"}, {"True", "bool"}, {"False", "bool"}, {"String", "str"},
-        {"Empty", "str"}, {"Date", "datetime"}, {"Data", "bytes"}, {"HallOfFame", "dict"}};
+        {"Empty", "str"}, {"Lines", "str"}, {"Date", "datetime"}, {"Data", "bytes"}, {"HallOfFame", "dict"}};
     for (const auto &[key, type] : expected)
         EXPECT_EQ(types.value(QLatin1String(key)).toString(), QLatin1String(type)) << key;
     EXPECT_EQ(types.value(QStringLiteral("_score")).toInt(), 930);
     EXPECT_EQ(types.value(QStringLiteral("_largest")).toDouble(), 9223372036854775807.0);
     EXPECT_EQ(types.value(QStringLiteral("_string")).toString(), everyType().value(QStringLiteral("String")).toString());
+    EXPECT_EQ(types.value(QStringLiteral("_lines")).toString(), everyType().value(QStringLiteral("Lines")).toString());
 }
 
 TEST_F(UserDefaultsTest, RegisteredDefaultsAnswerButAreNeverWritten)
