@@ -166,13 +166,13 @@ class Voice:
 
 class Mix:
     def __init__(self, seconds):
-        self.samples = array("d", bytes(8 * int(seconds * SAMPLE_RATE)))
+        self.samples = [0.0] * int(seconds * SAMPLE_RATE)
 
     def add(self, start_seconds, sound):
         start = int(start_seconds * SAMPLE_RATE)
         end = min(len(self.samples), start + len(sound))
         if end > start:
-            self.samples[start:end] = array("d", map(operator.add, self.samples[start:end], sound[:end - start]))
+            self.samples[start:end] = list(map(operator.add, self.samples[start:end], sound[:end - start]))
 
     def pcm16(self):
         peak = max(map(abs, self.samples)) or 1.0
