@@ -1,24 +1,20 @@
 // libFuzzer target of the property-list reader. Besides "no crash, no leak,
 // no undefined behaviour", it checks what the tree promises: every entry of a
-// dictionary is found again by its key, keys are unique, and the JSON writer
-// walks the whole tree.
+// dictionary is found again by its key, keys are unique, the JSON writer
+// walks the whole tree, and reading through a small sliding window (as a
+// file is read) gives exactly what reading the bytes whole gives.
 
 #include "plist/Plist.h"
 #include "plist/PlistJson.h"
+#include "plist/PlistTesting.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <ostream>
-#include <streambuf>
+#include <sstream>
 
 namespace {
-
-class NullBuffer : public std::streambuf
-{
-protected:
-    std::streamsize xsputn(const char *, std::streamsize count) override { return count; }
-    int overflow(int c) override { return c; }
-};
 
 void check(bool condition)
 {
@@ -50,18 +46,28 @@ void visit(const plist::Value &value, int depth)
     }
 }
 
+std::string outcome(const plist::ReadResult &result)
+{
+    if (!result)
+        return result.error.toString();
+    std::ostringstream out;
+    plist::writeJson(result.document->root(), out);
+    return out.str();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const plist::ReadResult result = plist::readBuffer({reinterpret_cast<const char *>(data), size});
+    const std::string_view bytes(reinterpret_cast<const char *>(data), size);
+    const plist::ReadResult result = plist::readBuffer(bytes);
     if (!result) {
         check(!result.error.message.empty());
-        return 0;
+    } else {
+        visit(result.document->root(), 1);
     }
-    visit(result.document->root(), 1);
-    NullBuffer nothing;
-    std::ostream out(&nothing);
-    plist::writeJson(result.document->root(), out);
+    // A window size that varies with the input puts the edges everywhere.
+    const std::size_t window = 128 + size % 61;
+    check(outcome(plist::detail::readThroughWindow(bytes, window)) == outcome(result));
     return 0;
 }

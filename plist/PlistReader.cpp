@@ -5,6 +5,7 @@
 #include "plist/Plist.h"
 #include "plist/PlistDate.h"
 #include "plist/PlistSource.h"
+#include "plist/PlistTesting.h"
 #include "plist/PlistTree.h"
 
 #include <algorithm>
@@ -139,6 +140,8 @@ inline bool isSpace(char c)
 // The first byte from p on that is not XML whitespace.
 const char *skipSpace(const char *p, const char *end)
 {
+    if (p < end && !isSpace(*p))
+        return p;  // a tag right after a tag, as in <key>..</key><string>
 #if defined(__SSE2__)
     const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'),
                   cr = _mm_set1_epi8('\r');
@@ -580,16 +583,19 @@ Tag Reader::readTagSlowly()
         tag.closing = true;
         ++m_in.cur;
     }
+    // Names are looked at through at most 48 bytes, whatever the window:
+    // none of ours is longer, and the message must not depend on the window.
+    constexpr std::ptrdiff_t kLongestName = 48;
     const char *name = m_in.cur;
-    while (m_in.cur < m_in.end && isNameChar(*m_in.cur))
+    const char *limit = m_in.end - name > kLongestName ? name + kLongestName : m_in.end;
+    while (m_in.cur < limit && isNameChar(*m_in.cur))
         ++m_in.cur;
     const std::string_view nameText(name, static_cast<std::size_t>(m_in.cur - name));
-    if (m_in.cur == m_in.end) {
-        // A name that fills the look-ahead is no name we know.
-        const std::string shown = std::string(nameText) + (nameText.empty() ? "" : "...");
-        if (m_in.atEnd())
+    if (m_in.cur == limit) {
+        if (limit == m_in.end && m_in.atEnd())
             failAtEnd("a tag");
-        fail(tag.offset, "unknown element <" + shown + ">");
+        if (limit != m_in.end || nameText.size() == kLongestName)
+            fail(tag.offset, "unknown element <" + std::string(nameText) + "...>");
     }
     if (nameText.empty())
         fail(tag.offset, "malformed tag");
@@ -1214,6 +1220,13 @@ ReadResult readFile(const std::string &path)
     Source source(std::move(file));
     return finish(source, std::make_unique<Document::Impl>(),
                   [&path](std::uint64_t offset) { return detail::locate(path, offset); });
+}
+
+ReadResult detail::readThroughWindow(std::string_view bytes, std::size_t windowSize)
+{
+    Source source(bytes, windowSize);
+    return finish(source, std::make_unique<Document::Impl>(),
+                  [bytes](std::uint64_t offset) { return detail::locate(bytes, offset); });
 }
 
 ReadResult readBuffer(std::string_view bytes)

@@ -1,5 +1,6 @@
 #include "plist/PlistSource.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace plist::detail {
@@ -17,9 +18,30 @@ Source::Source(FilePtr file)
     cur = end = m_window = m_buffer.get();
 }
 
+Source::Source(std::string_view bytes, std::size_t windowSize)
+    : m_pending(bytes),
+      m_windowed(true),
+      m_bufferSize(std::max(windowSize, kSmallestWindow)),
+      m_buffer(std::make_unique_for_overwrite<char[]>(m_bufferSize))
+{
+    cur = end = m_window = m_buffer.get();
+}
+
+std::size_t Source::pull(char *into, std::size_t count)
+{
+    if (m_file)
+        return std::fread(into, 1, count, m_file.get());
+    const std::size_t got = std::min(count, m_pending.size());
+    if (got) {
+        std::memcpy(into, m_pending.data(), got);
+        m_pending.remove_prefix(got);
+    }
+    return got;
+}
+
 bool Source::fill(std::size_t count)
 {
-    if (!m_file)
+    if (!m_file && !m_windowed)
         return false;
     const std::size_t kept = static_cast<std::size_t>(end - cur);
     m_base += static_cast<std::uint64_t>(cur - m_window);
@@ -27,9 +49,9 @@ bool Source::fill(std::size_t count)
     std::memmove(buffer, cur, kept);
     std::size_t size = kept;
     while (size < count) {
-        const std::size_t got = std::fread(buffer + size, 1, kBufferSize - size, m_file.get());
+        const std::size_t got = pull(buffer + size, m_bufferSize - size);
         if (got == 0) {
-            m_failed = std::ferror(m_file.get()) != 0;
+            m_failed = m_file && std::ferror(m_file.get()) != 0;
             break;
         }
         size += got;

@@ -22,8 +22,13 @@ class Source
 public:
     static constexpr std::size_t kBufferSize = 1 << 20;
 
+    static constexpr std::size_t kSmallestWindow = 128;  // the longest look-ahead is 64
+
     explicit Source(std::string_view bytes);
     explicit Source(FilePtr file);
+    // Bytes in memory, but slid through a window of the given size as a file
+    // would be: lets tests and the fuzzer reach every window edge.
+    Source(std::string_view bytes, std::size_t windowSize);
 
     // The unread bytes. Pointers into them stay valid until fill().
     const char *cur = nullptr;
@@ -44,8 +49,12 @@ public:
 
 private:
     bool fill(std::size_t count);
+    std::size_t pull(char *into, std::size_t count);
 
     FilePtr m_file;
+    std::string_view m_pending;  // what a windowed memory source has yet to hand out
+    bool m_windowed = false;
+    std::size_t m_bufferSize = kBufferSize;
     std::unique_ptr<char[]> m_buffer;
     const char *m_window = nullptr;  // input offset m_base is here
     std::uint64_t m_base = 0;

@@ -1,5 +1,6 @@
 #include "plist/Plist.h"
 #include "plist/PlistJson.h"
+#include "plist/PlistTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,26 @@ TEST(BrokenFixtures, NameWhereAndWhatFromFileAndFromMemory)
     }
 }
 
+std::string outcome(const plist::ReadResult &result)
+{
+    return result ? json(result) : result.error.toString();
+}
+
+// Every fixture read through small windows, so that each token meets a
+// window edge somewhere, gives what reading it whole gives.
+TEST(Reader, SmallWindowsGiveTheSameAsMemory)
+{
+    for (const char *folder : {"valid", "odd", "broken"}) {
+        for (const std::string &name : fixtureNames(folder)) {
+            SCOPED_TRACE(name);
+            const std::string bytes = slurp(kFixtures / name);
+            const std::string expected = outcome(plist::readBuffer(bytes));
+            for (std::size_t window : {128, 129, 131, 157, 200, 256, 1000})
+                EXPECT_EQ(outcome(plist::detail::readThroughWindow(bytes, window)), expected) << "window " << window;
+        }
+    }
+}
+
 std::string wrap(const std::string &body)
 {
     return "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n" + body + "\n</plist>\n";
@@ -197,6 +218,7 @@ TEST(Reader, FileWindowEdgesChangeNothing)
     const plist::ReadResult windowed = plist::readFile(writeTemporary("edges.plist", bytes).string());
     ASSERT_TRUE(windowed) << windowed.error.toString();
     EXPECT_EQ(json(windowed), json(whole));
+    EXPECT_EQ(json(plist::detail::readThroughWindow(bytes, 4093)), json(whole));
 
     // A fault far past the first window is placed the same way by both.
     const std::string broken = bytes.substr(0, bytes.size() - 40) + "<integer>x</integer></dict></plist>";
