@@ -70,6 +70,8 @@ QVariantMap everyType()
         {QStringLiteral("Empty"), QStringLiteral("")},
         {QStringLiteral("Lines"), QStringLiteral("one\r\ntwo\tthree\n]]> \x7f\r")},
         {QStringLiteral("Key\rwith a return"), QStringLiteral("\r")},
+        {QStringLiteral(" Padded "), QStringLiteral("  both ends \n")},
+        {QStringLiteral("Beyond the BMP"), QString::fromUtf8("\xF0\x9F\x8E\xB5 caf\xC3\xA9")},
         {QStringLiteral("Date"), QDateTime(QDate(2014, 1, 7), QTime(12, 0), QTimeZone::utc())},
         {QStringLiteral("Data"), QByteArray("\x00\x01\xfe\xff", 4)},
         {QStringLiteral("HallOfFame"), QVariantMap{
