@@ -18,13 +18,13 @@
 
 namespace ArrayAdditionsDetail {
 
-template<typename Container>
-std::int32_t anyIndex(const Container &list)
+template <typename Container> std::int32_t anyIndex(const Container &list)
 {
     const auto count = std::ranges::size(list);
     if (count == 0)
         throw std::out_of_range("anyObject: empty list");
-    if (count > static_cast<std::make_unsigned_t<std::int32_t>>(std::numeric_limits<std::int32_t>::max()))
+    if (count >
+        static_cast<std::make_unsigned_t<std::int32_t>>(std::numeric_limits<std::int32_t>::max()))
         throw std::length_error("anyObject: list too long");
     return RandomInteger(0, static_cast<std::int32_t>(count) - 1);
 }
@@ -33,8 +33,8 @@ std::int32_t anyIndex(const Container &list)
 
 // On a list held by the caller: a reference to the element (const when the
 // list is const).
-template<std::ranges::random_access_range Container>
-    requires std::ranges::sized_range<Container>
+template <std::ranges::random_access_range Container>
+requires std::ranges::sized_range<Container>
 decltype(auto) anyObject(Container &list)
 {
     const std::int32_t index = ArrayAdditionsDetail::anyIndex(list);
@@ -43,9 +43,10 @@ decltype(auto) anyObject(Container &list)
 
 // On a temporary list: a copy of the element, since the list dies with the
 // full expression.
-template<std::ranges::random_access_range Container>
-    requires std::ranges::sized_range<Container> && (!std::is_lvalue_reference_v<Container>)
-auto anyObject(Container &&list) -> std::remove_cvref_t<std::ranges::range_reference_t<Container>>
+template <std::ranges::random_access_range Container>
+requires std::ranges::sized_range<Container> &&
+    (!std::is_lvalue_reference_v<Container>)auto anyObject(Container &&list)
+        -> std::remove_cvref_t<std::ranges::range_reference_t<Container>>
 {
     const std::int32_t index = ArrayAdditionsDetail::anyIndex(list);
     return *(std::ranges::begin(list) + index);

@@ -63,7 +63,8 @@ StyledString StyledString::attributedStringWithLargeFont(const QString &text)
     return centredText(text, 48);
 }
 
-StyledString StyledString::attributedStringWithAnswer(const QString &answer, const TextAttributes &attributes)
+StyledString StyledString::attributedStringWithAnswer(const QString &answer,
+                                                      const TextAttributes &attributes)
 {
     StyledString styled;
     styled.text = answer;

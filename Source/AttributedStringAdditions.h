@@ -22,9 +22,9 @@ struct TextAttributes
     // default QTextOption.
     std::optional<QTextOption> paragraphStyle;
 
-    QFont effectiveFont() const;          // font, or the application font
-    QColor effectiveColor() const;        // foregroundColor, or black
-    Qt::Alignment alignment() const;      // paragraph style's, or natural
+    QFont effectiveFont() const;     // font, or the application font
+    QColor effectiveColor() const;   // foregroundColor, or black
+    Qt::Alignment alignment() const; // paragraph style's, or natural
 };
 
 struct StyledString
@@ -40,7 +40,8 @@ struct StyledString
     // The answer unchanged, with a copy of the given attributes whose
     // paragraph style is replaced by one with natural alignment. The caller's
     // set is not changed.
-    static StyledString attributedStringWithAnswer(const QString &answer, const TextAttributes &attributes);
+    static StyledString attributedStringWithAnswer(const QString &answer,
+                                                   const TextAttributes &attributes);
 };
 
 // Alignment values of the factories. Natural is the start side of the writing

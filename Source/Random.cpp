@@ -68,8 +68,8 @@ RandomSeeds RandomSeedsFromLocalTime(const std::tm &localTime)
 
 int32_t RandomStateSeed(RandomState &state, int32_t ij, int32_t kl)
 {
-    if (static_cast<uint32_t>(ij) > static_cast<uint32_t>(MaxIJ)
-        || static_cast<uint32_t>(kl) > static_cast<uint32_t>(MaxKL))
+    if (static_cast<uint32_t>(ij) > static_cast<uint32_t>(MaxIJ) ||
+        static_cast<uint32_t>(kl) > static_cast<uint32_t>(MaxKL))
         return 1;
 
     int32_t i = (ij / 177) % 177 + 2;

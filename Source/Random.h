@@ -12,12 +12,12 @@
 // The generator's state, 102 words in this order.
 struct RandomState
 {
-    float u[97];     // lag table, multiples of 2^-24 in [0, 1)
-    float c;         // running correction term
-    float cd;        // correction decrement
-    float cm;        // correction modulus
-    int32_t i97;     // first lag index, 0 to 96
-    int32_t j97;     // second lag index, 0 to 96
+    float u[97]; // lag table, multiples of 2^-24 in [0, 1)
+    float c;     // running correction term
+    float cd;    // correction decrement
+    float cm;    // correction modulus
+    int32_t i97; // first lag index, 0 to 96
+    int32_t j97; // second lag index, 0 to 96
 
     // Seeds from the clock (RandomClockSource), as RandomSeedFromClock does.
     RandomState();

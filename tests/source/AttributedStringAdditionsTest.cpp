@@ -13,7 +13,8 @@ void expectSystemFont(const TextAttributes &attributes, qreal pointSize)
 {
     ASSERT_TRUE(attributes.font.has_value());
     EXPECT_EQ(attributes.font->pointSizeF(), pointSize);
-    EXPECT_EQ(attributes.font->family(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    EXPECT_EQ(attributes.font->family(),
+              QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
     EXPECT_EQ(attributes.font->weight(), QFont::Normal);
     EXPECT_FALSE(attributes.font->italic());
 }
@@ -33,9 +34,14 @@ void expectDefaultParagraphStyleWith(const TextAttributes &attributes, Qt::Align
 
 TEST(StyledText, QuestionAndNoticeTakeTheirTextUnformatted)
 {
-    struct Case { QString argument; QString question; };
+    struct Case
+    {
+        QString argument;
+        QString question;
+    };
     const Case cases[] = {
-        {QStringLiteral("What is the title of this song?"), QStringLiteral("\nWhat is the title of this song?")},
+        {QStringLiteral("What is the title of this song?"),
+         QStringLiteral("\nWhat is the title of this song?")},
         {QStringLiteral("100 %@ pure %d %1 %%"), QStringLiteral("\n100 %@ pure %d %1 %%")},
         {QString(), QStringLiteral("\n")},
     };
@@ -85,7 +91,8 @@ TEST(StyledText, AnswerKeepsTheCallersAttributesAndReplacesTheParagraphStyle)
     EXPECT_EQ(rowAttributes.paragraphStyle->wrapMode(), QTextOption::NoWrap);
 
     // An empty attribute set gives the text layer's defaults.
-    const StyledString plain = StyledString::attributedStringWithAnswer(QStringLiteral("x"), TextAttributes{});
+    const StyledString plain =
+        StyledString::attributedStringWithAnswer(QStringLiteral("x"), TextAttributes{});
     EXPECT_FALSE(plain.attributes.font.has_value());
     EXPECT_FALSE(plain.attributes.foregroundColor.has_value());
     EXPECT_EQ(plain.attributes.effectiveColor(), QColor(Qt::black));
@@ -108,7 +115,8 @@ TEST(StyledText, LabelAndPainterShowTheStyledString)
     image.fill(Qt::white);
     QPainter painter(&image);
     const QPen penBefore = painter.pen();
-    drawStyledString(painter, QRectF(0, 0, 200, 40), StyledString::attributedStringWithAnswer(QStringLiteral("WWWW"), red));
+    drawStyledString(painter, QRectF(0, 0, 200, 40),
+                     StyledString::attributedStringWithAnswer(QStringLiteral("WWWW"), red));
     EXPECT_EQ(painter.pen(), penBefore);
     painter.end();
 

@@ -1,5 +1,5 @@
-#include "ArrayAdditions.h"
 #include "Random.h"
+#include "ArrayAdditions.h"
 
 #include <QList>
 #include <QString>
@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -88,7 +88,10 @@ TEST(Random, SeedBoundsComparedAsUnsigned)
     ASSERT_EQ(RandomSeed(1802, 9373), 0);
     const std::vector<float> reference = nextValues(50);
 
-    struct Refused { int32_t ij, kl; };
+    struct Refused
+    {
+        int32_t ij, kl;
+    };
     for (Refused seeds : {Refused{31329, 0}, Refused{0, 30082}, Refused{-1, 0}, Refused{0, -1},
                           Refused{INT_MIN, 0}, Refused{0, INT_MAX}}) {
         ASSERT_EQ(RandomSeed(1802, 9373), 0);
@@ -117,7 +120,12 @@ TEST(Random, FillWithNothingToWriteLeavesStateAndListAlone)
 
 TEST(Random, SeedsFromTheClock)
 {
-    struct Case { const char *what; std::tm time; int32_t ij, kl; };
+    struct Case
+    {
+        const char *what;
+        std::tm time;
+        int32_t ij, kl;
+    };
     const Case cases[] = {
         {"last second of a leap year", localTime(365, 23, 59, 59), 31328, 30081},
         {"midnight on 1 January", localTime(0, 0, 0, 0), 522, 85},
@@ -187,7 +195,8 @@ TEST(Random, IntegerBounds)
 TEST(Random, IntegerFromKnownValue)
 {
     // The integer is trunc((high - low) * u + u + low) of the next value u.
-    for (auto [low, high] : {std::pair{0, 4}, std::pair{10, 250}, std::pair{-5, 5}, std::pair{0, 1}}) {
+    for (auto [low, high] :
+         {std::pair{0, 4}, std::pair{10, 250}, std::pair{-5, 5}, std::pair{0, 1}}) {
         RandomState probe;
         ASSERT_EQ(RandomStateSeed(probe, 1802, 9373), 0);
         ASSERT_EQ(RandomSeed(1802, 9373), 0);
@@ -242,7 +251,8 @@ TEST(AnyObject, DrawsEveryElementOfTheList)
     ASSERT_EQ(RandomStateSeed(probe, 100, 200), 0);
     ASSERT_EQ(RandomSeed(100, 200), 0);
     for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(anyObject(numbers), numbers[static_cast<size_t>(RandomStateInteger(probe, 0, 4))]);
+        EXPECT_EQ(anyObject(numbers),
+                  numbers[static_cast<size_t>(RandomStateInteger(probe, 0, 4))]);
 }
 
 TEST(AnyObject, EmptyListIsRefusedWithoutDrawing)
