@@ -173,6 +173,19 @@ void measureRealTimeCost(const char *name, const QString &path, int seconds)
                 name, wall, 100.0 * cpu / wall);
 }
 
+// The same with nothing playing: what the device thread costs by itself.
+void measureIdleCost(int seconds)
+{
+    const double cpuBefore = processCpuSeconds();
+    const auto wallBefore = SteadyClock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double cpu = processCpuSeconds() - cpuBefore;
+    const double wall = std::chrono::duration<double>(SteadyClock::now() - wallBefore).count();
+    std::printf("{\"format\":\"none\",\"measure\":\"process CPU with the output idle\",\"seconds\":%.1f,"
+                "\"percentOfOneCore\":%.3f}\n",
+                wall, 100.0 * cpu / wall);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -204,6 +217,7 @@ int main(int argc, char *argv[])
                 "\"deviceBufferMs\":%.1f}\n",
                 qPrintable(output.driver), output.rate, output.channels, qPrintable(output.format),
                 output.rate > 0 ? output.bufferFrames * 1000.0 / output.rate : 0.0);
+    measureIdleCost(playSeconds);
     for (const Format &format : formats) {
         const QString path = dir.filePath(QString::fromLatin1(format.file));
         if (!makeTrack(path, format.encoding, 180)) {
