@@ -3,6 +3,7 @@
 #include "PanelResponder.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
 #include <QWindow>
@@ -20,6 +21,8 @@ struct Session
     bool ended = false;
     int returnCode = 0;
     QEventLoop *loop = nullptr;
+    QMetaObject::Connection sheetDestroyed;
+    QMetaObject::Connection dialogFinished;
 };
 
 std::map<const QWidget *, std::shared_ptr<Session>> &sessions()
@@ -34,14 +37,26 @@ std::shared_ptr<Session> sessionOf(const QWidget *sheet)
     return it == sessions().end() ? nullptr : it->second;
 }
 
-// A sheet closed by the window manager or Escape would leave its modal run
-// waiting forever; it ends the sheet with return code 0 instead.
+void eraseSession(const QWidget *sheet, const std::shared_ptr<Session> &session)
+{
+    const auto it = sessions().find(sheet);
+    if (it == sessions().end() || it->second != session)
+        return;
+    QObject::disconnect(session->sheetDestroyed);
+    QObject::disconnect(session->dialogFinished);
+    sessions().erase(it);
+}
+
+// A sheet closed by the window manager (or a dialog by Escape) would leave
+// its modal run waiting forever; it ends the sheet with return code 0
+// instead. Hiding alone does not count: a panel hides as it is destroyed,
+// and no end handler may see a half-destroyed panel.
 class CloseWatcher : public QObject
 {
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Hide) {
+        if (event->type() == QEvent::Close) {
             auto *sheet = static_cast<QWidget *>(watched);
             if (isSheetActive(sheet))
                 endSheet(sheet, 0);
@@ -54,6 +69,30 @@ CloseWatcher &closeWatcher()
 {
     static CloseWatcher watcher;
     return watcher;
+}
+
+// A session ends with its sheet at the latest, so that a new widget at the
+// same address never inherits it.
+std::shared_ptr<Session> startSession(QWidget *sheet, SheetDidEnd didEnd)
+{
+    if (std::shared_ptr<Session> previous = sessionOf(sheet))
+        eraseSession(sheet, previous);
+    auto session = std::make_shared<Session>();
+    session->didEnd = std::move(didEnd);
+    session->sheetDestroyed = QObject::connect(sheet, &QObject::destroyed, &closeWatcher(),
+                                               [sheet, weak = std::weak_ptr<Session>(session)] {
+                                                   if (std::shared_ptr<Session> s = weak.lock())
+                                                       eraseSession(sheet, s);
+                                               });
+    if (auto *dialog = qobject_cast<QDialog *>(sheet)) {
+        session->dialogFinished = QObject::connect(dialog, &QDialog::finished, &closeWatcher(), [dialog] {
+            if (isSheetActive(dialog))
+                endSheet(dialog, 0);
+        });
+    }
+    sessions()[sheet] = session;
+    sheet->installEventFilter(&closeWatcher());
+    return session;
 }
 
 QPointer<QWidget> &mainWindowSlot()
@@ -112,11 +151,8 @@ void beginSheet(QWidget *sheet, QWidget *window, SheetDidEnd didEnd)
 {
     if (!sheet)
         return;
-    auto session = std::make_shared<Session>();
-    session->didEnd = std::move(didEnd);
-    sessions()[sheet] = session;
+    startSession(sheet, std::move(didEnd));
     showModal(sheet, window);
-    sheet->installEventFilter(&closeWatcher());
 }
 
 int runModalForWindow(QWidget *sheet)
@@ -125,10 +161,8 @@ int runModalForWindow(QWidget *sheet)
         return 0;
     std::shared_ptr<Session> session = sessionOf(sheet);
     if (!session) {
-        session = std::make_shared<Session>();
-        sessions()[sheet] = session;
+        session = startSession(sheet, {});
         showModal(sheet, nullptr);
-        sheet->installEventFilter(&closeWatcher());
     }
     if (!session->ended) {
         if (PanelResponder *responder = PanelResponder::current()) {
@@ -143,9 +177,7 @@ int runModalForWindow(QWidget *sheet)
             session->loop = nullptr;
         }
     }
-    const auto it = sessions().find(sheet);
-    if (it != sessions().end() && it->second == session)
-        sessions().erase(it);
+    eraseSession(sheet, session);
     return session->returnCode;
 }
 

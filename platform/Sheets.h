@@ -37,7 +37,9 @@ using SheetDidEnd = std::function<void(QWidget *sheet, int returnCode)>;
 // that code; an end handler may itself call endSheet for the same sheet
 // (that only stops the run). A sheet ended before its modal run begins
 // makes runModalForWindow return at once. Timers and delayed messages go
-// on firing inside the modal run.
+// on firing inside the modal run. A sheet closed by the window manager, or
+// a dialog closed by Escape, ends with return code 0; a sheet destroyed
+// during its run ends the run with 0 and calls no end handler.
 void beginSheet(QWidget *sheet, QWidget *window, SheetDidEnd didEnd = {});
 
 // With an end handler that is a member function

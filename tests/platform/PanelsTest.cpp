@@ -130,8 +130,25 @@ TEST_F(PanelsTest, ClosingTheSheetWindowEndsItsRunWithZero)
     platform::RealClock clock;
     platform::ScopedClock scope(clock);
     NameSheet sheet(controller);
-    platform::performAfterDelay(0.0, [&] { sheet.panel.reject(); });   // Escape / close box
+    platform::performAfterDelay(0.0, [&] { sheet.panel.reject(); });   // Escape
     EXPECT_EQ(runSheet(&sheet.panel), 0);
+    QWidget plain;
+    platform::performAfterDelay(0.0, [&] { plain.close(); });   // the window manager's close box
+    EXPECT_EQ(runSheet(&plain), 0);
+    EXPECT_EQ(controller.endedWith, (std::vector<int>{0, 0}));
+}
+
+TEST_F(PanelsTest, SheetDestroyedDuringItsRunEndsTheRun)
+{
+    platform::RealClock clock;
+    platform::ScopedClock scope(clock);
+    auto panel = std::make_unique<QDialog>();
+    QDialog *sheet = panel.get();
+    platform::beginSheet(sheet, &window, &controller, &Controller::sheetDidEnd, nullptr);
+    platform::performAfterDelay(0.0, [&] { panel.reset(); });
+    EXPECT_EQ(platform::runModalForWindow(sheet), 0);
+    EXPECT_FALSE(platform::isSheetActive(sheet));
+    EXPECT_TRUE(controller.endedWith.empty());   // nothing is called on a panel that is gone
 }
 
 TEST_F(PanelsTest, ResponderAnswersSheetsAndRecordsThem)
