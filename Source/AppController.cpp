@@ -1,9 +1,14 @@
 #include "AppController.h"
 
+#include "ArrayAdditions.h"
+#include "AttributedStringAdditions.h"
 #include "GamePreferences.h"
 #include "GameSelector.h"
+#include "HallOfFameController.h"
 #include "LEDBar.h"
 #include "MainInterface.h"
+#include "MovieAdditions.h"
+#include "Random.h"
 
 #include "media/Movie.h"
 #include "platform/Alerts.h"
@@ -15,8 +20,11 @@
 #include "platform/Localization.h"
 #include "platform/OpenPanel.h"
 #include "platform/Sheets.h"
+#include "platform/Timer.h"
 #include "platform/UserDefaults.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -27,10 +35,12 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPersistentModelIndex>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 namespace {
@@ -168,6 +178,9 @@ void AppController::connectOutlets(QMainWindow &window, QDialog &aboutPanel, QDi
     aboutBoxPanel = &aboutPanel;
     connectOutlet(aboutPanel, aboutBoxVersionNumber, "aboutBoxVersionNumber");
     connectOutlet(aboutPanel, aboutBoxCopyrightNotice, "aboutBoxCopyrightNotice");
+    connectOutlet(window, pauseButton, "pauseButton");
+    connectOutlet(window, hallOfFameMenuItem, "actionHallOfFame");
+    _installShortcuts();
 }
 
 void AppController::awakeFromNib()
@@ -259,6 +272,21 @@ void AppController::sheetDidEnd(QWidget *sheet, int returnCode, void *)
 void AppController::setupQuiz(QObject *)
 {
     platform::selectTabViewItemWithIdentifier(tabView, QStringLiteral("GameSettings"));
+    _setQuizUnderway(false);
+    _reportMissingSoundOutput();
+}
+
+void AppController::_reportMissingSoundOutput()
+{
+    if (soundOutputReported)
+        return;
+    soundOutputReported = true;
+    if (media::soundOutputAvailable())
+        return;
+    platform::runAlertPanel(tr("No sound output could be opened."),
+                            tr("Tonrix will run the quiz without sound. Check that a sound device is "
+                               "connected and not in use by another program, then start Tonrix again."),
+                            tr("OK"));
 }
 
 void AppController::numberOfQuestionsChanged(QObject *)
@@ -266,14 +294,398 @@ void AppController::numberOfQuestionsChanged(QObject *)
     GamePreferences::setNumberOfQuestions(MainInterface::itemTag(*numberOfQuestions, numberOfQuestions->currentIndex()));
 }
 
-// The quiz itself (start, pause, end, answers, the hall of fame screens)
-// arrives with the question cycle; until then these actions do nothing, so
-// that the interface's controls stay connected.
-void AppController::startQuiz(QObject *) {}
-void AppController::pauseGame(QObject *) {}
-void AppController::endGame(QObject *) {}
-void AppController::answerSelected(QObject *) {}
-void AppController::showHallOfFame(QObject *) {}
+void AppController::startQuiz(QObject *)
+{
+    const Playlist *playlist = currentPlaylist();
+    playlistTracks.clear();
+    if (playlist) {
+        for (const Track &track : playlist->tracks())
+            playlistTracks.push_back(&track);
+    }
+    if (!playlist || !playlist->validPlaylist())
+        return;
+
+    playlistName->setText(platform::format(tr("%@ (%d songs)"), {textOfValue(playlist->valueForUndefinedKey("Name")),
+                                                                  qulonglong(playlistTracks.size())}));
+    platform::selectTabViewItemWithIdentifier(tabView, QStringLiteral("Quiz"));
+    _setQuizUnderway(true);
+    gameSelector->setFocus(Qt::OtherFocusReason);
+
+    // A game ended while paused leaves the button at "Resume": the new game
+    // starts running, with nothing of the old pause kept.
+    if (pauseButton) {
+        pauseButton->setText(tr("Pause"));
+        platform::setTag(pauseButton, 0);
+    }
+    sampleTimerRemaining = 0.0;
+    wasPlayingWhenPaused = false;
+    savedQuestion.clear();
+    // Nothing of an earlier game may still sound or fire.
+    movieView->stop();
+    sampleTimer->invalidate();
+    sampleTimer = nullptr;
+
+    totalQuestions = GamePreferences::numberOfQuestions();
+    score = 0;
+    answeredQuestions = 0;
+    answeredCorrectly = 0;
+    answeredIncorrectly = 0;
+    unansweredQuestions = 0;
+    _setupForNewQuestion();
+}
+
+void AppController::pauseGame(QObject *sender)
+{
+    auto *button = qobject_cast<QAbstractButton *>(sender);
+    if (platform::tag(sender) == 0) {
+        if (button)
+            button->setText(tr("Resume"));
+        platform::setTag(sender, 1);
+        if (sampleTimer && sampleTimer->isValid()) {
+            sampleTimerRemaining = sampleTimer->fireDate() - platform::clock().now();
+            sampleTimer->setFireDate(platform::Timer::distantFuture());
+        }
+        selectorEnabledWhenPaused = gameSelector->enabled();
+        selectorHiddenWhenPaused = gameSelector->gameControllerHidden();
+        gameSelector->setEnabled(false);
+        gameSelector->setGameControllerHidden(true);
+        wasPlayingWhenPaused = movieView->isPlaying();
+        if (wasPlayingWhenPaused)
+            movieView->stop();
+        savedQuestion = questionField->text().trimmed();
+        setStyledText(*questionField, StyledString::attributedStringWithLargeFont(tr("Paused")));
+    } else {
+        if (button)
+            button->setText(tr("Pause"));
+        platform::setTag(sender, 0);
+        if (sampleTimer && sampleTimer->isValid())
+            sampleTimer->setFireDate(platform::clock().now() + sampleTimerRemaining);
+        // The state from before the pause: a question not yet open or
+        // already judged stays closed to answers.
+        gameSelector->setEnabled(selectorEnabledWhenPaused);
+        gameSelector->setGameControllerHidden(selectorHiddenWhenPaused);
+        if (wasPlayingWhenPaused)
+            movieView->start();
+        setStyledText(*questionField, StyledString::attributedStringWithQuestion(savedQuestion));
+        savedQuestion.clear();
+    }
+}
+
+void AppController::endGame(QObject *)
+{
+    movieView->stop();
+    sampleTimer->invalidate();
+    sampleTimer = nullptr;
+    _showHallOfFame(-1);
+}
+
+void AppController::_updateStatsAndScore()
+{
+    statsRemaining->setText(QString::number(totalQuestions - answeredQuestions));
+    statsCorrect->setText(QString::number(answeredCorrectly));
+    statsIncorrect->setText(QString::number(answeredIncorrectly));
+    statsUnanswered->setText(QString::number(unansweredQuestions));
+    scoreField->setText(QString::number(score));
+}
+
+bool AppController::_quizUnderway() const
+{
+    return platform::selectedTabViewItemIdentifier(tabView) == u"Quiz";
+}
+
+void AppController::_setQuizUnderway(bool underway)
+{
+    if (hallOfFameMenuItem)
+        hallOfFameMenuItem->setEnabled(!underway);
+}
+
+void AppController::_installShortcuts()
+{
+    // Window shortcuts take the keys before the focused widget sees them, so
+    // they work while the answer selector has the keyboard. Each acts only
+    // where its button can be seen.
+    const auto add = [this](const QKeySequence &keys, auto action) {
+        auto *shortcut = new QShortcut(keys, mainWindow);  // owned by the window
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    add(QKeySequence(Qt::CTRL | Qt::Key_N), [this] {
+        if (platform::selectedTabViewItemIdentifier(tabView) == u"GameSettings")
+            startQuiz(this);
+    });
+    add(QKeySequence(Qt::CTRL | Qt::Key_P), [this] {
+        if (_quizUnderway() && pauseButton)
+            pauseGame(pauseButton);
+    });
+    add(QKeySequence(Qt::CTRL | Qt::Key_E), [this] {
+        if (_quizUnderway())
+            endGame(this);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Question set-up
+
+namespace {
+
+struct QuestionKind
+{
+    const char *label;     // shown in questionTypeField
+    std::string_view key;  // track key of the answers
+};
+
+// Indexed by QuestionType.
+constexpr std::array<QuestionKind, 5> kQuestionKinds = {{
+    {QT_TRANSLATE_NOOP("AppController", "Track"), "Name"},
+    {QT_TRANSLATE_NOOP("AppController", "Album"), "Album"},
+    {QT_TRANSLATE_NOOP("AppController", "Artist"), "Artist"},
+    {QT_TRANSLATE_NOOP("AppController", "Year"), "Year"},
+    {QT_TRANSLATE_NOOP("AppController", "Composer"), "Composer"},
+}};
+
+// The one pending movie of a delay timer, under "Movie" in its user info.
+const QString kMovieKey = QStringLiteral("Movie");
+
+} // namespace
+
+const Track *AppController::_selectNextTrack()
+{
+    const std::int64_t minimumSeconds = std::int64_t(GamePreferences::musicSampleTime()) +
+                                        GamePreferences::musicSampleStartTime() +
+                                        GamePreferences::musicSampleEndTime();
+    const std::size_t tries = playlistTracks.size();
+    for (std::size_t i = 0; i < tries; ++i) {
+        const Track *track = anyObject(playlistTracks);
+        // The cheap test first: the file system is asked only about tracks
+        // not played lately.
+        if (recentlyPlayedTracks.contains(track))
+            continue;
+        const plist::Value totalTime = track->valueForUndefinedKey("Total Time");
+        const std::int64_t seconds = totalTime.isInteger() ? totalTime.integer() / 1000 : 0;
+        if (seconds < minimumSeconds)
+            continue;
+        const plist::Value location = track->valueForUndefinedKey("Location");
+        if (!location.isString() ||
+            platform::localPathForLocation(textOfValue(location), libraryPlace).isEmpty())
+            continue;
+        recentlyPlayedTracks.insert(track);
+        return track;
+    }
+    return nullptr;
+}
+
+QuestionType AppController::_questionTypeForTrack(const Track &track) const
+{
+    const Playlist *playlist = currentPlaylist();
+    if (!playlist)
+        return -1;
+    const auto usable = [&track](QuestionType type, bool offered) {
+        return offered && !track.stringForKey(kQuestionKinds[std::size_t(type)].key).isEmpty();
+    };
+    const bool title = usable(0, playlist->hasNames());
+    const bool album = usable(1, playlist->hasAlbums());
+    const bool artist = usable(2, playlist->hasArtists());
+    const bool year = usable(3, playlist->hasYears());
+    const bool composer = usable(4, playlist->hasComposers());
+
+    if (title && album && artist && year && composer)
+        return RandomInteger(0, 4);
+    if (title && album && artist && year)
+        return RandomInteger(0, 3);
+    if (title && album && artist)
+        return RandomInteger(0, 2);
+    if (title && album)
+        return RandomInteger(0, 1);
+    if (title)
+        return 0;
+    if (album)
+        return 1;
+    if (artist)
+        return 2;
+    // Nothing else can be asked, and a title question needs a title and
+    // titles to offer: without them no question can be built.
+    return -1;
+}
+
+void AppController::_setupForNewQuestion()
+{
+    const Track *track = nullptr;
+    std::shared_ptr<media::Movie> movie;
+    QuestionType type = -1;
+    for (int attempt = 0; attempt < 5 && !movie; ++attempt) {
+        track = _selectNextTrack();
+        if (!track) {
+            recentlyPlayedTracks.clear();
+            track = _selectNextTrack();
+        }
+        if (!track)
+            continue;
+        movie = media::openMovieAtLocation(textOfValue(track->valueForUndefinedKey("Location")), libraryPlace).movie;
+        if (!movie)
+            continue;
+        // A track that allows no question is refused like one that does not
+        // play: its movie goes, and the attempt is used.
+        type = _questionTypeForTrack(*track);
+        if (type < 0)
+            movie.reset();
+    }
+    if (!movie) {
+        _showNoMusicAlert();
+        return;
+    }
+
+    currentTrack = track;
+    gameSelector->setCorrectAnswerRow(-1);
+    gameSelector->setIncorrectAnswerRow(-1);
+    _updateStatsAndScore();
+    _setupForQuestionType(type);
+
+    QString question;
+    QString correctAnswer;
+    switch (type) {
+    case 0:
+        question = tr("What is the title of this song?");
+        correctAnswer = track->stringForKey("Name");
+        break;
+    case 1:
+        question = tr("Name the album on which this song appears");
+        correctAnswer = track->stringForKey("Album");
+        break;
+    case 2:
+        question = tr("Name the artist or group that performs this song");
+        correctAnswer = track->stringForKey("Artist");
+        break;
+    case 3:
+        question = platform::format(tr("What year was this song, by %@, released on the album %@"),
+                                    {track->stringForKey("Artist"), track->stringForKey("Album")});
+        correctAnswer = track->stringForKey("Year");
+        break;
+    default:
+        question = tr("Name the composer of this song");
+        correctAnswer = track->stringForKey("Composer");
+        break;
+    }
+
+    QStringList answers = getPossibleAnswers(type, 4, correctAnswer);
+    correctAnswerTag = RandomInteger(0, 4);
+    answers.insert(std::min<qsizetype>(correctAnswerTag, answers.size()), correctAnswer);
+
+    gameSelector->setGameControllerHidden(true);
+    gameSelector->setEnabled(false);
+    gameSelector->setValue(answers);
+    setStyledText(*questionField, StyledString::attributedStringWithQuestion(question));
+
+    sampleTimer->invalidate();
+    sampleTimer = nullptr;
+    sampleTimer = platform::Timer::scheduledTimer(2.0, this, &AppController::questionDelayTimer,
+                                                  QVariantMap{{kMovieKey, QVariant::fromValue(movie)}}, false);
+}
+
+void AppController::_showNoMusicAlert()
+{
+    questionField->setText(QStringLiteral(""));
+    currentTrack = nullptr;
+    sampleTimer->invalidate();
+    sampleTimer = nullptr;
+    const std::unique_ptr<QDialog> alert = platform::getAlertPanel(
+        tr("Could not find any music."),
+        tr("Tonrix was unable to locate any music to play. Please verify that your iTunes music library is accessible."),
+        tr("OK"));
+    platform::beginSheet(alert.get(), platform::mainWindow(), this, &AppController::sheetDidEnd, nullptr);
+    platform::runModalForWindow(alert.get());
+    platform::orderOut(alert.get());
+    setupQuiz(this);
+}
+
+void AppController::_setupForQuestionType(QuestionType type)
+{
+    questionTypeField->setText(tr(kQuestionKinds[std::size_t(type)].label));
+}
+
+QStringList AppController::getPossibleAnswers(QuestionType type, std::int32_t count, const QString &avoid) const
+{
+    return currentPlaylist()->possibleAnswers(kQuestionKinds[std::size_t(type)].key, count, avoid);
+}
+
+// ---------------------------------------------------------------------------
+// Sample playback and fades
+
+void AppController::questionDelayTimer(platform::Timer *timer)
+{
+    auto movie = timer->userInfo().toMap().value(kMovieKey).value<std::shared_ptr<media::Movie>>();
+    _startMovieSampleWithMovie(std::move(movie));
+    gameSelector->setGameControllerHidden(false);
+    gameSelector->setEnabled(true);
+    gameSelector->setFocus(Qt::OtherFocusReason);
+}
+
+void AppController::_startMovieSampleWithMovie(std::shared_ptr<media::Movie> movie)
+{
+    const std::int32_t sampleTime = GamePreferences::musicSampleTime();
+    const std::int32_t startTime = GamePreferences::musicSampleStartTime();
+    const std::int32_t endTime = GamePreferences::musicSampleEndTime();
+    const std::int32_t length = durationInSeconds(*movie);
+    const std::int32_t position = RandomInteger(startTime, length - endTime - sampleTime);
+
+    // One pass of the event loop: heard as one start at the position, silent.
+    movieView->setMovie(movie);
+    movieView->start();
+    setMovieTimeInSeconds(*movie, position);
+    setVolume(*movie, 0);
+
+    _showCountdown(true);
+
+    const double fadeInTime = GamePreferences::musicFadeInTime();
+    const std::int32_t steps = GamePreferences::musicFadeSteps();
+    sampleTimer = platform::Timer::scheduledTimer(fadeInTime / steps, this, &AppController::fadeInStep,
+                                                  QVariant(256 / steps), true);
+}
+
+void AppController::fadeInStep(platform::Timer *timer)
+{
+    const int step = timer->userInfo().toInt();
+    const std::shared_ptr<media::Movie> &movie = movieView->movie();
+    if (!movie)
+        return;
+    const int newVolume = volume(*movie) + step;
+    if (newVolume <= 255) {
+        setVolume(*movie, std::int16_t(newVolume));
+        return;
+    }
+    const std::int32_t sampleTime = GamePreferences::musicSampleTime();
+    sampleTimer->invalidate();
+    sampleTimer = platform::Timer::scheduledTimer(sampleTime / countdownBar->maxValue(), this,
+                                                  &AppController::countdownTimer, {}, true);
+    setVolume(*movie, 256);
+}
+
+void AppController::_startFadeOut()
+{
+    const double fadeOutTime = GamePreferences::musicFadeOutTime();
+    const std::int32_t steps = GamePreferences::musicFadeSteps();
+    sampleTimer = platform::Timer::scheduledTimer(fadeOutTime / steps, this, &AppController::fadeOutStep,
+                                                  QVariant(256 / steps), true);
+}
+
+void AppController::fadeOutStep(platform::Timer *timer)
+{
+    const int step = timer->userInfo().toInt();
+    const std::shared_ptr<media::Movie> &movie = movieView->movie();
+    if (!movie)
+        return;
+    const int newVolume = volume(*movie) - step;
+    if (newVolume >= 0) {
+        setVolume(*movie, std::int16_t(newVolume));
+        return;
+    }
+    sampleTimer->invalidate();
+    sampleTimer = nullptr;
+    movieView->stop();
+    sampleTimer = platform::Timer::scheduledTimer(1.0, this, &AppController::questionTimer, {}, false);
+}
+
+// ---------------------------------------------------------------------------
+// Answering, countdown and scoring
 
 void AppController::_showCountdown(bool)
 {
@@ -281,6 +693,150 @@ void AppController::_showCountdown(bool)
     countdownBar->setMaxValue(maxPoints);
     countdownBar->setDoubleValue(0.0);
     countdownCounter->setText(QString::number(maxPoints));
+}
+
+void AppController::countdownTimer(platform::Timer *)
+{
+    const int left = countdownCounter->text().toInt() - 1;
+    countdownBar->setDoubleValue(countdownBar->maxValue() - left);
+    countdownCounter->setText(QString::number(left));
+    if (left <= 0) {
+        sampleTimer->invalidate();
+        sampleTimer = nullptr;
+        _questionAnswered(2);
+    }
+}
+
+void AppController::answerSelected(QObject *)
+{
+    // Only an open question takes an answer: once judged (currentTrack is
+    // cleared) a late action must not count it again.
+    if (!currentTrack || !gameSelector->enabled())
+        return;
+    _questionAnswered(gameSelector->selectedRow() == correctAnswerTag ? 0 : 1);
+}
+
+void AppController::_questionAnswered(AnswerResult result)
+{
+    gameSelector->setEnabled(false);
+    gameSelector->setCorrectAnswerRow(correctAnswerTag);
+    if (result == 1)
+        gameSelector->setIncorrectAnswerRow(gameSelector->selectedRow());
+    sampleTimer->invalidate();
+    sampleTimer = nullptr;
+    _startFadeOut();
+    if (currentTrack)
+        _showCorrectInfo(*currentTrack);
+    currentTrack = nullptr;
+
+    switch (result) {
+    case 0:
+        ++answeredCorrectly;
+        score += countdownCounter->text().toInt();
+        break;
+    case 1:
+        ++answeredIncorrectly;
+        break;
+    default:
+        ++unansweredQuestions;
+        break;
+    }
+    ++answeredQuestions;
+    _updateStatsAndScore();
+}
+
+void AppController::_showCorrectInfo(const Track &track)
+{
+    QString facts;
+    for (const char *key : {"Name", "Artist", "Album", "Composer", "Year"}) {
+        const QString value = track.stringForKey(key);
+        if (value.isEmpty())
+            continue;
+        if (!facts.isEmpty())
+            facts += u'\n';
+        facts += value;
+    }
+    lastSongPlayedField->setText(facts);
+}
+
+void AppController::questionTimer(platform::Timer *)
+{
+    sampleTimer = nullptr;
+    if (answeredQuestions < totalQuestions)
+        _setupForNewQuestion();
+    else
+        _enterHallOfFameWithScore(score);
+}
+
+// ---------------------------------------------------------------------------
+// Hall of fame screens
+
+void AppController::_enterHallOfFameWithScore(std::int32_t offered)
+{
+    HallOfFameController &store = HallOfFameController::sharedInstance();
+    if (store.canEnterWithScore(offered, GamePreferences::numberOfQuestionsObject(),
+                                GamePreferences::selectedPlaylistID()))
+        _enterHallOfFame();
+    else
+        _showHallOfFame(-1);
+}
+
+void AppController::_enterHallOfFame()
+{
+    hallOfFameName->setText(GamePreferences::lastHallOfFameName());
+    platform::beginSheet(hallOfFamePanel, mainWindow, this, &AppController::sheetDidEnd, nullptr);
+    const int code = platform::runModalForWindow(hallOfFamePanel);
+    platform::orderOut(hallOfFamePanel);
+
+    int place = -1;
+    if (code == 1) {
+        // Taken as typed: the player may want spaces, or no name at all.
+        const QString name = hallOfFameName->text();
+        GamePreferences::setLastHallOfFameName(name);
+        place = HallOfFameController::sharedInstance().registerName(
+            name, score, GamePreferences::numberOfQuestionsObject(), GamePreferences::selectedPlaylistID());
+    }
+    _showHallOfFame(place);
+}
+
+void AppController::_showHallOfFame(std::int32_t place)
+{
+    const QVariant questions = GamePreferences::numberOfQuestionsObject();
+    const HallOfFameController::List list =
+        HallOfFameController::sharedInstance().hallOfFameWithNumberOfQuestions(questions,
+                                                                              GamePreferences::selectedPlaylistID());
+    const QColor highlight = QColor::fromHsvF(0.33333334f, 1.0f, 0.6f, 1.0f);
+    const QColor darkGrey = QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3);
+    for (int row = 0; row < int(HallOfFameController::shownEntries); ++row) {
+        const bool filled = row < list.size();
+        const QColor colour = row == place ? highlight : darkGrey;
+        for (QListWidget *matrix : {hallOfFamePlaceMatrix, hallOfFameNameMatrix, hallOfFameScoreMatrix}) {
+            if (QListWidgetItem *cell = matrix->item(row))
+                cell->setForeground(colour);
+        }
+        if (QListWidgetItem *cell = hallOfFameNameMatrix->item(row))
+            cell->setText(filled ? list[row].name() : QString());
+        if (QListWidgetItem *cell = hallOfFameScoreMatrix->item(row))
+            cell->setText(filled ? QString::number(list[row].score()) : QString());
+    }
+
+    // Without a matching playlist there is no name to give: the title
+    // names the number of questions alone rather than show a gap.
+    const Playlist *playlist = currentPlaylist();
+    hallOfFamePlaylist->setText(
+        playlist ? platform::format(tr("%@ questions from playlist %@"),
+                                    {questions, textOfValue(playlist->valueForUndefinedKey("Name"))})
+                 : platform::format(tr("%@ questions"), {questions}));
+    platform::selectTabViewItemWithIdentifier(tabView, QStringLiteral("HallOfFame"));
+    _setQuizUnderway(false);
+}
+
+void AppController::showHallOfFame(QObject *)
+{
+    // No way out of a running quiz but "End Game".
+    if (_quizUnderway())
+        return;
+    _showHallOfFame(-1);
 }
 
 // ---------------------------------------------------------------------------
@@ -360,6 +916,8 @@ void AppController::_loadMusicLibrary()
 
     // Stored before the playlists are made: the next run goes straight here.
     GamePreferences::setITunesMusicLibraryPath(path);
+    const plist::Value musicFolder = library.document->root()["Music Folder"];
+    libraryPlace = {path, musicFolder.isString() ? textOfValue(musicFolder) : QString()};
 
     playlists.clear();
     try {

@@ -4,17 +4,22 @@
 #include "Track.h"
 
 #include "platform/Timer.h"
+#include "platform/TrackLocation.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <cstdint>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
 class GameSelector;
 class LEDBar;
+class QAbstractButton;
+class QAction;
 class QComboBox;
 class QDialog;
 class QLabel;
@@ -25,12 +30,19 @@ class QStackedWidget;
 class QWidget;
 
 namespace media {
+class Movie;
 class MovieView;
 }
 
 namespace platform {
 class Bundle;
+class Timer;
 }
+
+// The kind of a question: 0 title, 1 album, 2 artist, 3 year, 4 composer.
+using QuestionType = std::int32_t;
+// The outcome of a question: 0 correct, 1 incorrect, 2 unanswered.
+using AnswerResult = std::int32_t;
 
 // The game controller. It is created with the main interface, which hands it
 // its outlets and connects every control's action to one of its slots; it is
@@ -108,6 +120,7 @@ public slots:
 
 private:
     friend struct AppControllerTestAccess;
+    friend struct QuizEngineTestAccess;
 
     // --- Private ---
     // Start-up: shows the status line, loads the library, prepares the
@@ -119,6 +132,47 @@ private:
     void _loadMusicLibrary();
     void _setupPlaylistPopup(const std::vector<Playlist> &list);
     void _showCountdown(bool show);
+
+    // Quiz control.
+    void _updateStatsAndScore();
+    // The keyboard's way to the quiz controls, working whichever widget of
+    // the window has the keyboard.
+    void _installShortcuts();
+    // While a quiz runs or is paused the settings page and the hall of fame
+    // are reached only by ending the game.
+    void _setQuizUnderway(bool underway);
+    bool _quizUnderway() const;
+    // Once, after the settings page first appears: says so when the game
+    // has to play silently.
+    void _reportMissingSoundOutput();
+
+    // Question set-up.
+    void _setupForNewQuestion();
+    const Track *_selectNextTrack();
+    void _setupForQuestionType(QuestionType type);
+    QStringList getPossibleAnswers(QuestionType type, std::int32_t count, const QString &avoid) const;
+    // The kind the track and the playlist allow, or -1 when no question can
+    // be built from them (the title would be asked but is not usable).
+    QuestionType _questionTypeForTrack(const Track &track) const;
+    void _showNoMusicAlert();
+
+    // Sample playback and fades: the handlers of `sampleTimer`'s phases.
+    void questionDelayTimer(platform::Timer *timer);
+    void _startMovieSampleWithMovie(std::shared_ptr<media::Movie> movie);
+    void fadeInStep(platform::Timer *timer);
+    void _startFadeOut();
+    void fadeOutStep(platform::Timer *timer);
+
+    // Answering, countdown and scoring.
+    void countdownTimer(platform::Timer *timer);
+    void _questionAnswered(AnswerResult result);
+    void _showCorrectInfo(const Track &track);
+    void questionTimer(platform::Timer *timer);
+
+    // Hall of fame screens.
+    void _enterHallOfFameWithScore(std::int32_t score);
+    void _enterHallOfFame();
+    void _showHallOfFame(std::int32_t place);
 
     // Outlets, connected by the main interface; not owned.
     QMainWindow *mainWindow = nullptr;
@@ -148,6 +202,11 @@ private:
     QDialog *aboutBoxPanel = nullptr;
     QLabel *aboutBoxVersionNumber = nullptr;
     QLabel *aboutBoxCopyrightNotice = nullptr;
+    // Starting a quiz puts it back to "Pause" with tag 0, so a game ended
+    // while paused does not leave the next one paused.
+    QAbstractButton *pauseButton = nullptr;
+    // The menu's way to the hall of fame, closed while a quiz is underway.
+    QAction *hallOfFameMenuItem = nullptr;
 
     // The library's playlists in library order; they hold the library tree.
     std::vector<Playlist> playlists;
@@ -169,6 +228,15 @@ private:
     double sampleTimerRemaining = 0.0;
     bool wasPlayingWhenPaused = false;
     QString savedQuestion;
+    // The answer selector's state before the pause, given back on resume,
+    // so a pause never opens a judged or not yet started question.
+    bool selectorEnabledWhenPaused = false;
+    bool selectorHiddenWhenPaused = false;
+
+    // Where the library lies and the music folder it names, for finding
+    // tracks whose files were moved with it.
+    platform::LibraryPlace libraryPlace;
+    bool soundOutputReported = false;
 
     const platform::Bundle *m_bundle = nullptr;
 };
