@@ -1,10 +1,14 @@
 #include "GameSelector.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextOption>
+#include <QPointer>
+
+#include <vector>
 
 namespace {
 
@@ -19,10 +23,155 @@ QColor withAlpha(QColor color, qreal alpha)
     return color;
 }
 
+// The classic named colours: Qt's own darkGray is lighter (#808080) than the
+// one third grey that the bars were designed with.
+QColor darkGrayColor()
+{
+    return QColor::fromRgbF(1.0f / 3.0f, 1.0f / 3.0f, 1.0f / 3.0f);
+}
+
+// One answer of the selector as a screen reader sees it: an item of the
+// list, selected while it is the highlighted row, named by its answer except
+// while the answers are hidden.
+class GameSelectorRowAccessible : public QAccessibleInterface
+{
+public:
+    GameSelectorRowAccessible(GameSelector *selector, int row) : m_selector(selector), m_row(row) {}
+
+    bool isValid() const override { return m_selector && m_row < m_selector->values().size(); }
+    QObject *object() const override { return nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_selector); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (!isValid() || m_selector->gameControllerHidden())
+            return {};
+        if (kind == QAccessible::Name)
+            return m_selector->values().at(m_row);
+        if (kind == QAccessible::Description) {
+            if (m_row == m_selector->correctAnswerRow())
+                return GameSelector::tr("Correct answer");
+            if (m_row == m_selector->incorrectAnswerRow())
+                return GameSelector::tr("Wrong answer");
+        }
+        return {};
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect local = m_selector->bezierPathForItemAtIndex(m_row).boundingRect().toAlignedRect();
+        return QRect(m_selector->mapToGlobal(local.topLeft()), local.size());
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid())
+            return state;
+        state.selectable = true;
+        state.focusable = true;
+        const bool highlighted = !m_selector->gameControllerHidden() && m_row == m_selector->selectedRow();
+        state.selected = highlighted;
+        state.focused = highlighted && m_selector->hasFocus();
+        state.disabled = !m_selector->enabled();
+        return state;
+    }
+
+private:
+    QPointer<GameSelector> m_selector;
+    int m_row;
+};
+
+// The selector as a list of its answers. The rows' interfaces are made on
+// demand and registered with the accessibility cache, which hands them out by
+// id; they go with this interface, which goes with the widget.
+class GameSelectorAccessible : public QAccessibleWidget
+{
+public:
+    explicit GameSelectorAccessible(GameSelector *selector) : QAccessibleWidget(selector, QAccessible::List) {}
+
+    ~GameSelectorAccessible() override
+    {
+        for (const QAccessible::Id id : m_rowIds)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return int(selector()->values().size()); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        while (int(m_rowIds.size()) <= index)
+            m_rowIds.push_back(QAccessible::registerAccessibleInterface(
+                new GameSelectorRowAccessible(selector(), int(m_rowIds.size()))));
+        return QAccessible::accessibleInterface(m_rowIds[std::size_t(index)]);
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (std::size_t i = 0; i < m_rowIds.size(); ++i) {
+            if (QAccessible::accessibleInterface(m_rowIds[i]) == child)
+                return int(i) < childCount() ? int(i) : -1;
+        }
+        return -1;
+    }
+
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QPoint local = selector()->mapFromGlobal(QPoint(x, y));
+        for (int row = 0; row < childCount(); ++row) {
+            if (selector()->bezierPathForItemAtIndex(row).contains(local))
+                return child(row);
+        }
+        return nullptr;
+    }
+
+    QAccessibleInterface *focusChild() const override
+    {
+        if (selector()->gameControllerHidden() || childCount() == 0)
+            return nullptr;
+        return child(selector()->selectedRow());
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name && selector()->accessibleName().isEmpty())
+            return GameSelector::tr("Answers");
+        return QAccessibleWidget::text(kind);
+    }
+
+private:
+    GameSelector *selector() const { return static_cast<GameSelector *>(widget()); }
+
+    mutable std::vector<QAccessible::Id> m_rowIds;
+};
+
+QAccessibleInterface *gameSelectorAccessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("GameSelector") && object && object->isWidgetType())
+        return new GameSelectorAccessible(static_cast<GameSelector *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 GameSelector::GameSelector(QWidget *parent) : QWidget(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(gameSelectorAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+
     // Both sets hold the same bold font and white: only the bar's colour
     // marks the highlight.
     QFont bold = font();
@@ -66,6 +215,7 @@ void GameSelector::setGameControllerHidden(bool hidden)
         return;
     m_hidden = hidden;
     update();
+    announceTexts();
 }
 
 void GameSelector::setValue(const QStringList &values)
@@ -75,6 +225,7 @@ void GameSelector::setValue(const QStringList &values)
         return;
     m_values = values;
     update();
+    announceTexts();
 }
 
 void GameSelector::setSelectedRow(qint32 row)
@@ -86,6 +237,7 @@ void GameSelector::setSelectedRow(qint32 row)
     if (quint32(m_selection) >= quint32(count))
         m_selection = 0;
     update();
+    announceHighlight();
 }
 
 void GameSelector::setCorrectAnswerRow(qint32 row)
@@ -110,50 +262,72 @@ QSize GameSelector::minimumSizeHint() const
     return {300, 200};
 }
 
+GameSelector::RowLook GameSelector::lookOfRow(qint32 row) const
+{
+    if (!m_hidden && row == m_selection) {
+        const QColor mark = row == m_correctAnswerRow     ? QColor(Qt::green)
+                            : row == m_incorrectAnswerRow ? QColor(Qt::red)
+                                                          : QColor(Qt::blue);
+        return {withAlpha(mark, kMarkAlpha), &m_selectedAttributes};
+    }
+    if (!m_hidden && row == m_correctAnswerRow)
+        return {withAlpha(Qt::green, kMarkAlpha), &m_attributes};
+    // A wrong choice stays red while the answers are hidden (a pause).
+    if (row == m_incorrectAnswerRow)
+        return {withAlpha(Qt::red, kMarkAlpha), &m_attributes};
+    return {withAlpha(darkGrayColor(), kPlainAlpha), &m_attributes};
+}
+
+QColor GameSelector::outlineColor()
+{
+    return darkGrayColor();
+}
+
 void GameSelector::paintEvent(QPaintEvent *)
 {
+    if (m_values.isEmpty())
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 
+    // Every bar has the same shape, so one shadow serves them all; it is
+    // rendered at the pixel density of what is painted on (a high-density
+    // screen, or an image).
+    const QPainterPath first = bezierPathForItemAtIndex(0);
+    const QPointF firstOrigin = first.boundingRect().topLeft();
+    m_shadow.prepare(first.translated(-firstOrigin), painter.device()->devicePixelRatioF());
+
+    const QPen outline(outlineColor(), 1.0);
     for (qint32 row = 0; row < qint32(m_values.size()); ++row) {
         const QPainterPath shape = bezierPathForItemAtIndex(row);
-        const TextAttributes *text = &m_attributes;
-        QColor fill;
-        if (!m_hidden && row == m_selection) {
-            fill = row == m_correctAnswerRow     ? QColor(Qt::green)
-                   : row == m_incorrectAnswerRow ? QColor(Qt::red)
-                                                 : QColor(Qt::blue);
-            fill = withAlpha(fill, kMarkAlpha);
-            text = &m_selectedAttributes;
-        } else if (!m_hidden && row == m_correctAnswerRow) {
-            fill = withAlpha(Qt::green, kMarkAlpha);
-        } else if (row == m_incorrectAnswerRow) {
-            fill = withAlpha(Qt::red, kMarkAlpha);
-        } else {
-            fill = withAlpha(Qt::darkGray, kPlainAlpha);
-        }
+        const QRectF box = shape.boundingRect();
+        const RowLook look = lookOfRow(row);
 
-        painter.fillPath(shape, fill);
-        painter.setPen(QPen(Qt::darkGray, 1.0));
-        painter.drawPath(shape);
+        // Fill and outline each cast their shadow, the fill's beneath it,
+        // the outline's over the fill as a shadowed stroke does; the text
+        // casts none.
+        m_shadow.drawFillShadow(painter, box.topLeft(), look.fill.alphaF());
+        painter.fillPath(shape, look.fill);
+        m_shadow.drawOutlineShadow(painter, box.topLeft(), outline.color().alphaF());
+        painter.strokePath(shape, outline);
 
-        if (!m_hidden) {
-            const QRectF textRect = shape.boundingRect().adjusted(kTextInset, 0, -kTextInset, 0);
-            painter.setFont(text->font.value_or(font()));
-            painter.setPen(text->foregroundColor.value_or(QColor(Qt::white)));
-            QTextOption option(Qt::AlignLeft | Qt::AlignVCenter);
-            option.setWrapMode(QTextOption::WordWrap);
-            painter.drawText(textRect, m_values.at(row), option);
-        }
+        if (m_hidden)
+            continue;
+        const QRectF textRect = box.adjusted(kTextInset, 0, -kTextInset, 0);
+        painter.save();
+        painter.setClipRect(textRect, Qt::IntersectClip);
+        drawStyledString(painter, textRect, StyledString::attributedStringWithAnswer(m_values.at(row), *look.text));
+        painter.restore();
     }
 }
 
 void GameSelector::mousePressEvent(QMouseEvent *event)
 {
     // A press anywhere confirms the highlighted row; where it fell is not
-    // looked at, so a click in a gap still answers.
+    // looked at, so a click in a gap still answers. Other buttons than the
+    // main one do nothing.
     event->accept();
-    if (m_enabled)
+    if (m_enabled && event->button() == Qt::LeftButton)
         sendAction();
 }
 
@@ -163,10 +337,22 @@ void GameSelector::mouseMoveEvent(QMouseEvent *event)
     if (!m_enabled)
         return;
     const QPointF point = event->position();
+    // The count is read on every pass: the action of a row may change it.
     for (qint32 row = 0; row < qint32(m_values.size()); ++row) {
         if (bezierPathForItemAtIndex(row).contains(point))
             setSelectedRow(row);
     }
+}
+
+bool GameSelector::event(QEvent *event)
+{
+    // Tab would otherwise move the focus to a button before the selector
+    // sees it; while a question runs the selector keeps the keyboard.
+    if (event->type() == QEvent::KeyPress) {
+        keyPressEvent(static_cast<QKeyEvent *>(event));
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void GameSelector::keyPressEvent(QKeyEvent *event)
@@ -199,4 +385,24 @@ void GameSelector::sendAction()
         return;
     QMetaObject::invokeMethod(m_target, m_action.constData(), Qt::DirectConnection,
                               Q_ARG(QObject *, this));
+}
+
+void GameSelector::announceHighlight()
+{
+    if (!QAccessible::isActive() || m_hidden || m_values.isEmpty())
+        return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(m_selection);
+    QAccessible::updateAccessibility(&focus);
+    QAccessibleEvent selection(this, QAccessible::Selection);
+    selection.setChild(m_selection);
+    QAccessible::updateAccessibility(&selection);
+}
+
+void GameSelector::announceTexts()
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent reorder(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reorder);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AttributedStringAdditions.h"
+#include "BarShadow.h"
 
 #include <QByteArray>
 #include <QPainterPath>
@@ -58,6 +59,20 @@ public:
     const TextAttributes &attributes() const { return m_attributes; }
     const TextAttributes &selectedAttributes() const { return m_selectedAttributes; }
 
+    // The look of row `row` from the current state: its bar's fill colour
+    // and the attributes of its text; the first rule that matches wins.
+    struct RowLook
+    {
+        QColor fill;
+        const TextAttributes *text;
+    };
+    RowLook lookOfRow(qint32 row) const;
+    // The opaque colour of every bar's outline.
+    static QColor outlineColor();
+
+    // The blurred shadow shared by the bars, for tests and benchmarks.
+    const BarShadow &shadow() const { return m_shadow; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -66,9 +81,13 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void sendAction();
+    // Tells assistive technology what changed: the highlight, or the texts.
+    void announceHighlight();
+    void announceTexts();
 
     TextAttributes m_attributes;
     TextAttributes m_selectedAttributes;
@@ -80,4 +99,5 @@ private:
     bool m_hidden = false;
     QPointer<QObject> m_target;
     QByteArray m_action;
+    BarShadow m_shadow;
 };

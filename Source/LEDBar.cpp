@@ -23,9 +23,22 @@ void LEDBar::setDoubleValue(double value)
 
 namespace {
 
-QImage loadDiamondImage()
+// Shared by every bar for the rest of the run, once loaded.
+struct DiamondStore
 {
-    const QString path = platform::Bundle::mainBundle().pathForResource(QStringLiteral("Diamond"), QStringLiteral("tif"));
+    const platform::Bundle *bundle = nullptr;
+    QImage image;
+};
+
+DiamondStore &diamondStore()
+{
+    static DiamondStore store;
+    return store;
+}
+
+QImage loadDiamondImage(const platform::Bundle &bundle)
+{
+    const QString path = bundle.pathForResource(QStringLiteral("Diamond"), QStringLiteral("tif"));
     return path.isNull() ? QImage() : QImage(path);
 }
 
@@ -33,11 +46,19 @@ QImage loadDiamondImage()
 
 QImage LEDBar::_diamondImage()
 {
-    // Held once loaded; a failed load is retried at the next redraw.
-    static QImage diamond;
-    if (diamond.isNull())
-        diamond = loadDiamondImage();
-    return diamond;
+    // Held once loaded; a missing or unreadable file is tried again at the
+    // next redraw, so a resource that appears later is still picked up.
+    DiamondStore &store = diamondStore();
+    if (store.image.isNull())
+        store.image = loadDiamondImage(store.bundle ? *store.bundle : platform::Bundle::mainBundle());
+    return store.image;
+}
+
+void LEDBar::setResourceBundle(const platform::Bundle *bundle)
+{
+    DiamondStore &store = diamondStore();
+    store.bundle = bundle;
+    store.image = QImage();
 }
 
 std::optional<qreal> LEDBar::diamondOffset(qreal diamondWidth) const
@@ -64,7 +85,8 @@ void LEDBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     // A one-unit outline inside the track's 9-unit band, whatever the
-    // widget's height.
+    // widget's height, in the view's default foreground colour (the
+    // palette's text colour, light on the game's dark window).
     painter.setPen(QPen(palette().color(QPalette::WindowText), 1.0));
     painter.drawRect(QRectF(0.5, 0.5, width() - 1.0, kTrackHeight - 1.0));
 

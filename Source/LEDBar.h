@@ -5,6 +5,10 @@
 
 #include <optional>
 
+namespace platform {
+class Bundle;
+}
+
 // The countdown bar of the quiz page: an empty frame 9 units high along which
 // a small diamond slides from the left end (value 0) to the right end
 // (value == maximum) as the time for an answer runs out. It only draws; the
@@ -25,6 +29,10 @@ public:
     // first use and kept for the rest of the run. Empty when the resource is
     // missing; the next call then tries again.
     static QImage _diamondImage();
+    // The bundle whose resources hold the diamond: the application's own
+    // unless a test gives another (not owned; null for the application's).
+    // Changing it drops the image held.
+    static void setResourceBundle(const platform::Bundle *bundle);
 
     // Where the diamond's left edge lies for the current value, in widget
     // coordinates; nothing when the maximum gives no position.
