@@ -29,7 +29,7 @@ public:
 
     bool isValid() const { return m_document != nullptr; }
     explicit operator bool() const { return isValid(); }
-    Type type() const;  // only meaningful when isValid()
+    Type type() const;  // only meaningful when isValid() (nothing answers Boolean)
 
     bool isDict() const;
     bool isArray() const;
@@ -72,14 +72,15 @@ private:
     std::uint32_t m_node = 0;
 };
 
-// Where reading stopped and why; line and column count from 1.
+// Where reading stopped and why; line and column count from 1, the column
+// in characters. A file that cannot be opened has line 0 and no position.
 struct Error
 {
     std::size_t line = 0;
     std::size_t column = 0;
     std::string message;
 
-    // "line L, column C: message"
+    // "line L, column C: message" (just the message when line is 0)
     std::string toString() const;
 };
 
@@ -99,6 +100,8 @@ public:
     std::string_view keyText(KeyId key) const;
 
     // Bytes held by the tree (nodes, arena, key table), for measurements.
+    // Equal scalars met close together share one node, so the handles of
+    // two equal strings may compare equal.
     std::size_t memoryUsage() const;
 
     struct Impl;

@@ -50,29 +50,16 @@ constexpr const char *elementName(Element element)
     return "?";
 }
 
-std::size_t elementNameLength(Element element)
-{
-    static constexpr std::uint8_t lengths[] = {1, 5, 4, 5, 3, 6, 7, 4, 4, 5, 4, 4};
-    return lengths[static_cast<int>(element)];
-}
+constexpr int kElements = 12;
 
+// For the rare tag that the fast path leaves: the element of a name.
 Element elementNamed(std::string_view name)
 {
-    auto is = [name](Element element) { return name == elementName(element) ? element : Element::Unknown; };
-    if (name.size() < 3)
-        return Element::Unknown;
-    switch (name[0]) {
-    case 'a': return is(Element::Array);
-    case 'd': return name[1] == 'i' ? is(Element::Dict) : name.size() == 4 && name[2] == 't' && name[3] == 'e' ? is(Element::Date) : is(Element::Data);
-    case 'f': return is(Element::False);
-    case 'i': return is(Element::Integer);
-    case 'k': return is(Element::Key);
-    case 'p': return is(Element::Plist);
-    case 'r': return is(Element::Real);
-    case 's': return is(Element::String);
-    case 't': return is(Element::True);
-    default: return Element::Unknown;
+    for (int i = 1; i < kElements; ++i) {
+        if (name == elementName(static_cast<Element>(i)))
+            return static_cast<Element>(i);
     }
+    return Element::Unknown;
 }
 
 std::uint64_t load64(const char *p)
@@ -506,7 +493,6 @@ struct Pattern
 };
 static_assert(std::endian::native == std::endian::little, "the tag patterns are laid out little-endian");
 
-constexpr int kElements = 12;
 struct ElementPatterns
 {
     Pattern start[kElements];   // <name>
@@ -968,7 +954,7 @@ bool Reader::atEndTag(Element element)
         return true;
     }
     const char *name = elementName(element);
-    const std::size_t length = elementNameLength(element);
+    const std::size_t length = std::char_traits<char>::length(name);
     if (!m_in.ensure(length + 3))
         return false;
     const char *p = m_in.cur;
@@ -1030,6 +1016,8 @@ std::string_view Reader::readTextSlowly(Element element, const char *from)
                     fail("unexpected markup inside <" + std::string(elementName(element)) + ">");
             } else {
                 Tag tag = readTag();
+                if (tag.closing && tag.element == element)
+                    return m_text;  // an end tag with space before its '>'
                 if (tag.closing)
                     fail(tag.offset, "expected </" + std::string(elementName(element)) + ">, found </" + nameOf(tag) + ">");
                 fail(tag.offset, "unexpected <" + nameOf(tag) + "> inside <" + elementName(element) + ">");

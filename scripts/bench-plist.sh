@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Benchmarks the property-list reader on generated libraries of 10,000, 50,000
-# and 150,000 tracks against the floor (read + memchr over every '<') and
+# and 150,000 tracks (made by ../shared/tools/gen_library.py into
+# build/plist-data) against the floor (read + memchr over every '<') and
 # libplist, each measurement in a fresh process with a warm cache; prints the
-# median of REPEAT runs.
+# median of REPEAT runs, the modes taking turns so that a busy machine slows
+# them alike.
 #   scripts/bench-plist.sh [REPEAT]        (default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,8 +23,7 @@ field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p"; }
 printf '%-8s %9s %-9s %8s %7s %10s %10s %10s %9s %9s\n' tracks "file MB" mode seconds "×floor" "tree MB" "peak MB" "rss MB" "tree/file" "peak/file"
 for tracks in 10000 50000 150000; do
   file=$data/library-$tracks.xml
-  [[ -f $file ]] || python3 /work/shared/tools/gen_library.py "$tracks" "$file" --seed 1 2>/dev/null \
-    || python3 ../shared/tools/gen_library.py "$tracks" "$file" --seed 1
+  [[ -f $file ]] || python3 ../shared/tools/gen_library.py "$tracks" "$file" --seed 1
   size=$(stat -c %s "$file")
   cat "$file" >/dev/null  # warm the page cache
   floor=
