@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 
@@ -295,7 +296,10 @@ void GameSelector::paintEvent(QPaintEvent *)
     // screen, or an image).
     const QPainterPath first = bezierPathForItemAtIndex(0);
     const QPointF firstOrigin = first.boundingRect().topLeft();
-    m_shadow.prepare(first.translated(-firstOrigin), painter.device()->devicePixelRatioF());
+    // The engine's device is what is really painted on: the window's
+    // backing store, or the image of a grab, where device() is the widget.
+    const QPaintDevice *target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : painter.device();
+    m_shadow.prepare(first.translated(-firstOrigin), target->devicePixelRatioF());
 
     const QPen outline(outlineColor(), 1.0);
     for (qint32 row = 0; row < qint32(m_values.size()); ++row) {

@@ -9,11 +9,14 @@
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -42,6 +45,55 @@ void press(QWidget &widget, Qt::Key key)
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
     QCoreApplication::sendEvent(&widget, &event);
 }
+
+// The widget drawn over a plain background at the given pixel ratio.
+QImage render(QWidget &widget, QColor background = Qt::white, qreal devicePixelRatio = 1.0)
+{
+    QImage image(widget.size() * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(background);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// The plain colour that dominates a pixel, for telling bars apart whatever
+// lies beneath their translucent fills.
+char hueOf(QRgb pixel)
+{
+    const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
+    if (g > r + 80 && g > b + 80)
+        return 'G';
+    if (r > g + 80 && r > b + 80)
+        return 'R';
+    if (b > r + 80 && b > g + 80)
+        return 'B';
+    if (std::abs(r - g) < 12 && std::abs(g - b) < 12)
+        return '-';
+    return '?';
+}
+
+constexpr double kRowHeight = 268.0 / 9.0;
+// A point of row `row` on a 400 x 300 selector right of any short text.
+QPoint barPoint(int row)
+{
+    return {300, int(16 + 2 * row * kRowHeight + kRowHeight / 2)};
+}
+
+// Counts the paint events that reach a widget.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget &widget) { widget.installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 TEST(GameSelector, SelectedRowIsBroughtIntoRange)
 {
@@ -165,6 +217,240 @@ TEST(GameSelector, HighlightFollowsThePointerOverTheBarsOnly)
     EXPECT_EQ(selector.selectedRow(), 3) << "so does the margin";
 }
 
+TEST(GameSelector, FirstMatchingColourRuleWins)
+{
+    const QColor green = QColor::fromRgbF(0, 1, 0, 0.75f), red = QColor::fromRgbF(1, 0, 0, 0.75f),
+                 blue = QColor::fromRgbF(0, 0, 1, 0.75f), faint = QColor::fromRgbF(1 / 3.f, 1 / 3.f, 1 / 3.f, 0.2f);
+    struct Case
+    {
+        bool hidden;
+        int selected, correct, incorrect, row;
+        QColor fill;
+        bool selectedText;
+    };
+    const Case cases[] = {
+        {false, 2, -1, -1, 2, blue, true},    // the highlight
+        {false, 2, 2, -1, 2, green, true},    // highlighted and correct
+        {false, 2, -1, 2, 2, red, true},      // highlighted and wrongly chosen
+        {false, 2, 2, 2, 2, green, true},     // correct wins over incorrect
+        {false, 0, 3, -1, 3, green, false},   // correct
+        {false, 0, 3, 1, 1, red, false},      // incorrect
+        {true, 1, 3, 1, 1, red, false},       // incorrect stays red while hidden
+        {true, 3, 3, -1, 3, faint, false},    // hidden: no green, no highlight
+        {false, 0, 7, -7, 2, faint, false},   // marks outside the rows match nothing
+        {false, 0, -1, -1, 4, faint, false},
+    };
+    for (const Case &c : cases) {
+        GameSelector selector;
+        selector.setValue(fiveAnswers());
+        selector.setSelectedRow(c.selected);
+        selector.setCorrectAnswerRow(c.correct);
+        selector.setIncorrectAnswerRow(c.incorrect);
+        selector.setGameControllerHidden(c.hidden);
+        const GameSelector::RowLook look = selector.lookOfRow(c.row);
+        SCOPED_TRACE(testing::Message() << "hidden " << c.hidden << " selected " << c.selected << " correct "
+                                        << c.correct << " incorrect " << c.incorrect << " row " << c.row);
+        EXPECT_EQ(look.fill.rgba(), c.fill.rgba());
+        EXPECT_EQ(look.text, c.selectedText ? &selector.selectedAttributes() : &selector.attributes());
+    }
+    EXPECT_EQ(GameSelector::outlineColor().rgba(), QColor::fromRgbF(1 / 3.f, 1 / 3.f, 1 / 3.f).rgba());
+}
+
+TEST(GameSelector, DrawsEachRowInItsColourAndNoTextWhileHidden)
+{
+    GameSelector selector;
+    selector.resize(400, 300);
+    selector.setValue(fiveAnswers());
+    selector.setSelectedRow(0);
+    selector.setCorrectAnswerRow(2);
+    selector.setIncorrectAnswerRow(3);
+    QImage image = render(selector);
+    EXPECT_EQ(hueOf(image.pixel(barPoint(0))), 'B');
+    EXPECT_EQ(hueOf(image.pixel(barPoint(1))), '-');
+    EXPECT_EQ(hueOf(image.pixel(barPoint(2))), 'G');
+    EXPECT_EQ(hueOf(image.pixel(barPoint(3))), 'R');
+    EXPECT_GT(qRed(image.pixel(200, int(16 + 3.9 * kRowHeight))), 250) << "the gaps stay clear";
+
+    // The texts are white and start 16 units inside the bar.
+    const auto whiteInText = [](const QImage &picture, int row) {
+        int count = 0;
+        for (int x = 32; x < 60; ++x)
+            for (int y = int(16 + 2 * row * kRowHeight); y < int(16 + (2 * row + 1) * kRowHeight); ++y)
+                count += qRed(picture.pixel(x, y)) > 240 && qBlue(picture.pixel(x, y)) > 240 ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(whiteInText(image, 0), 5);
+
+    selector.setSelectedRow(2);
+    image = render(selector);
+    EXPECT_EQ(hueOf(image.pixel(barPoint(2))), 'G') << "selected and correct";
+    EXPECT_EQ(hueOf(image.pixel(barPoint(0))), '-');
+
+    selector.setGameControllerHidden(true);
+    image = render(selector, Qt::black);
+    EXPECT_EQ(hueOf(image.pixel(barPoint(2))), '-') << "hidden: no green";
+    EXPECT_EQ(hueOf(image.pixel(barPoint(3))), 'R') << "hidden and incorrect";
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(whiteInText(image, row), 0) << "no text while hidden, row " << row;
+}
+
+TEST(GameSelector, ShadowFallsToTheLowerRightAndIsRenderedOncePerSize)
+{
+    GameSelector selector;
+    selector.resize(400, 300);
+    selector.setValue({QString(), QString(), QString(), QString(), QString()});
+    selector.setCorrectAnswerRow(0);  // an opaque-ish green bar casts a visible shadow
+    const QImage image = render(selector);
+    const int barBottom = int(16 + kRowHeight);
+    const int barTop = 16;
+    // Below the bar's bottom edge it is darker than the same distance above
+    // its top edge, and the shadow has faded a blur's reach away.
+    EXPECT_LT(qRed(image.pixel(200, barBottom + 3)), qRed(image.pixel(200, barTop - 4)) - 10);
+    EXPECT_EQ(image.pixel(200, barTop - 12), qRgb(255, 255, 255)) << "no shadow up towards the light";
+    EXPECT_LT(qRed(image.pixel(388, barBottom + 3)), 250) << "and to the right of the end";
+
+    const BarShadow &shadow = selector.shadow();
+    EXPECT_EQ(shadow.renderCount(), 1);
+    render(selector);
+    selector.setCorrectAnswerRow(-1);
+    selector.setSelectedRow(3);
+    render(selector);
+    EXPECT_EQ(shadow.renderCount(), 1) << "same size: the images are reused";
+
+    selector.resize(500, 300);
+    render(selector);
+    EXPECT_EQ(shadow.renderCount(), 2);
+    EXPECT_NEAR(shadow.shapeSize().width(), 468, 1e-3);
+
+    // Drawn for a screen of twice the density, the shadow has twice the pixels.
+    const int widthAtOne = shadow.fillShadow().width();
+    render(selector, Qt::white, 2.0);
+    EXPECT_EQ(shadow.renderCount(), 3);
+    EXPECT_EQ(shadow.devicePixelRatio(), 2.0);
+    EXPECT_NEAR(shadow.fillShadow().width(), 2 * widthAtOne, 2);
+}
+
+TEST(GameSelector, BlurSpreadsAndKeepsTheAlphaMass)
+{
+    QImage image(61, 61, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    for (int y = 20; y < 41; ++y)
+        for (int x = 20; x < 41; ++x)
+            image.setPixel(x, y, qRgba(0, 0, 0, 255));
+    const auto mass = [](const QImage &picture) {
+        long long total = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                total += qAlpha(picture.pixel(x, y));
+        return total;
+    };
+    const long long before = mass(image);
+    BarShadow::blurAlpha(image, 4.0);
+    EXPECT_NEAR(double(mass(image)), double(before), before * 0.02);
+    EXPECT_GT(qAlpha(image.pixel(30, 30)), 240) << "the middle stays dark";
+    EXPECT_NEAR(qAlpha(image.pixel(20, 30)), 128, 20) << "the edge halves";
+    EXPECT_GT(qAlpha(image.pixel(14, 30)), 0) << "it spreads outwards";
+    EXPECT_EQ(qAlpha(image.pixel(3, 30)), 0);
+    EXPECT_EQ(qRed(image.pixel(30, 30)), 0) << "still black";
+}
+
+TEST(GameSelector, RedisplaysOnlyWhenSomethingChanged)
+{
+    GameSelector selector;
+    selector.resize(400, 300);
+    const QStringList answers = fiveAnswers();
+    selector.setValue(answers);
+    selector.show();
+    QCoreApplication::processEvents();
+    PaintCounter counter(selector);
+
+    selector.setValue(selector.values());  // the very list held
+    selector.setGameControllerHidden(false);
+    selector.setEnabled(true);
+    selector.setEnabled(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+
+    selector.setGameControllerHidden(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1);
+    selector.setSelectedRow(selector.selectedRow());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 2) << "a selection redisplays even when unchanged";
+}
+
+TEST(GameSelector, KeepsEveryKeyAndAnswersOnlyTheMainButton)
+{
+    ActionTarget target;
+    GameSelector selector;
+    selector.resize(400, 300);
+    selector.setValue(fiveAnswers());
+    selector.setTarget(&target);
+    selector.setAction("answerSelected");
+    selector.setEnabled(true);
+
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Escape, Qt::Key_Right, Qt::Key_1}) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        event.ignore();
+        EXPECT_TRUE(QCoreApplication::sendEvent(&selector, &event)) << key;
+        EXPECT_TRUE(event.isAccepted()) << key;
+    }
+    EXPECT_EQ(selector.selectedRow(), 0);
+
+    QMouseEvent right(QEvent::MouseButtonPress, QPointF(200, 30), QPointF(200, 30), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&selector, &right);
+    EXPECT_TRUE(target.senders.isEmpty());
+
+    selector.setEnabled(false);
+    QMouseEvent left(QEvent::MouseButtonPress, QPointF(200, 30), QPointF(200, 30), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&selector, &left);
+    EXPECT_TRUE(target.senders.isEmpty()) << "disabled: a click sends nothing";
+    selector.setTarget(nullptr);
+    selector.setEnabled(true);
+    QCoreApplication::sendEvent(&selector, &left);  // no target: nothing, no crash
+}
+
+TEST(GameSelector, ScreenReadersSeeAListWithTheHighlightedRow)
+{
+    GameSelector selector;
+    selector.resize(400, 300);
+    selector.setValue(fiveAnswers());
+    selector.setSelectedRow(2);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&selector);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_FALSE(list->text(QAccessible::Name).isEmpty());
+    ASSERT_EQ(list->childCount(), 5);
+    for (int row = 0; row < 5; ++row) {
+        QAccessibleInterface *item = list->child(row);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->role(), QAccessible::ListItem);
+        EXPECT_EQ(item->text(QAccessible::Name), fiveAnswers().at(row));
+        EXPECT_EQ(item->state().selected, row == 2) << row;
+        EXPECT_EQ(list->indexOfChild(item), row);
+        EXPECT_EQ(item->parent(), list);
+    }
+    EXPECT_EQ(list->focusChild(), list->child(2));
+
+    selector.setCorrectAnswerRow(1);
+    EXPECT_FALSE(list->child(1)->text(QAccessible::Description).isEmpty());
+
+    selector.setGameControllerHidden(true);
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_TRUE(list->child(row)->text(QAccessible::Name).isEmpty()) << "hidden: no answer text";
+        EXPECT_TRUE(list->child(row)->text(QAccessible::Description).isEmpty());
+        EXPECT_FALSE(list->child(row)->state().selected);
+    }
+    EXPECT_EQ(list->focusChild(), nullptr);
+
+    selector.setGameControllerHidden(false);
+    selector.setValue({QStringLiteral("one"), QStringLiteral("two")});
+    EXPECT_EQ(list->childCount(), 2);
+    EXPECT_EQ(list->child(4), nullptr);
+}
+
 TEST(LEDBar, DiamondSlidesInsideTheFrame)
 {
     LEDBar bar;
@@ -178,6 +464,70 @@ TEST(LEDBar, DiamondSlidesInsideTheFrame)
     }
     bar.setMaxValue(0);
     EXPECT_FALSE(bar.diamondOffset(7).has_value()) << "no position without a maximum";
+}
+
+// The first and last columns of row 4 (the diamond's middle) that hold some
+// of the diamond, inside the frame; -1 when none do.
+std::pair<int, int> diamondColumns(const QImage &image)
+{
+    int first = -1, last = -1;
+    for (int x = 1; x < image.width() - 1; ++x) {
+        if (qAlpha(image.pixel(x, 4)) > 0) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    }
+    return {first, last};
+}
+
+TEST(LEDBar, DrawsTheFrameAndTheDiamondWhereTheValueSays)
+{
+    LEDBar bar;
+    bar.resize(200, 20);
+    bar.setMaxValue(20);
+    bar.setDoubleValue(0);
+    QImage image = render(bar, Qt::transparent);
+    // A frame 9 units high at the top, one unit wide, whatever the height.
+    EXPECT_EQ(qAlpha(image.pixel(100, 0)), 255);
+    EXPECT_EQ(qAlpha(image.pixel(100, 8)), 255);
+    EXPECT_EQ(qAlpha(image.pixel(0, 4)), 255);
+    EXPECT_EQ(qAlpha(image.pixel(199, 4)), 255);
+    EXPECT_EQ(qAlpha(image.pixel(100, 9)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(100, 19)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(100, 4)), 0) << "the track is empty";
+    EXPECT_EQ(diamondColumns(image), std::make_pair(1, 7));
+
+    bar.setDoubleValue(20);
+    EXPECT_EQ(diamondColumns(render(bar, Qt::transparent)), std::make_pair(192, 198)) << "right edge at 199";
+    bar.setDoubleValue(10);
+    const int middle = diamondColumns(render(bar, Qt::transparent)).first;
+    EXPECT_TRUE(middle == 96 || middle == 97) << middle;
+}
+
+TEST(LEDBar, MissingDiamondLeavesTheFrameAndIsTriedAgain)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const platform::Bundle bundle(folder.path());
+    LEDBar::setResourceBundle(&bundle);
+
+    LEDBar bar;
+    bar.resize(200, 9);
+    bar.setMaxValue(20);
+    EXPECT_TRUE(LEDBar::_diamondImage().isNull());
+    QImage image = render(bar, Qt::transparent);
+    EXPECT_EQ(diamondColumns(image).first, -1) << "the frame alone";
+    EXPECT_EQ(qAlpha(image.pixel(100, 0)), 255);
+
+    // The resource appears: the next redraw finds it, and keeps it after.
+    ASSERT_TRUE(QFile::copy(platform::Bundle::mainBundle().pathForResource(QStringLiteral("Diamond"), QStringLiteral("tif")),
+                            folder.filePath(QStringLiteral("Diamond.tif"))));
+    EXPECT_EQ(diamondColumns(render(bar, Qt::transparent)).first, 1);
+    ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("Diamond.tif"))));
+    EXPECT_EQ(diamondColumns(render(bar, Qt::transparent)).first, 1) << "loaded once, then held";
+
+    LEDBar::setResourceBundle(nullptr);
 }
 
 TEST(LEDBar, DiamondResourceIsASmallImage)
