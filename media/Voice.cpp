@@ -101,6 +101,7 @@ void Voice::decode()
     std::uint32_t generation = 0;
     bool done = true;
     bool formatSet = false;
+    bool started = false; // a block of this generation is in the ring
     while (!m_quit) {
         if (m_requestGeneration != generation) {
             generation = m_requestGeneration;
@@ -113,6 +114,7 @@ void Voice::decode()
                 m_decoder->seek(frame);
                 lock.lock();
                 done = !formatSet;
+                started = false;
             }
         }
         if (done || !m_requestPlay) {
@@ -132,15 +134,18 @@ void Voice::decode()
             block->generation = generation;
             block->endOfStream = block->frames < kBlockFrames;
             m_blocks.commitWrite();
+            started = true;
             if (block->endOfStream) {
                 done = true;
                 break;
             }
         }
         lock.lock();
-        // The ring is full (half a second ahead): look again in 10 ms.
+        // The ring is full: half a second ahead, look again in 10 ms; or
+        // full of an older generation's blocks that the output is about to
+        // drop, when the new position should follow at once.
         if (!done && m_requestGeneration == generation)
-            m_wake.wait_for(lock, std::chrono::milliseconds(10),
+            m_wake.wait_for(lock, std::chrono::milliseconds(started ? 10 : 1),
                             [&] { return m_quit || m_requestGeneration != generation; });
     }
 }

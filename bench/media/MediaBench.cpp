@@ -120,6 +120,43 @@ void measureStart(const char *name, const QString &path, int trials)
         name, opens.size(), percentile(opens, 0.5), percentile(opens, 1.0));
 }
 
+// The same movie moved to a new second while its ring is full of sound from
+// the old one (a pause and resume, or a second sample of one movie).
+void measureRestart(const char *name, const QString &path, int trials)
+{
+    std::mt19937 random(7);
+    const auto movie = std::dynamic_pointer_cast<media::FfmpegMovie>(media::openMovieAtPath(path).movie);
+    if (!movie)
+        return;
+    media::MovieView view;
+    view.setMovie(movie);
+    std::vector<double> latencies;
+    const int last = std::max(1, durationInSeconds(*movie) - 20);
+    for (int trial = 0; trial < trials; ++trial) {
+        view.start();
+        setVolume(*movie, 256);
+        endPass();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::int64_t begin = steadyNanoseconds();
+        setMovieTimeInSeconds(*movie, std::uniform_int_distribution<int>(10, last)(random));
+        setVolume(*movie, 0);
+        endPass();
+        const auto deadline = SteadyClock::now() + std::chrono::seconds(2);
+        while (movie->voice()->firstFrameTime() == 0 && SteadyClock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (const std::int64_t first = movie->voice()->firstFrameTime())
+            latencies.push_back(double(first - begin) * 1e-6);
+        view.stop();
+        endPass();
+    }
+    if (latencies.empty())
+        return;
+    std::printf("{\"format\":\"%s\",\"measure\":\"new position while playing, ms\",\"trials\":%zu,"
+                "\"median\":%.2f,\"p95\":%.2f,\"max\":%.2f}\n",
+                name, latencies.size(), percentile(latencies, 0.5), percentile(latencies, 0.95),
+                percentile(latencies, 1.0));
+}
+
 void measureOfflineCost(const char *name, const QString &path)
 {
     const auto output = std::make_shared<media::OfflineOutput>(media::AudioFormat{48000, 2});
@@ -225,6 +262,7 @@ int main(int argc, char *argv[])
             return 1;
         }
         measureStart(format.name, path, trials);
+        measureRestart(format.name, path, std::max(1, trials / 3));
         measureOfflineCost(format.name, path);
         measureRealTimeCost(format.name, path, playSeconds);
     }
