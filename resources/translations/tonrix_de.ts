@@ -74,6 +74,101 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
         <source>%@ (%d songs)</source>
         <translation>%@ (%d Titel)</translation>
     </message>
+    <message>
+        <source>No sound output could be opened.</source>
+        <translation>Es konnte keine Tonausgabe geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>Tonrix will run the quiz without sound. Check that a sound device is connected and not in use by another program, then start Tonrix again.</source>
+        <translation>Tonrix spielt das Quiz ohne Ton. Prüfen Sie, ob ein Audiogerät angeschlossen ist und von keinem anderen Programm benutzt wird, und starten Sie Tonrix dann neu.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Fortsetzen</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>Pausiert</translation>
+    </message>
+    <message>
+        <source>Track</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>Album</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>Interpret</translation>
+    </message>
+    <message>
+        <source>Year</source>
+        <translation>Jahr</translation>
+    </message>
+    <message>
+        <source>Composer</source>
+        <translation>Komponist</translation>
+    </message>
+    <message>
+        <source>What is the title of this song?</source>
+        <translation>Wie heißt dieser Titel?</translation>
+    </message>
+    <message>
+        <source>Name the album on which this song appears</source>
+        <translation>Nennen Sie das Album, auf dem dieser Titel erschienen ist</translation>
+    </message>
+    <message>
+        <source>Name the artist or group that performs this song</source>
+        <translation>Nennen Sie den Interpreten oder die Gruppe dieses Titels</translation>
+    </message>
+    <message>
+        <source>What year was this song, by %@, released on the album %@</source>
+        <translation>In welchem Jahr erschien dieser Titel von %@ auf dem Album %@</translation>
+    </message>
+    <message>
+        <source>Name the composer of this song</source>
+        <translation>Nennen Sie den Komponisten dieses Titels</translation>
+    </message>
+    <message>
+        <source>Could not find any music.</source>
+        <translation>Es wurde keine Musik gefunden.</translation>
+    </message>
+    <message>
+        <source>Tonrix was unable to locate any music to play. Please verify that your iTunes music library is accessible.</source>
+        <translation>Tonrix konnte keine Musik zum Abspielen finden. Bitte prüfen Sie, ob Ihre iTunes-Mediathek erreichbar ist.</translation>
+    </message>
+    <message>
+        <source>%@ questions from playlist %@</source>
+        <translation>%@ Fragen aus der Wiedergabeliste %@</translation>
+    </message>
+    <message>
+        <source>%@ questions</source>
+        <translation>%@ Fragen</translation>
+    </message>
+</context>
+<context>
+    <name>GameSelector</name>
+    <message>
+        <source>Correct answer</source>
+        <translation>Richtige Antwort</translation>
+    </message>
+    <message>
+        <source>Wrong answer</source>
+        <translation>Falsche Antwort</translation>
+    </message>
+    <message>
+        <source>Answers</source>
+        <translation>Antworten</translation>
+    </message>
 </context>
 <context>
     <name>HallOfFamePanel</name>
