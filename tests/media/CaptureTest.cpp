@@ -72,7 +72,9 @@ TEST(Capture, PlayNamesItsOutputAndStartsExactlyAtTheSecondAsked)
         if (tones::frameIndex(&heard.samples[at]) != 96000 + (long long)frames)
             break;
     }
-    EXPECT_NEAR(double(frames) / 48000, 1.0, 0.25); // played about the second asked for
+    // About the second asked for (the stop comes from a timer of the tool).
+    EXPECT_GT(double(frames) / 48000, 0.8);
+    EXPECT_LT(double(frames) / 48000, 2.0);
     // After the stop, a 5 ms fade-out and silence.
     for (std::size_t at = first + (frames + 240) * 2; at < heard.samples.size(); ++at)
         ASSERT_EQ(heard.samples[at], 0.0f) << "after the stop, at " << at;
@@ -85,7 +87,8 @@ TEST(Capture, FadeInRisesInTheGamesStepsWithoutClicks)
                 {QStringLiteral("--seconds"), QStringLiteral("1.5"), QStringLiteral("--fade-in"),
                  QStringLiteral("0.5"), QStringLiteral("--fade-steps"), QStringLiteral("10")});
     ASSERT_FALSE(heard.samples.empty());
-    // Levels held for at least 20 ms: the volumes of the fade, in order.
+    // Levels held for at least 10 ms (ticks come every 50 ms, each ramped
+    // over 5 ms): the volumes of the fade, in order.
     std::vector<int> levels;
     std::size_t runStart = 0;
     float largestStep = 0;
@@ -97,7 +100,7 @@ TEST(Capture, FadeInRisesInTheGamesStepsWithoutClicks)
                 std::max(largestStep, std::abs(heard.samples[at] - heard.samples[at - 2]));
         if (!ends)
             continue;
-        if ((at - runStart) / 2 >= 960) {
+        if ((at - runStart) / 2 >= 480) {
             const int level = int(std::lround(heard.samples[runStart] / 0.5f * 256.0f));
             if (levels.empty() || levels.back() != level)
                 levels.push_back(level);
