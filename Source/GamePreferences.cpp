@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+using platform::isNumber;
 using platform::UserDefaults;
 
 const QString GamePreferences::numberOfQuestionsKey = QStringLiteral("numberOfQuestions");
@@ -56,21 +57,6 @@ struct RealRange
 constexpr RealRange kMusicFadeInTime{2.0, 0.01, 60.0};
 constexpr RealRange kMusicFadeOutTime{1.0, 0.01, 60.0};
 
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
 
 std::int32_t readInteger(const QString &key, const IntegerRange &range)
 {

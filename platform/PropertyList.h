@@ -20,6 +20,10 @@ namespace platform {
 // an invalid Value gives an invalid QVariant.
 QVariant toVariant(const plist::Value &value);
 
+// True for the QVariant types a property-list number or boolean reads as
+// (integers, reals, booleans), which the typed accessors convert among.
+bool isNumber(const QVariant &value);
+
 // Reads a property-list file; nothing when it cannot be read, with the
 // reader's "line L, column C: ..." text in `error` when asked for.
 std::optional<QVariant> readPropertyList(const QString &path, QString *error = nullptr);
