@@ -1,0 +1,992 @@
+// The question cycle driven through the real main interface on a virtual
+// clock, with silent movies: quiz start, track choice, question set-up, the
+// fades, the countdown, answers and scoring, pause and resume, the end of a
+// quiz and the hall of fame, and a monkey that mixes all of them.
+#include "AppController.h"
+#include "GamePreferences.h"
+#include "GameSelector.h"
+#include "HallOfFameController.h"
+#include "LEDBar.h"
+#include "MainInterface.h"
+#include "Random.h"
+
+#include "media/Movie.h"
+#include "media/SilentBackend.h"
+#include "platform/Documents.h"
+#include "platform/PanelResponder.h"
+#include "platform/Sheets.h"
+#include "platform/UserDefaults.h"
+#include "platform/VirtualClock.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using platform::PanelRecord;
+using platform::UserDefaults;
+
+struct QuizEngineTestAccess
+{
+    static AppController *c;
+    static platform::TimerRef sampleTimer() { return c->sampleTimer; }
+    static const Track *currentTrack() { return c->currentTrack; }
+    static int correctAnswerTag() { return c->correctAnswerTag; }
+    static int totalQuestions() { return c->totalQuestions; }
+    static int answered() { return c->answeredQuestions; }
+    static int correct() { return c->answeredCorrectly; }
+    static int incorrect() { return c->answeredIncorrectly; }
+    static int unanswered() { return c->unansweredQuestions; }
+    static int score() { return c->score; }
+    static std::size_t recentlyPlayed() { return c->recentlyPlayedTracks.size(); }
+    static QuestionType questionTypeForTrack(const Track &track) { return c->_questionTypeForTrack(track); }
+    static const std::vector<Playlist> &playlists() { return c->playlists; }
+};
+AppController *QuizEngineTestAccess::c = nullptr;
+using Access = QuizEngineTestAccess;
+
+namespace {
+
+// The virtual clock, counting the callbacks waiting on it: each live timer
+// has exactly one (a suspended timer's waits in the distant future).
+class CountingClock final : public platform::Clock
+{
+public:
+    double now() const override { return m_inner.now(); }
+    platform::CallbackId schedule(double when, std::function<void()> callback) override
+    {
+        auto id = std::make_shared<platform::CallbackId>(0);
+        *id = m_inner.schedule(when, [this, id, callback = std::move(callback)] {
+            m_live.erase(*id);
+            callback();
+        });
+        m_live.insert(*id);
+        return *id;
+    }
+    void cancel(platform::CallbackId id) override
+    {
+        m_live.erase(id);
+        m_inner.cancel(id);
+    }
+
+    std::size_t live() const { return m_live.size(); }
+    void advance(double seconds) { m_inner.advance(seconds); }
+    // Moves to the next waiting callback and runs it (and whatever falls due
+    // at that same moment).
+    void step() { m_inner.advance(m_inner.nextDueTime() - m_inner.now()); }
+    double nextDueTime() const { return m_inner.nextDueTime(); }
+
+private:
+    platform::VirtualClock m_inner{1000.0};
+    std::set<platform::CallbackId> m_live;
+};
+
+struct TrackSpec
+{
+    QString name, album, artist, composer;
+    int year = 0;                      // 0: none
+    qint64 totalTime = 200000;         // milliseconds; negative: none
+    enum Place { File, Missing, Http } place = File;
+};
+
+QString xmlEscaped(const QString &text)
+{
+    QString out = text;
+    return out.replace(u'&', u"&amp;"_s).replace(u'<', u"&lt;"_s);
+}
+
+class QuizEngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        m_savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        UserDefaults::setStandardUserDefaultsPath(m_home.filePath(u"Preferences.plist"_s));
+        HallOfFameController::resetSharedInstance();
+        // The game's defaults (its hall-of-fame table among them), with the
+        // values each test needs stored over them.
+        AppController::initialize();
+        RandomSeed(1802, 9373);
+        setPreferences(10, 10, 10, 2.0, 2.0);
+        defaults().setInteger(0, GamePreferences::musicSampleStartTimeKey);
+        defaults().setInteger(0, GamePreferences::musicSampleEndTimeKey);
+        defaults().setInteger(5, GamePreferences::numberOfQuestionsKey);
+        defaults().setInteger(1, GamePreferences::selectedPlaylistIDKey);
+    }
+
+    void TearDown() override
+    {
+        Access::c = nullptr;
+        m_interface.reset();
+        HallOfFameController::resetSharedInstance();
+        UserDefaults::setStandardUserDefaultsPath({});
+        qputenv("HOME", m_savedHome);
+    }
+
+    static UserDefaults &defaults() { return UserDefaults::standardUserDefaults(); }
+
+    static void setPreferences(int sampleTime, int maxPoints, int fadeSteps, double fadeIn, double fadeOut)
+    {
+        defaults().setInteger(sampleTime, GamePreferences::musicSampleTimeKey);
+        defaults().setInteger(maxPoints, GamePreferences::maxPointsPerQuestionKey);
+        defaults().setInteger(fadeSteps, GamePreferences::musicFadeStepsKey);
+        defaults().setObject(fadeIn, GamePreferences::musicFadeInTimeKey);
+        defaults().setObject(fadeOut, GamePreferences::musicFadeOutTimeKey);
+    }
+
+    // Tracks 1...count, every kind filled and distinct.
+    static std::vector<TrackSpec> fullTracks(int count)
+    {
+        std::vector<TrackSpec> tracks;
+        for (int i = 1; i <= count; ++i) {
+            const QString n = QString::number(i);
+            tracks.push_back({u"Song "_s + n, u"Album "_s + n, u"Artist "_s + n, u"Composer "_s + n, 1980 + i});
+        }
+        return tracks;
+    }
+
+    QString trackPath(int id) const { return m_home.filePath(u"music/"_s + QString::number(id) + u".m4a"_s); }
+
+    // Writes the library (one master playlist of every track, id 1) and the
+    // tracks' files where the default search finds them.
+    void writeLibrary(const std::vector<TrackSpec> &tracks)
+    {
+        QDir().mkpath(m_home.filePath(u"music"_s));
+        QString xml = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                      "<key>Major Version</key><integer>1</integer><key>Tracks</key><dict>"_s;
+        for (std::size_t i = 0; i < tracks.size(); ++i) {
+            const TrackSpec &t = tracks[i];
+            const int id = int(i) + 1;
+            xml += u"<key>%1</key><dict><key>Track ID</key><integer>%1</integer>"_s.arg(id);
+            const std::pair<const char *, QString> strings[] = {
+                {"Name", t.name}, {"Album", t.album}, {"Artist", t.artist}, {"Composer", t.composer}};
+            for (const auto &[key, value] : strings)
+                if (!value.isEmpty())
+                    xml += u"<key>%1</key><string>%2</string>"_s.arg(QLatin1String(key), xmlEscaped(value));
+            if (t.year)
+                xml += u"<key>Year</key><integer>%1</integer>"_s.arg(t.year);
+            if (t.totalTime >= 0)
+                xml += u"<key>Total Time</key><integer>%1</integer>"_s.arg(t.totalTime);
+            const QString location = t.place == TrackSpec::Http ? u"http://example.com/%1.m4a"_s.arg(id)
+                                                                 : QUrl::fromLocalFile(trackPath(id)).toString();
+            xml += u"<key>Location</key><string>%1</string></dict>"_s.arg(xmlEscaped(location));
+            if (t.place == TrackSpec::File) {
+                QFile file(trackPath(id));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            }
+        }
+        xml += u"</dict><key>Playlists</key><array><dict><key>Name</key><string>Everything</string>"
+               "<key>Playlist ID</key><integer>1</integer><key>Master</key><true/>"
+               "<key>Playlist Items</key><array>"_s;
+        for (std::size_t i = 0; i < tracks.size(); ++i)
+            xml += u"<dict><key>Track ID</key><integer>%1</integer></dict>"_s.arg(i + 1);
+        xml += u"</array></dict></array></dict></plist>\n"_s;
+        const QString libraryPath = m_home.filePath(u"Music/iTunes/iTunes Music Library.xml"_s);
+        QDir().mkpath(QFileInfo(libraryPath).absolutePath());
+        QFile library(libraryPath);
+        ASSERT_TRUE(library.open(QIODevice::WriteOnly));
+        library.write(xml.toUtf8());
+        m_trackLengths.clear();
+        for (std::size_t i = 0; i < tracks.size(); ++i)
+            m_trackLengths[int(i) + 1] = tracks[i].totalTime < 0 ? 0 : tracks[i].totalTime;
+    }
+
+    // The interface, launched on `tracks`, on the settings page.
+    void launch(const std::vector<TrackSpec> &tracks)
+    {
+        writeLibrary(tracks);
+        m_interface = std::make_unique<MainInterface>();
+        Access::c = &controller();
+        controller().applicationDidFinishLaunching(nullptr);
+        m_clock.advance(5.0);
+        ASSERT_EQ(page(), u"GameSettings"_s);
+    }
+
+    MainInterface &interface() { return *m_interface; }
+    AppController &controller() { return m_interface->controller(); }
+    template<typename Widget>
+    Widget *widget(const char *name)
+    {
+        auto *found = m_interface->mainWindow().findChild<Widget *>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    GameSelector *selector() { return widget<GameSelector>("gameSelector"); }
+    QAbstractButton *pauseButton() { return widget<QAbstractButton>("pauseButton"); }
+    QString text(const char *label) { return widget<QLabel>(label)->text(); }
+    int counter() { return text("countdownCounter").toInt(); }
+    double bar() { return widget<LEDBar>("countdownBar")->doubleValue(); }
+    QString page() { return platform::selectedTabViewItemIdentifier(widget<QStackedWidget>("tabView")); }
+    media::MovieView *movieView() { return m_interface->mainWindow().findChild<media::MovieView *>(u"movieView"_s); }
+    int volume() { return movieView()->movie() ? movieView()->movie()->volume() : -1; }
+
+    void startQuiz()
+    {
+        controller().startQuiz(nullptr);
+        ASSERT_EQ(page(), u"Quiz"_s);
+    }
+    // Presses a row the way the player does: the selector acts only while
+    // it is enabled.
+    void answer(int row)
+    {
+        selector()->setSelectedRow(row);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(selector(), &press);
+    }
+    void answerCorrectly() { answer(Access::correctAnswerTag()); }
+    void answerWrongly() { answer((Access::correctAnswerTag() + 1) % 5); }
+    void pause() { controller().pauseGame(pauseButton()); }
+
+    // Runs ticks while `condition` holds, at most `limit`; answers the
+    // volumes seen after each.
+    std::vector<int> volumesWhile(const std::function<bool()> &condition, int limit = 400)
+    {
+        std::vector<int> volumes;
+        while (condition() && limit-- > 0) {
+            m_clock.step();
+            volumes.push_back(volume());
+        }
+        return volumes;
+    }
+    // From a question's set-up to the moment its sample starts.
+    void runDelay() { m_clock.advance(2.0); }
+    // Until the countdown's timer is pending (the fade-in has ended).
+    void runFadeIn()
+    {
+        volumesWhile([this] { return volume() < 256; });
+        ASSERT_EQ(volume(), 256);
+    }
+    // Until the movie has stopped at the end of the fade-out.
+    std::vector<int> runFadeOut()
+    {
+        return volumesWhile([this] { return movieView()->isPlaying(); });
+    }
+
+    std::vector<PanelRecord> shown(PanelRecord::Kind kind) const
+    {
+        std::vector<PanelRecord> result;
+        for (const PanelRecord &record : m_responder.shown())
+            if (record.kind == kind)
+                result.push_back(record);
+        return result;
+    }
+
+    QTemporaryDir m_home;
+    QByteArray m_savedHome;
+    CountingClock m_clock;
+    platform::ScopedClock m_scopedClock{m_clock};
+    platform::PanelResponder m_responder;
+    std::map<int, qint64> m_trackLengths;  // by track id, in ms
+    std::set<int> m_brokenTracks;          // ids whose movie does not open
+    int m_opens = 0;                       // movies opened
+    media::SilentBackend *m_backend = nullptr;
+    media::ScopedBackend m_scopedBackend{std::make_unique<media::SilentBackend>([this](const QString &path) {
+        const int id = QFileInfo(path).baseName().toInt();
+        if (m_brokenTracks.contains(id))
+            return std::optional<media::SilentTrack>();
+        ++m_opens;
+        media::SilentTrack track;
+        track.duration = media::TimeValue(m_trackLengths[id] * media::kTimeScale / 1000);
+        return std::optional<media::SilentTrack>(track);
+    })};
+    std::unique_ptr<MainInterface> m_interface;
+};
+
+// --- Fades ------------------------------------------------------------------
+
+struct FadeCase
+{
+    int steps;
+    std::vector<int> fadeIn;   // volumes set by the fade-in's ticks
+    std::vector<int> fadeOut;  // volumes set by the fade-out's ticks, before the stopping tick
+};
+
+class FadeTest : public QuizEngineTest, public ::testing::WithParamInterface<FadeCase>
+{
+};
+
+TEST_P(FadeTest, VolumesRiseAndFallByTheStep)
+{
+    const FadeCase &c = GetParam();
+    setPreferences(10, 10, c.steps, 2.0, 2.0);
+    launch(fullTracks(12));
+    startQuiz();
+    runDelay();
+    ASSERT_TRUE(movieView()->isPlaying());
+    EXPECT_EQ(volume(), 0) << "the sample starts silent";
+
+    const double sampleStart = m_clock.now();
+    const std::vector<int> fadeIn = volumesWhile([this] { return volume() < 256; });
+    EXPECT_EQ(fadeIn, c.fadeIn);
+    // The tick that reaches full volume hands over to the countdown.
+    EXPECT_NEAR(m_clock.now() - sampleStart, double(c.fadeIn.size()) * 2.0 / c.steps, 1e-9);
+    EXPECT_EQ(counter(), 10);
+    EXPECT_NEAR(Access::sampleTimer()->timeInterval(), 1.0, 1e-12);
+    EXPECT_TRUE(Access::sampleTimer()->repeats());
+
+    answerCorrectly();
+    const std::vector<int> fadeOut = runFadeOut();
+    ASSERT_FALSE(fadeOut.empty());
+    // The stopping tick sets nothing: the volume stays at its last value.
+    std::vector<int> set(fadeOut.begin(), fadeOut.end() - 1);
+    EXPECT_EQ(set, c.fadeOut);
+    EXPECT_EQ(fadeOut.back(), c.fadeOut.back());
+    EXPECT_FALSE(Access::sampleTimer()->repeats());
+    EXPECT_NEAR(Access::sampleTimer()->fireDate() - m_clock.now(), 1.0, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FadeTest,
+    ::testing::Values(FadeCase{10,
+                               {25, 50, 75, 100, 125, 150, 175, 200, 225, 250, 256},
+                               {231, 206, 181, 156, 131, 106, 81, 56, 31, 6}},
+                      FadeCase{8, {32, 64, 96, 128, 160, 192, 224, 256}, {224, 192, 160, 128, 96, 64, 32, 0}},
+                      FadeCase{3, {85, 170, 255, 256}, {171, 86, 1}},
+                      FadeCase{1, {256}, {0}}),
+    [](const auto &info) { return std::to_string(info.param.steps) + "Steps"; });
+
+// --- Countdown, answers, scoring -------------------------------------------
+
+TEST_F(QuizEngineTest, CountdownRunsOutAfterTenStepsOneSecondApart)
+{
+    launch(fullTracks(12));
+    startQuiz();
+    runDelay();
+    runFadeIn();
+    const double countdownStart = m_clock.now();
+    for (int k = 1; k <= 10; ++k) {
+        m_clock.advance(countdownStart + k - 1e-6 - m_clock.now());
+        EXPECT_EQ(counter(), 11 - k) << "step " << k << " is early";
+        m_clock.advance(countdownStart + k + 1e-6 - m_clock.now());
+        EXPECT_EQ(counter(), 10 - k);
+        EXPECT_EQ(bar(), k);
+    }
+    EXPECT_EQ(Access::unanswered(), 1);
+    EXPECT_EQ(Access::answered(), 1);
+    EXPECT_EQ(Access::score(), 0);
+    EXPECT_EQ(selector()->correctAnswerRow(), Access::correctAnswerTag());
+    EXPECT_EQ(selector()->incorrectAnswerRow(), -1);
+    EXPECT_FALSE(selector()->enabled());
+    EXPECT_EQ(Access::currentTrack(), nullptr);
+}
+
+TEST_F(QuizEngineTest, AnswerDuringTheFadeInWinsFullPointsAndNoCountdownFollows)
+{
+    launch(fullTracks(12));
+    startQuiz();
+    runDelay();
+    ASSERT_TRUE(selector()->enabled()) << "answers open with the sample";
+    ASSERT_FALSE(selector()->gameControllerHidden());
+    m_clock.advance(0.5);  // two fade-in ticks
+    ASSERT_EQ(volume(), 50);
+    answerCorrectly();
+    EXPECT_EQ(Access::score(), 10);
+    EXPECT_EQ(Access::correct(), 1);
+    // The fade-out starts from the volume reached: 25, 0, then the stop.
+    EXPECT_EQ(runFadeOut(), (std::vector<int>{25, 0, 0}));
+    m_clock.advance(1.0);  // the next question is set up
+    EXPECT_EQ(counter(), 10);
+    EXPECT_EQ(bar(), 0.0);
+    EXPECT_EQ(Access::score(), 10);
+}
+
+TEST_F(QuizEngineTest, LateAndWrongAnswers)
+{
+    launch(fullTracks(12));
+    startQuiz();
+    runDelay();
+    runFadeIn();
+    m_clock.advance(9.5);  // nine steps taken
+    ASSERT_EQ(counter(), 1);
+    answerCorrectly();
+    EXPECT_EQ(Access::score(), 1) << "the least a correct answer wins";
+
+    runFadeOut();
+    m_clock.advance(1.0);
+    runDelay();
+    runFadeIn();
+    m_clock.advance(3.5);
+    const int chosen = (Access::correctAnswerTag() + 2) % 5;
+    answer(chosen);
+    EXPECT_EQ(selector()->incorrectAnswerRow(), chosen);
+    EXPECT_EQ(selector()->correctAnswerRow(), Access::correctAnswerTag());
+    EXPECT_EQ(Access::incorrect(), 1);
+    EXPECT_EQ(Access::score(), 1);
+    EXPECT_EQ(counter(), 7) << "the counter keeps its value";
+    m_clock.advance(5.0);
+    EXPECT_EQ(counter(), 7) << "no countdown step after the judgement";
+    answerCorrectly();
+    EXPECT_EQ(Access::answered(), 2) << "a judged question takes no second answer";
+}
+
+TEST_F(QuizEngineTest, WholeQuizCountsEveryQuestionAndHandsTheScoreToTheHallOfFame)
+{
+    defaults().setObject(u"Ann"_s, GamePreferences::lastHallOfFameNameKey);
+    setPreferences(10, 100, 10, 2.0, 2.0);  // a countdown step every 0.1 s
+    launch(fullTracks(12));
+    startQuiz();
+    EXPECT_EQ(text("statsRemaining"), u"5"_s);
+    EXPECT_EQ(text("playlistName"), u"Everything (12 songs)"_s);
+
+    enum Outcome { Correct, Wrong, TimeOut };
+    const Outcome outcomes[] = {Correct, Wrong, TimeOut, Correct, Wrong};
+    int expectedScore = 0;
+    for (int q = 0; q < 5; ++q) {
+        SCOPED_TRACE(q);
+        runDelay();
+        runFadeIn();
+        m_clock.advance(2.55);  // 25 countdown steps
+        ASSERT_EQ(counter(), 75);
+        const int before[] = {Access::correct(), Access::incorrect(), Access::unanswered()};
+        if (outcomes[q] == Correct) {
+            answerCorrectly();
+            expectedScore += 75;
+        } else if (outcomes[q] == Wrong) {
+            answerWrongly();
+        } else {
+            m_clock.advance(7.4);  // just before the last step
+            EXPECT_EQ(Access::unanswered(), before[2]);
+            m_clock.advance(0.1);
+        }
+        const int after[] = {Access::correct(), Access::incorrect(), Access::unanswered()};
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(after[k] - before[k], k == int(outcomes[q]) ? 1 : 0);
+        EXPECT_EQ(text("statsRemaining"), QString::number(4 - q));
+        EXPECT_EQ(text("statsCorrect"), QString::number(Access::correct()));
+        EXPECT_EQ(text("statsIncorrect"), QString::number(Access::incorrect()));
+        EXPECT_EQ(text("statsUnanswered"), QString::number(Access::unanswered()));
+        EXPECT_EQ(text("scoreField"), QString::number(expectedScore));
+        if (q < 4) {
+            runFadeOut();
+            m_clock.advance(1.0);
+        }
+    }
+
+    // The last question: the fade-out, one second, then the name sheet.
+    QString prefilled;
+    m_responder.setBeforeSheet([&](QWidget *sheet) {
+        auto *name = sheet->findChild<QLineEdit *>(u"hallOfFameName"_s);
+        ASSERT_NE(name, nullptr);
+        prefilled = name->text();
+        name->setText(u" Bo "_s);
+    });
+    m_responder.queueSheetAnswer(1);
+    runFadeOut();
+    m_clock.advance(1.0);
+    EXPECT_EQ(prefilled, u"Ann"_s);
+    EXPECT_EQ(page(), u"HallOfFame"_s);
+    EXPECT_EQ(m_clock.live(), 0u) << "nothing of the quiz is pending";
+    EXPECT_EQ(GamePreferences::lastHallOfFameName(), u" Bo "_s) << "taken as typed";
+
+    auto *names = widget<QListWidget>("hallOfFameNameMatrix");
+    auto *scores = widget<QListWidget>("hallOfFameScoreMatrix");
+    auto *places = widget<QListWidget>("hallOfFamePlaceMatrix");
+    int entered = -1;
+    for (int row = 0; row < 10; ++row)
+        if (names->item(row)->text() == u" Bo "_s)
+            entered = row;
+    // 150 goes below the default table's 160, at index 5.
+    ASSERT_EQ(entered, 5);
+    EXPECT_EQ(scores->item(entered)->text(), u"150"_s);
+    EXPECT_EQ(names->item(4)->text(), u"Harmony Hale"_s);
+    const QColor green = QColor::fromHsvF(0.33333334f, 1.0f, 0.6f);
+    for (int row = 0; row < 10; ++row) {
+        const QColor expected = row == entered ? green : QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3);
+        for (QListWidget *matrix : {places, names, scores})
+            EXPECT_EQ(matrix->item(row)->foreground().color(), expected) << row;
+    }
+    EXPECT_EQ(text("hallOfFamePlaylist"), u"5 questions from playlist Everything"_s);
+    interface().mainWindow().resize(900, 700);
+    QDir().mkpath(QStringLiteral(TONRIX_BINARY_DIR "/screens"));
+    interface().mainWindow().grab().save(QStringLiteral(TONRIX_BINARY_DIR "/screens/quiz-hall-of-fame.png"));
+}
+
+TEST_F(QuizEngineTest, DecliningTheNameSheetEntersNothing)
+{
+    defaults().setObject(u"Ann"_s, GamePreferences::lastHallOfFameNameKey);
+    defaults().setInteger(5, GamePreferences::numberOfQuestionsKey);
+    launch(fullTracks(12));
+    startQuiz();
+    m_responder.queueSheetAnswer(0);
+    for (int q = 0; q < 5; ++q) {
+        runDelay();
+        answerCorrectly();
+        runFadeOut();
+        m_clock.advance(1.0);
+    }
+    ASSERT_EQ(shown(PanelRecord::Kind::Sheet).size(), 1u) << "a score of 50 is admitted";
+    EXPECT_EQ(page(), u"HallOfFame"_s);
+    EXPECT_EQ(GamePreferences::lastHallOfFameName(), u"Ann"_s);
+    auto *names = widget<QListWidget>("hallOfFameNameMatrix");
+    for (int row = 0; row < 10; ++row)
+        EXPECT_EQ(names->item(row)->foreground().color(), QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3));
+}
+
+// --- Pause and resume ------------------------------------------------------
+
+TEST_F(QuizEngineTest, PauseInTheCountdownKeepsTheTimeLeft)
+{
+    setPreferences(20, 10, 10, 2.0, 2.0);  // a countdown step every 2 s
+    launch(fullTracks(12));
+    startQuiz();
+    runDelay();
+    runFadeIn();
+    m_clock.advance(2.5);
+    ASSERT_EQ(counter(), 9);  // and 1.5 s before the next step
+    const QString question = text("questionField");
+    const media::TimeValue position = movieView()->movie()->time();
+
+    pause();
+    EXPECT_EQ(pauseButton()->text(), u"Resume"_s);
+    EXPECT_EQ(platform::tag(pauseButton()), 1);
+    EXPECT_EQ(text("questionField"), u"Paused"_s);
+    EXPECT_FALSE(movieView()->isPlaying());
+    EXPECT_FALSE(selector()->enabled());
+    EXPECT_TRUE(selector()->gameControllerHidden());
+    m_clock.advance(60.0);
+    EXPECT_EQ(counter(), 9);
+    EXPECT_EQ(movieView()->movie()->time(), position);
+    EXPECT_EQ(m_clock.live(), 1u);
+
+    pause();  // resume
+    EXPECT_EQ(pauseButton()->text(), u"Pause"_s);
+    EXPECT_EQ(platform::tag(pauseButton()), 0);
+    EXPECT_EQ(text("questionField"), question);
+    EXPECT_TRUE(movieView()->isPlaying());
+    EXPECT_TRUE(selector()->enabled());
+    EXPECT_FALSE(selector()->gameControllerHidden());
+    m_clock.advance(1.5 - 1e-6);
+    EXPECT_EQ(counter(), 9);
+    m_clock.advance(2e-6);
+    EXPECT_EQ(counter(), 8);
+    m_clock.advance(2.0 - 2e-6);
+    EXPECT_EQ(counter(), 8);
+    m_clock.advance(2e-6);
+    EXPECT_EQ(counter(), 7) << "then at the usual interval";
+
+    // Several pauses give the question back exactly, one leading line break.
+    for (int i = 0; i < 3; ++i) {
+        pause();
+        pause();
+    }
+    EXPECT_EQ(text("questionField"), question);
+    EXPECT_TRUE(question.startsWith(u'\n'));
+    EXPECT_FALSE(question.startsWith(u"\n\n"_s));
+}
+
+struct PausePhase
+{
+    const char *label;
+    double afterStart;     // seconds after the quiz started at which to pause
+    double left;           // seconds then left before the phase's timer fires
+    bool playing;          // whether the sound plays then
+    bool selectorEnabled;  // the selector's state to give back
+    bool selectorHidden;
+};
+
+class PausePhaseTest : public QuizEngineTest, public ::testing::WithParamInterface<PausePhase>
+{
+};
+
+// A pause answers nothing and opens nothing: after a minute the phase goes
+// on with the time it had left, and the selector is as it was.
+TEST_P(PausePhaseTest, PhaseGoesOnWithTheTimeItHadLeft)
+{
+    const PausePhase &p = GetParam();
+    launch(fullTracks(12));
+    startQuiz();
+    const double started = m_clock.now();
+    const bool answerFirst = p.afterStart > 2.0;
+    if (answerFirst) {
+        runDelay();
+        m_clock.advance(0.5);
+        answerCorrectly();  // at volume 50
+    }
+    m_clock.advance(started + p.afterStart - m_clock.now());
+    const double due = Access::sampleTimer()->fireDate();
+    ASSERT_NEAR(due - m_clock.now(), p.left, 1e-9);
+    ASSERT_EQ(movieView()->isPlaying(), p.playing);
+    const int answered = Access::answered();
+
+    pause();
+    m_clock.advance(60.0);
+    EXPECT_EQ(Access::sampleTimer()->fireDate(), platform::Timer::distantFuture());
+    pause();
+    EXPECT_EQ(movieView()->isPlaying(), p.playing) << "resume plays only what played";
+    EXPECT_EQ(selector()->enabled(), p.selectorEnabled);
+    EXPECT_EQ(selector()->gameControllerHidden(), p.selectorHidden);
+    answerCorrectly();
+    EXPECT_EQ(Access::answered(), answered) << "a pause opens no question to an answer";
+    EXPECT_NEAR(Access::sampleTimer()->fireDate() - m_clock.now(), p.left, 1e-9);
+    EXPECT_EQ(m_clock.live(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, PausePhaseTest,
+    ::testing::Values(
+        // The 2 s delay, 0.7 s in: answers still hidden and closed.
+        PausePhase{"Delay", 0.7, 1.3, false, false, true},
+        // Answered at 2.5 s at volume 50: the fade-out ticks every 0.2 s
+        // (2.7 sets 25, 2.9 sets 0, 3.1 stops).
+        PausePhase{"FadeOut", 2.8, 0.1, true, false, false},
+        // Stopped at 3.1 s; the next question comes at 4.1 s.
+        PausePhase{"PauseBeforeNextQuestion", 3.5, 0.6, false, false, false}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(QuizEngineTest, StartingAQuizClearsAPauseLeftByEndingTheGame)
+{
+    launch(fullTracks(12));
+    startQuiz();
+    runDelay();
+    pause();
+    controller().endGame(nullptr);
+    EXPECT_EQ(page(), u"HallOfFame"_s);
+    EXPECT_FALSE(movieView()->isPlaying());
+    EXPECT_EQ(m_clock.live(), 0u);
+    EXPECT_EQ(Access::score(), 0);
+    EXPECT_TRUE(shown(PanelRecord::Kind::Sheet).empty()) << "an ended game is not entered";
+
+    controller().setupQuiz(nullptr);
+    const std::size_t played = Access::recentlyPlayed();
+    startQuiz();
+    EXPECT_EQ(pauseButton()->text(), u"Pause"_s);
+    EXPECT_EQ(platform::tag(pauseButton()), 0);
+    EXPECT_NE(text("questionField"), u"Paused"_s);
+    EXPECT_EQ(Access::recentlyPlayed(), played + 1) << "the recently played tracks are kept";
+    runDelay();
+    EXPECT_TRUE(selector()->enabled());
+    EXPECT_TRUE(movieView()->isPlaying());
+}
+
+// --- Track choice and question set-up ---------------------------------------
+
+TEST_F(QuizEngineTest, UnplayableTracksAreNeverChosen)
+{
+    // A minimum length of 60 s.
+    defaults().setInteger(25, GamePreferences::musicSampleStartTimeKey);
+    defaults().setInteger(25, GamePreferences::musicSampleEndTimeKey);
+    std::vector<TrackSpec> tracks = fullTracks(14);
+    tracks[0].totalTime = 59999;  // 59 whole seconds
+    tracks[1].totalTime = -1;     // no length
+    tracks[2].place = TrackSpec::Http;
+    tracks[3].place = TrackSpec::Missing;
+    tracks[4].totalTime = 60000;  // exactly the minimum
+    launch(tracks);
+    defaults().setInteger(50, GamePreferences::numberOfQuestionsKey);
+    startQuiz();
+    const std::set<QString> refused = {u"Song 1"_s, u"Song 2"_s, u"Song 3"_s, u"Song 4"_s};
+    std::set<QString> seen;
+    std::set<QString> sinceEmptied;
+    for (int q = 0; q < 40; ++q) {
+        const QString title = Access::currentTrack()->stringForKey("Name");
+        EXPECT_FALSE(refused.contains(title)) << title.toStdString();
+        seen.insert(title);
+        // Until the set of recently played tracks is emptied no track
+        // comes twice.
+        if (Access::recentlyPlayed() == 1)
+            sinceEmptied.clear();
+        EXPECT_FALSE(sinceEmptied.contains(title)) << q;
+        sinceEmptied.insert(title);
+        runDelay();
+        answerCorrectly();
+        runFadeOut();
+        m_clock.advance(1.0);
+    }
+    EXPECT_EQ(seen.size(), 10u) << "every playable track comes up";
+    EXPECT_TRUE(seen.contains(u"Song 5"_s));
+}
+
+TEST_F(QuizEngineTest, QuestionsMatchTheirKindAndAnswers)
+{
+    defaults().setInteger(50, GamePreferences::numberOfQuestionsKey);
+    launch(fullTracks(12));
+    startQuiz();
+    const std::map<QString, std::pair<const char *, QString>> kinds = {
+        {u"Track"_s, {"Name", u"What is the title of this song?"_s}},
+        {u"Album"_s, {"Album", u"Name the album on which this song appears"_s}},
+        {u"Artist"_s, {"Artist", u"Name the artist or group that performs this song"_s}},
+        {u"Year"_s, {"Year", {}}},
+        {u"Composer"_s, {"Composer", u"Name the composer of this song"_s}},
+    };
+    std::map<QString, int> kindCount;
+    std::vector<int> rowCount(5);
+    for (int q = 0; q < 50; ++q) {
+        const Track &track = *Access::currentTrack();
+        const QString kind = text("questionTypeField");
+        ASSERT_TRUE(kinds.contains(kind)) << kind.toStdString();
+        ++kindCount[kind];
+        const auto &[key, question] = kinds.at(kind);
+        const QString expectedQuestion =
+            kind == u"Year"_s ? u"What year was this song, by %1, released on the album %2"_s.arg(
+                                    track.stringForKey("Artist"), track.stringForKey("Album"))
+                              : question;
+        EXPECT_EQ(text("questionField"), u'\n' + expectedQuestion);
+        const QStringList answers = selector()->values();
+        ASSERT_EQ(answers.size(), 5);
+        EXPECT_EQ(QSet<QString>(answers.begin(), answers.end()).size(), 5) << "five different answers";
+        EXPECT_EQ(answers[Access::correctAnswerTag()], track.stringForKey(key));
+        ++rowCount[std::size_t(Access::correctAnswerTag())];
+        EXPECT_TRUE(selector()->gameControllerHidden());
+        EXPECT_FALSE(selector()->enabled());
+        EXPECT_EQ(selector()->correctAnswerRow(), -1);
+        EXPECT_EQ(selector()->incorrectAnswerRow(), -1);
+        runDelay();
+        answerCorrectly();
+        runFadeOut();
+        m_clock.advance(1.0);
+    }
+    EXPECT_EQ(kindCount.size(), 5u) << "every kind comes up";
+    for (int count : rowCount)
+        EXPECT_GT(count, 0);
+}
+
+TEST_F(QuizEngineTest, KindOfQuestionFollowsWhatTheTrackOffers)
+{
+    std::vector<TrackSpec> tracks = fullTracks(12);
+    tracks.push_back({u"T"_s, u"A"_s, u"R"_s, u"C"_s, 0});     // 13: no year
+    tracks.push_back({{}, u"A"_s, u"R"_s, u"C"_s, 1999});      // 14: no title
+    tracks.push_back({{}, {}, u"R"_s, u"C"_s, 1999});          // 15: artist only usable
+    tracks.push_back({{}, {}, {}, u"C"_s, 1999});              // 16: year and composer only
+    launch(tracks);
+    const std::vector<Track> &list = Access::playlists().front().tracks();
+    const auto distribution = [&](int index) {
+        std::vector<int> counts(6);
+        for (int i = 0; i < 5000; ++i)
+            ++counts[std::size_t(Access::questionTypeForTrack(list[std::size_t(index)]) + 1)];
+        return counts;  // index 0: unbuildable
+    };
+    for (const auto &[index, kinds] : std::vector<std::pair<int, int>>{{0, 5}, {12, 3}}) {
+        const std::vector<int> counts = distribution(index);
+        for (int k = 0; k < 5; ++k) {
+            if (k < kinds)
+                EXPECT_NEAR(counts[std::size_t(k + 1)], 5000.0 / kinds, 5000.0 / kinds * 0.1) << index << " " << k;
+            else
+                EXPECT_EQ(counts[std::size_t(k + 1)], 0) << index << " " << k;
+        }
+    }
+    EXPECT_EQ(distribution(13)[2], 5000) << "no title: always the album";
+    EXPECT_EQ(distribution(14)[3], 5000) << "no title or album: always the artist";
+    EXPECT_EQ(distribution(15)[0], 5000) << "only year and composer: no question";
+}
+
+struct NoMusicCase
+{
+    const char *label;
+    bool onlyYearAndComposer;  // the one playable track offers no question
+};
+
+class NoMusicTest : public QuizEngineTest, public ::testing::WithParamInterface<NoMusicCase>
+{
+};
+
+TEST_P(NoMusicTest, FiveFailedAttemptsEndInTheAlertAndTheSettings)
+{
+    std::vector<TrackSpec> tracks = fullTracks(12);
+    for (std::size_t i = 1; i < tracks.size(); ++i)
+        tracks[i].place = TrackSpec::Missing;
+    if (GetParam().onlyYearAndComposer)
+        tracks[0] = {{}, {}, {}, u"Composer 1"_s, 1981};
+    else
+        m_brokenTracks.insert(1);
+    launch(tracks);
+    const int opensBefore = m_opens;
+    controller().startQuiz(nullptr);
+
+    const auto alerts = shown(PanelRecord::Kind::Alert);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, u"Could not find any music."_s);
+    EXPECT_EQ(alerts[0].message, u"Tonrix was unable to locate any music to play. Please verify that your iTunes "
+                                 "music library is accessible."_s);
+    EXPECT_EQ(alerts[0].buttons, QStringList{u"OK"_s});
+    EXPECT_EQ(page(), u"GameSettings"_s);
+    EXPECT_EQ(text("questionField"), QString());
+    EXPECT_EQ(m_clock.live(), 0u) << "no timer is pending";
+    // An attempt whose picks all miss the one playable track opens nothing.
+    EXPECT_LE(m_opens - opensBefore, 5);
+    EXPECT_GE(m_opens - opensBefore, GetParam().onlyYearAndComposer ? 1 : 0);
+    EXPECT_EQ(movieView()->movie(), nullptr) << "no movie of a refused track is kept";
+    m_clock.advance(100.0);
+    EXPECT_EQ(page(), u"GameSettings"_s);
+    EXPECT_EQ(Access::answered(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, NoMusicTest,
+                         ::testing::Values(NoMusicCase{"MovieDoesNotOpen", false},
+                                           NoMusicCase{"OnlyYearAndComposer", true}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(QuizEngineTest, MissingSoundOutputIsReportedOnceAfterTheSettingsPage)
+{
+    static_cast<media::SilentBackend &>(m_scopedBackend.get()).setSoundOutputAvailable(false);
+    launch(fullTracks(12));
+    auto alerts = shown(PanelRecord::Kind::Alert);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, u"No sound output could be opened."_s);
+    controller().setupQuiz(nullptr);
+    EXPECT_EQ(shown(PanelRecord::Kind::Alert).size(), 1u);
+}
+
+// --- The ways in and out of a quiz -------------------------------------------
+
+TEST_F(QuizEngineTest, ShortcutsWorkWhileTheSelectorHasTheKeyboard)
+{
+    launch(fullTracks(12));
+    QMainWindow &window = interface().mainWindow();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto *hallOfFameItem = window.findChild<QAction *>(u"actionHallOfFame"_s);
+    ASSERT_NE(hallOfFameItem, nullptr);
+
+    QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(page(), u"Quiz"_s);
+    EXPECT_FALSE(hallOfFameItem->isEnabled()) << "no way to the hall of fame but ending the game";
+    controller().showHallOfFame(nullptr);
+    EXPECT_EQ(page(), u"Quiz"_s);
+    runDelay();
+    ASSERT_TRUE(selector()->hasFocus());
+
+    QTest::keyClick(selector(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(platform::tag(pauseButton()), 1);
+    QTest::keyClick(selector(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(platform::tag(pauseButton()), 0);
+    QTest::keyClick(selector(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(Access::answered(), 0) << "no new quiz over a running one";
+    QTest::keyClick(selector(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(page(), u"HallOfFame"_s);
+    EXPECT_TRUE(hallOfFameItem->isEnabled());
+    EXPECT_EQ(m_clock.live(), 0u);
+}
+
+// --- What the player sees -----------------------------------------------------
+
+TEST_F(QuizEngineTest, QuizPagePictures)
+{
+    launch(fullTracks(12));
+    QMainWindow &window = interface().mainWindow();
+    window.resize(900, 700);
+    window.show();
+    const QString screens = QStringLiteral(TONRIX_BINARY_DIR "/screens");
+    QDir().mkpath(screens);
+    startQuiz();
+    runDelay();
+    runFadeIn();
+    m_clock.advance(3.0);
+    window.grab().save(screens + u"/quiz-question.png"_s);
+    answerWrongly();
+    window.grab().save(screens + u"/quiz-wrong.png"_s);
+    runFadeOut();
+    m_clock.advance(1.0);
+    runDelay();
+    m_clock.advance(0.3);
+    answerCorrectly();
+    window.grab().save(screens + u"/quiz-correct.png"_s);
+    pause();
+    window.grab().save(screens + u"/quiz-paused.png"_s);
+    EXPECT_EQ(text("lastSongPlayedField").count(u'\n'), 4) << "five facts, one a line";
+}
+
+// --- Monkey -----------------------------------------------------------------
+
+TEST_F(QuizEngineTest, MonkeyKeepsTheCycleSound)
+{
+    std::vector<TrackSpec> tracks = fullTracks(14);
+    tracks[13] = {{}, {}, {}, u"Composer 14"_s, 1994};  // offers no question
+    launch(tracks);
+    // Short quizzes, so that sequences reach their end.
+    defaults().setInteger(2, GamePreferences::numberOfQuestionsKey);
+    // Points enough to enter the default hall of fame now and then.
+    setPreferences(3, 30, 4, 0.4, 0.4);
+
+    const int sequences = 2000;
+    const int stepsPerSequence = 60;
+    for (int sequence = 0; sequence < sequences; ++sequence) {
+        std::mt19937 random(std::uint32_t(sequence) * 7919u + 17u);
+        RandomSeed(sequence % 31328, (sequence * 13) % 30081);
+        m_brokenTracks.clear();
+        const auto pick = [&random](int n) { return int(random() % std::uint32_t(n)); };
+
+        controller().setupQuiz(nullptr);
+        controller().startQuiz(nullptr);
+        for (int step = 0; step < stepsPerSequence; ++step) {
+            const int answeredBefore = Access::answered();
+            const bool openBefore = Access::currentTrack() != nullptr;
+            const int opensBefore = m_opens;
+            const int action = pick(10);
+            switch (action) {
+            case 0:
+            case 1:
+                answer(pick(5));
+                break;
+            case 2:
+                if (page() == u"Quiz"_s)
+                    pause();
+                break;
+            case 3:
+                if (pick(4) == 0)
+                    controller().endGame(nullptr);
+                break;
+            case 4:
+                if (page() != u"Quiz"_s) {
+                    controller().setupQuiz(nullptr);
+                    controller().startQuiz(nullptr);
+                }
+                break;
+            case 5:
+                m_brokenTracks.insert(1 + pick(14));
+                if (m_brokenTracks.size() > 12)
+                    m_brokenTracks.clear();
+                break;
+            case 6:
+                if (m_clock.live() > 0 && m_clock.nextDueTime() < 1e9)
+                    m_clock.step();
+                break;
+            default:
+                m_clock.advance(std::uniform_real_distribution<double>(0.0, 3.0)(random));
+                break;
+            }
+
+            const std::string where = "sequence " + std::to_string(sequence) + " step " + std::to_string(step);
+            ASSERT_LE(m_clock.live(), 1u) << where;
+            ASSERT_EQ(Access::answered(), Access::correct() + Access::incorrect() + Access::unanswered()) << where;
+            ASSERT_LE(Access::answered() - answeredBefore, (m_opens - opensBefore) + (openBefore ? 1 : 0))
+                << where << ": a question judged twice";
+            ASSERT_LE(Access::answered(), Access::totalQuestions()) << where;
+            ASSERT_LE(Access::score(), 30 * Access::correct()) << where;
+            if (selector()->enabled()) {
+                ASSERT_NE(Access::currentTrack(), nullptr) << where << ": a judged question open to answers";
+            }
+        }
+    }
+    // The sequences reached the ends of quizzes and the failure to find music.
+    EXPECT_GT(shown(PanelRecord::Kind::Sheet).size(), 10u);
+    EXPECT_GE(shown(PanelRecord::Kind::Alert).size(), 5u);
+}
+
+} // namespace
