@@ -288,6 +288,16 @@ protected:
         return volumesWhile([this] { return movieView()->isPlaying(); });
     }
 
+    // Saves the main window as the player sees it once the event loop has
+    // laid out what changed.
+    void snapshot(const QString &name)
+    {
+        const QString screens = QStringLiteral(TONRIX_BINARY_DIR "/screens");
+        QDir().mkpath(screens);
+        QApplication::processEvents();
+        interface().mainWindow().grab().save(screens + u'/' + name + u".png"_s);
+    }
+
     std::vector<PanelRecord> shown(PanelRecord::Kind kind) const
     {
         std::vector<PanelRecord> result;
@@ -523,8 +533,7 @@ TEST_F(QuizEngineTest, WholeQuizCountsEveryQuestionAndHandsTheScoreToTheHallOfFa
     }
     EXPECT_EQ(text("hallOfFamePlaylist"), u"5 questions from playlist Everything"_s);
     interface().mainWindow().resize(900, 700);
-    QDir().mkpath(QStringLiteral(TONRIX_BINARY_DIR "/screens"));
-    interface().mainWindow().grab().save(QStringLiteral(TONRIX_BINARY_DIR "/screens/quiz-hall-of-fame.png"));
+    snapshot(u"quiz-hall-of-fame"_s);
 }
 
 TEST_F(QuizEngineTest, DecliningTheNameSheetEntersNothing)
@@ -892,23 +901,21 @@ TEST_F(QuizEngineTest, QuizPagePictures)
     QMainWindow &window = interface().mainWindow();
     window.resize(900, 700);
     window.show();
-    const QString screens = QStringLiteral(TONRIX_BINARY_DIR "/screens");
-    QDir().mkpath(screens);
     startQuiz();
     runDelay();
     runFadeIn();
     m_clock.advance(3.0);
-    window.grab().save(screens + u"/quiz-question.png"_s);
+    snapshot(u"quiz-question"_s);
     answerWrongly();
-    window.grab().save(screens + u"/quiz-wrong.png"_s);
+    snapshot(u"quiz-wrong"_s);
     runFadeOut();
     m_clock.advance(1.0);
     runDelay();
     m_clock.advance(0.3);
     answerCorrectly();
-    window.grab().save(screens + u"/quiz-correct.png"_s);
+    snapshot(u"quiz-correct"_s);
     pause();
-    window.grab().save(screens + u"/quiz-paused.png"_s);
+    snapshot(u"quiz-paused"_s);
     EXPECT_EQ(text("lastSongPlayedField").count(u'\n'), 4) << "five facts, one a line";
 }
 
