@@ -181,6 +181,8 @@ GameSelector::GameSelector(QWidget *parent) : QWidget(parent)
     m_attributes.foregroundColor = QColor(Qt::white);
     m_selectedAttributes = m_attributes;
 
+    // The bars share out whatever room the page gives them.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // The highlight follows the pointer, and the arrow keys move it.
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);

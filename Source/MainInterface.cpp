@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QMainWindow>
 #include <QMetaMethod>
 #include <QPointer>
@@ -23,6 +24,22 @@
 #include <memory>
 
 namespace {
+
+// The game's look, the style sheet "Tonrix.qss" among the resources; the
+// panels and sheets are children of the main window and take it too.
+// Without the file the platform's own look remains.
+// Images that the sheet names are found through "@resources@", the
+// resources' folder.
+void applyStyleSheet(QMainWindow &window)
+{
+    const platform::Bundle &bundle = platform::Bundle::mainBundle();
+    QFile file(bundle.pathForResource(QStringLiteral("Tonrix"), QStringLiteral("qss")));
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    QString sheet = QString::fromUtf8(file.readAll());
+    sheet.replace(QLatin1String("@resources@"), bundle.resourcePath());
+    window.setStyleSheet(sheet);
+}
 
 // Pop-ups list their items' tags in the property "itemTags" (Designer files
 // cannot give items data); they become the items' data.
@@ -95,6 +112,7 @@ MainInterface::MainInterface()
     // an object of the main window like its widgets.
     auto *movieView = new media::MovieView(m_mainWindow.get());
     movieView->setObjectName(QStringLiteral("movieView"));
+    applyStyleSheet(*m_mainWindow);
     applyItemTags(*m_mainWindow);
     platform::setMainWindow(m_mainWindow.get());
 

@@ -1,0 +1,389 @@
+// Plays a short quiz through the real main interface on a virtual clock with
+// silent movies, and looks at the window in each state a player meets:
+// welcome, settings, a question being set up, answering, after a correct and
+// a wrong answer, a time-out, a pause and the hall of fame with the new
+// entry in green. The pictures are checked where the look matters (the bars'
+// colours through the window's style, readable texts) and, when
+// TONRIX_SCREENS_DIR names a folder, written there as PNG files.
+#include "AppController.h"
+#include "GamePreferences.h"
+#include "GameSelector.h"
+#include "HallOfFameController.h"
+#include "LEDBar.h"
+#include "MainInterface.h"
+#include "Random.h"
+
+#include "media/Movie.h"
+#include "media/SilentBackend.h"
+#include "platform/PanelResponder.h"
+#include "platform/Documents.h"
+#include "platform/UserDefaults.h"
+#include "platform/VirtualClock.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+struct AppControllerTestAccess
+{
+    static int correctAnswerTag(const AppController &controller) { return controller.correctAnswerTag; }
+};
+
+namespace {
+
+struct Song
+{
+    const char *name, *album, *artist, *composer;
+    int year;
+};
+
+// An invented library that reads like a real one.
+const Song kSongs[] = {
+    {"Paper Lanterns", "Harbour Lights", "The Sleepwalkers", "Mara Ostrander", 1998},
+    {"Blue Hour", "Harbour Lights", "The Sleepwalkers", "Mara Ostrander", 1998},
+    {"Northbound Train", "Iron & Velvet", "Juniper Hale", "Juniper Hale", 2004},
+    {"Quiet Machines", "Iron & Velvet", "Juniper Hale", "Tom Reyes", 2004},
+    {"Salt on the Wind", "Coastline", "Orla Finch", "Orla Finch", 2011},
+    {"Copper Sky", "Coastline", "Orla Finch", "Ben Castillo", 2011},
+    {"Midnight Arcade", "Neon Gardens", "Static Bloom", "Static Bloom", 1987},
+    {"Glass Elevator", "Neon Gardens", "Static Bloom", "Ivy Marsh", 1987},
+    {"The Long Way Home", "Small Hours", "Calloway Brothers", "Sam Calloway", 1972},
+    {"Lighthouse Keeper", "Small Hours", "Calloway Brothers", "Sam Calloway", 1972},
+    {"Wildflower Radio", "Sunday Static", "Pilar Vance", "Pilar Vance", 2016},
+    {"Satellites", "Sunday Static", "Pilar Vance", "Noah Brandt", 2016},
+    {"Velvet Rope", "After Dark", "The Marlowes", "Dee Marlowe", 1993},
+    {"Snowfall in July", "After Dark", "The Marlowes", "Dee Marlowe", 1993},
+    {"Open Road", "Mile Markers", "Hollis Grant", "Hollis Grant", 2008},
+};
+
+class ScreensTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        m_savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        platform::UserDefaults::setStandardUserDefaultsPath(m_home.filePath(u"Preferences.plist"_s));
+        HallOfFameController::resetSharedInstance();
+        RandomSeed(4711, 815);
+        AppController::initialize();  // the shipped defaults, with the default hall of fame
+        auto &defaults = platform::UserDefaults::standardUserDefaults();
+        // The shipped sample time and points, so that a good game enters the
+        // shipped hall of fame; short fades.
+        defaults.setInteger(10, GamePreferences::musicFadeStepsKey);
+        defaults.setObject(2.0, GamePreferences::musicFadeInTimeKey);
+        defaults.setObject(2.0, GamePreferences::musicFadeOutTimeKey);
+        defaults.setInteger(0, GamePreferences::musicSampleStartTimeKey);
+        defaults.setInteger(0, GamePreferences::musicSampleEndTimeKey);
+        defaults.setInteger(5, GamePreferences::numberOfQuestionsKey);
+        defaults.setInteger(1, GamePreferences::selectedPlaylistIDKey);
+        defaults.setObject(u"Robin"_s, GamePreferences::lastHallOfFameNameKey);
+        // The offscreen platform's font is a small 9 points; look at the game
+        // in the size a desktop usually gives its interface.
+        m_savedFont = QApplication::font();
+        QFont desktop = m_savedFont;
+        desktop.setPointSize(11);
+        QApplication::setFont(desktop);
+        m_outputFolder = qEnvironmentVariable("TONRIX_SCREENS_DIR");
+        if (!m_outputFolder.isEmpty())
+            QDir().mkpath(m_outputFolder);
+    }
+
+    void TearDown() override
+    {
+        m_interface.reset();
+        QApplication::setFont(m_savedFont);
+        HallOfFameController::resetSharedInstance();
+        platform::UserDefaults::setStandardUserDefaultsPath({});
+        qputenv("HOME", m_savedHome);
+    }
+
+    void writeLibrary()
+    {
+        QDir().mkpath(m_home.filePath(u"music"_s));
+        QString xml = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                      "<key>Major Version</key><integer>1</integer><key>Tracks</key><dict>"_s;
+        const auto escaped = [](const char *text) {
+            return QString::fromUtf8(text).replace(u'&', u"&amp;"_s).replace(u'<', u"&lt;"_s);
+        };
+        int id = 0;
+        for (const Song &song : kSongs) {
+            ++id;
+            const QString path = m_home.filePath(u"music/%1.m4a"_s.arg(id));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            xml += u"<key>%1</key><dict><key>Track ID</key><integer>%1</integer>"
+                   "<key>Name</key><string>%2</string><key>Album</key><string>%3</string>"
+                   "<key>Artist</key><string>%4</string><key>Composer</key><string>%5</string>"
+                   "<key>Year</key><integer>%6</integer><key>Total Time</key><integer>215000</integer>"
+                   "<key>Location</key><string>%7</string></dict>"_s.arg(id)
+                       .arg(escaped(song.name), escaped(song.album), escaped(song.artist), escaped(song.composer))
+                       .arg(song.year)
+                       .arg(QUrl::fromLocalFile(path).toString());
+        }
+        xml += u"</dict><key>Playlists</key><array><dict><key>Name</key><string>Library</string>"
+               "<key>Playlist ID</key><integer>1</integer><key>Master</key><true/><key>Playlist Items</key><array>"_s;
+        for (int track = 1; track <= id; ++track)
+            xml += u"<dict><key>Track ID</key><integer>%1</integer></dict>"_s.arg(track);
+        xml += u"</array></dict><dict><key>Name</key><string>Road Trip Mix</string><key>Playlist ID</key>"
+               "<integer>2</integer><key>Playlist Items</key><array>"_s;
+        for (int track = 1; track <= id; ++track)
+            xml += u"<dict><key>Track ID</key><integer>%1</integer></dict>"_s.arg(track);
+        xml += u"</array></dict></array></dict></plist>\n"_s;
+        const QString libraryPath = m_home.filePath(u"Music/iTunes/iTunes Music Library.xml"_s);
+        QDir().mkpath(QFileInfo(libraryPath).absolutePath());
+        QFile library(libraryPath);
+        ASSERT_TRUE(library.open(QIODevice::WriteOnly));
+        library.write(xml.toUtf8());
+    }
+
+    template<typename Widget>
+    Widget *widget(const char *name)
+    {
+        auto *found = m_interface->mainWindow().findChild<Widget *>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    GameSelector &selector() { return *widget<GameSelector>("gameSelector"); }
+    QString page() { return platform::selectedTabViewItemIdentifier(widget<QStackedWidget>("tabView")); }
+    int correctRow() { return AppControllerTestAccess::correctAnswerTag(m_interface->controller()); }
+
+    // The window as the player sees it; written out when asked for.
+    QImage shot(const QString &name)
+    {
+        QCoreApplication::processEvents();
+        const QImage image = m_interface->mainWindow().grab().toImage();
+        if (!m_outputFolder.isEmpty()) {
+            EXPECT_TRUE(image.save(QDir(m_outputFolder).filePath(name + u".png"_s))) << name.toStdString();
+        }
+        return image;
+    }
+
+    // The centre of a row of the answer selector, in window coordinates.
+    QPoint rowCentre(int row)
+    {
+        const QRectF box = selector().bezierPathForItemAtIndex(row).boundingRect();
+        return selector().mapTo(&m_interface->mainWindow(), QPoint(int(box.right() - 40), int(box.center().y())));
+    }
+
+    void key(Qt::Key which)
+    {
+        QKeyEvent press(QEvent::KeyPress, which, Qt::NoModifier);
+        QApplication::sendEvent(&selector(), &press);
+    }
+    void pointAtRow(int row)
+    {
+        const QPointF point = selector().bezierPathForItemAtIndex(row).boundingRect().center();
+        QMouseEvent move(QEvent::MouseMove, point, selector().mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&selector(), &move);
+    }
+    void click()
+    {
+        const QPointF point(4, 4);
+        QMouseEvent press(QEvent::MouseButtonPress, point, selector().mapToGlobal(point), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&selector(), &press);
+    }
+
+    // Moves the clock in small steps until `condition` holds (at most a
+    // minute of game time).
+    void advanceUntil(const std::function<bool()> &condition)
+    {
+        for (int step = 0; step < 600 && !condition(); ++step)
+            m_clock.advance(0.1);
+        ASSERT_TRUE(condition());
+    }
+    // From a question's set-up through its delay and fade-in, then `seconds`
+    // of countdown.
+    void untilAnswering(double seconds)
+    {
+        advanceUntil([this] { return selector().enabled(); });
+        m_clock.advance(2.0 + seconds);  // the fade-in, then the countdown
+    }
+    // From an answer to the next question's set-up.
+    void untilNextQuestion()
+    {
+        advanceUntil([this] { return selector().gameControllerHidden(); });
+    }
+
+    QTemporaryDir m_home;
+    QByteArray m_savedHome;
+    QString m_outputFolder;
+    QFont m_savedFont;
+    platform::VirtualClock m_clock{1000.0};
+    platform::ScopedClock m_scopedClock{m_clock};
+    platform::PanelResponder m_responder;
+    media::ScopedBackend m_scopedBackend{std::make_unique<media::SilentBackend>([](const QString &) {
+        media::SilentTrack track;
+        track.duration = media::TimeValue(215 * media::kTimeScale);
+        return std::optional<media::SilentTrack>(track);
+    })};
+    std::unique_ptr<MainInterface> m_interface;
+};
+
+// The hue that dominates a pixel of the window.
+char hueOf(QRgb pixel)
+{
+    const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
+    if (g > r + 60 && g > b + 60)
+        return 'G';
+    if (r > g + 60 && r > b + 60)
+        return 'R';
+    if (b > r + 60 && b > g + 30)
+        return 'B';
+    return '-';
+}
+
+// Relative luminance of an sRGB colour, as WCAG defines it.
+double luminance(QColor colour)
+{
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+// How far apart two colours stand for reading (WCAG's contrast ratio).
+double contrast(QColor a, QColor b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast between the lightest and the darkest pixel of a widget's
+// place in a picture of the window: its text against its background.
+double textContrast(const QImage &image, const QWidget &widget)
+{
+    const QRect place(widget.mapTo(widget.window(), QPoint(0, 0)), widget.size());
+    double lightest = 0.0, darkest = 1.0;
+    for (int y = place.top(); y <= place.bottom(); ++y)
+        for (int x = place.left(); x <= place.right(); ++x) {
+            const double l = luminance(image.pixelColor(x, y));
+            lightest = std::max(lightest, l);
+            darkest = std::min(darkest, l);
+        }
+    return (lightest + 0.05) / (darkest + 0.05);
+}
+
+TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
+{
+    writeLibrary();
+    m_interface = std::make_unique<MainInterface>();
+    QMainWindow &window = m_interface->mainWindow();
+    window.resize(880, 620);
+    window.show();
+    m_interface->controller().applicationDidFinishLaunching(nullptr);
+    ASSERT_EQ(page(), u"Welcome"_s);
+    const QImage welcome = shot(u"01-welcome"_s);
+    // The window is dark and its title light.
+    EXPECT_LT(luminance(welcome.pixelColor(20, welcome.height() - 20)), 0.03);
+    EXPECT_GT(textContrast(welcome, *widget<QLabel>("welcomeTitle")), 7.0);
+
+    m_clock.advance(5.0);
+    ASSERT_EQ(page(), u"GameSettings"_s);
+    shot(u"02-settings"_s);
+
+    m_interface->controller().startQuiz(nullptr);
+    ASSERT_EQ(page(), u"Quiz"_s);
+    ASSERT_TRUE(selector().gameControllerHidden());
+    QImage image = shot(u"03-question-set-up"_s);
+    EXPECT_EQ(hueOf(image.pixel(rowCentre(0))), '-') << "faint grey bars while hidden";
+
+    // Answering: the highlight moves with the keys and the pointer.
+    untilAnswering(3.0);
+    key(Qt::Key_Down);
+    pointAtRow(1);
+    ASSERT_EQ(selector().selectedRow(), 1);
+    image = shot(u"04-answering"_s);
+    EXPECT_EQ(hueOf(image.pixel(rowCentre(1))), 'B') << "the highlight";
+    EXPECT_EQ(hueOf(image.pixel(rowCentre(3))), '-');
+    EXPECT_GT(textContrast(image, *widget<QLabel>("questionField")), 7.0) << "the question reads well";
+    EXPECT_GT(textContrast(image, *widget<QLabel>("scoreField")), 7.0);
+
+    // A correct answer by a click anywhere on the selector.
+    const int firstCorrect = correctRow();
+    pointAtRow(firstCorrect);
+    click();
+    ASSERT_FALSE(selector().enabled());
+    image = shot(u"05-correct"_s);
+    EXPECT_EQ(hueOf(image.pixel(rowCentre(firstCorrect))), 'G');
+
+    // A wrong answer by the keyboard.
+    untilNextQuestion();
+    untilAnswering(2.0);
+    const int right = correctRow();
+    const int wrong = (right + 2) % 5;
+    while (selector().selectedRow() != wrong)
+        key(Qt::Key_Up);
+    key(Qt::Key_Return);
+    image = shot(u"06-wrong"_s);
+    EXPECT_EQ(hueOf(image.pixel(rowCentre(right))), 'G');
+    EXPECT_EQ(hueOf(image.pixel(rowCentre(wrong))), 'R');
+
+    // The time runs out.
+    untilNextQuestion();
+    untilAnswering(GamePreferences::musicSampleTime() + 0.5);
+    ASSERT_FALSE(selector().enabled());
+    image = shot(u"07-time-out"_s);
+    EXPECT_EQ(hueOf(image.pixel(rowCentre(correctRow()))), 'G');
+
+    // A pause in the middle of a question, and on again.
+    untilNextQuestion();
+    untilAnswering(4.0);
+    m_interface->controller().pauseGame(widget<QWidget>("pauseButton"));
+    ASSERT_TRUE(selector().gameControllerHidden());
+    image = shot(u"08-paused"_s);
+    EXPECT_EQ(hueOf(image.pixel(rowCentre(selector().selectedRow()))), '-') << "no highlight while paused";
+    m_interface->controller().pauseGame(widget<QWidget>("pauseButton"));
+    ASSERT_FALSE(selector().gameControllerHidden());
+    key(Qt::Key_Space);
+
+    // The last question, well answered: the name sheet, then the hall of
+    // fame with the new entry in green.
+    untilNextQuestion();
+    untilAnswering(1.0);
+    selector().setSelectedRow(correctRow());
+    key(Qt::Key_Enter);
+    m_responder.queueSheetAnswer(1);
+    advanceUntil([this] { return page() == u"HallOfFame"_s; });
+    image = shot(u"09-hall-of-fame"_s);
+    auto *names = widget<QListWidget>("hallOfFameNameMatrix");
+    bool sawGreen = false;
+    for (int row = 0; row < names->count(); ++row) {
+        const QColor text = names->item(row)->foreground().color();
+        if (names->item(row)->text() == u"Robin"_s && text.green() > text.red() + 60)
+            sawGreen = true;
+        // Every row reads well on the card behind it; the new entry's green
+        // at least as well as large text needs.
+        const QPoint cell = names->mapTo(&window, names->visualItemRect(names->item(row)).topLeft() + QPoint(2, 2));
+        const bool isNew = text.green() > text.red() + 60;
+        EXPECT_GT(contrast(text, image.pixelColor(cell)), isNew ? 3.0 : 4.5) << "row " << row;
+    }
+    EXPECT_TRUE(sawGreen) << "the new entry in green";
+
+    // Small and large windows keep the pages in order.
+    window.resize(window.minimumSizeHint());
+    shot(u"10-hall-of-fame-small"_s);
+    window.resize(1280, 860);
+    m_interface->controller().setupQuiz(nullptr);
+    shot(u"11-settings-large"_s);
+}
+
+} // namespace
