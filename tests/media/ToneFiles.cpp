@@ -154,6 +154,11 @@ void generate(const QString &dir)
 QString folder()
 {
     static const QString dir = [] {
+        // A folder made by an earlier run, for runs that cannot start
+        // processes (the thread sanitizer and fork do not mix).
+        const QString earlier = qEnvironmentVariable("TONRIX_MEDIA_TONES");
+        if (!earlier.isEmpty())
+            return earlier;
         const QString dir = QStringLiteral(TONRIX_BINARY_DIR "/tests/media/tones");
         generate(dir);
         return dir;
