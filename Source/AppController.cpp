@@ -376,6 +376,9 @@ void AppController::endGame(QObject *)
     movieView->stop();
     sampleTimer->invalidate();
     sampleTimer = nullptr;
+    // The open question is dropped, not judged: nothing may answer it later.
+    gameSelector->setEnabled(false);
+    currentTrack = nullptr;
     _showHallOfFame(-1);
 }
 
