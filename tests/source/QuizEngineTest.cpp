@@ -65,6 +65,12 @@ struct QuizEngineTestAccess
     static std::size_t recentlyPlayed() { return c->recentlyPlayedTracks.size(); }
     static QuestionType questionTypeForTrack(const Track &track) { return c->_questionTypeForTrack(track); }
     static const std::vector<Playlist> &playlists() { return c->playlists; }
+    // The end of a quiz with `points`.
+    static void offerScore(int points)
+    {
+        c->score = points;
+        c->_enterHallOfFameWithScore(points);
+    }
 };
 AppController *QuizEngineTestAccess::c = nullptr;
 using Access = QuizEngineTestAccess;
@@ -555,6 +561,55 @@ TEST_F(QuizEngineTest, DecliningTheNameSheetEntersNothing)
     auto *names = widget<QListWidget>("hallOfFameNameMatrix");
     for (int row = 0; row < 10; ++row)
         EXPECT_EQ(names->item(row)->foreground().color(), QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3));
+}
+
+TEST_F(QuizEngineTest, HallOfFameShowsShortListsAndEmptyNames)
+{
+    defaults().setObject(QVariantMap{{u"1-5"_s, QVariantList{QVariantMap{{u"Name"_s, u"Al"_s}, {u"Score"_s, 90}},
+                                                            QVariantMap{{u"Name"_s, u"Bea"_s}, {u"Score"_s, 80}}}}},
+                         GamePreferences::hallOfFameKey);
+    launch(fullTracks(12));
+    auto *names = widget<QListWidget>("hallOfFameNameMatrix");
+    auto *scores = widget<QListWidget>("hallOfFameScoreMatrix");
+    const QColor grey = QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3);
+    const auto rows = [&] {
+        QStringList shownRows;
+        for (int row = 0; row < 10; ++row)
+            shownRows << names->item(row)->text() + u'|' + scores->item(row)->text();
+        return shownRows;
+    };
+    const QStringList empty(8, u"|"_s);
+
+    controller().showHallOfFame(nullptr);
+    EXPECT_EQ(page(), u"HallOfFame"_s);
+    EXPECT_EQ(rows(), QStringList({u"Al|90"_s, u"Bea|80"_s}) + empty);
+    for (int row = 0; row < 10; ++row)
+        EXPECT_EQ(names->item(row)->foreground().color(), grey);
+
+    // An accepted empty name is entered as it is, and offered next time.
+    m_responder.setBeforeSheet([](QWidget *sheet) { sheet->findChild<QLineEdit *>(u"hallOfFameName"_s)->clear(); });
+    m_responder.queueSheetAnswer(1);
+    Access::offerScore(85);
+    EXPECT_EQ(rows(), QStringList({u"Al|90"_s, u"|85"_s, u"Bea|80"_s}) + QStringList(7, u"|"_s));
+    EXPECT_EQ(names->item(1)->foreground().color(), QColor::fromHsvF(0.33333334f, 1.0f, 0.6f));
+    EXPECT_EQ(names->item(0)->foreground().color(), grey);
+    QString prefilled = u"unset"_s;
+    m_responder.setBeforeSheet([&](QWidget *sheet) {
+        prefilled = sheet->findChild<QLineEdit *>(u"hallOfFameName"_s)->text();
+    });
+    m_responder.queueSheetAnswer(0);
+    Access::offerScore(70);
+    EXPECT_EQ(prefilled, QString());
+    EXPECT_EQ(rows().size(), 10);
+    EXPECT_EQ(rows()[3], u"|"_s) << "declined: nothing entered";
+
+    // No score, no sheet; and a choice that matches no playlist names none.
+    const std::size_t sheets = shown(PanelRecord::Kind::Sheet).size();
+    Access::offerScore(0);
+    EXPECT_EQ(shown(PanelRecord::Kind::Sheet).size(), sheets);
+    GamePreferences::setSelectedPlaylistID(99);
+    controller().showHallOfFame(nullptr);
+    EXPECT_EQ(text("hallOfFamePlaylist"), u"5 questions"_s);
 }
 
 // --- Pause and resume ------------------------------------------------------
