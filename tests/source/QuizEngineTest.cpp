@@ -116,7 +116,9 @@ struct TrackSpec
     QString name, album, artist, composer;
     int year = 0;                      // 0: none
     qint64 totalTime = 200000;         // milliseconds; negative: none
-    enum Place { File, Missing, Http } place = File;
+    // Moved: named below a music folder that is gone, its file now in the
+    // "iTunes Media" folder beside the library.
+    enum Place { File, Missing, Http, Moved } place = File;
 };
 
 QString xmlEscaped(const QString &text)
@@ -178,6 +180,11 @@ protected:
     }
 
     QString trackPath(int id) const { return m_home.filePath(u"music/"_s + QString::number(id) + u".m4a"_s); }
+    QString libraryPath() const { return m_home.filePath(u"Music/iTunes/iTunes Music Library.xml"_s); }
+    QString movedTrackPath(int id) const
+    {
+        return QFileInfo(libraryPath()).absolutePath() + u"/iTunes Media/"_s + QString::number(id) + u".m4a"_s;
+    }
 
     // Writes the library (one master playlist of every track, id 1) and the
     // tracks' files where the default search finds them.
@@ -199,21 +206,25 @@ protected:
                 xml += u"<key>Year</key><integer>%1</integer>"_s.arg(t.year);
             if (t.totalTime >= 0)
                 xml += u"<key>Total Time</key><integer>%1</integer>"_s.arg(t.totalTime);
-            const QString location = t.place == TrackSpec::Http ? u"http://example.com/%1.m4a"_s.arg(id)
-                                                                 : QUrl::fromLocalFile(trackPath(id)).toString();
+            const QString location = t.place == TrackSpec::Http    ? u"http://example.com/%1.m4a"_s.arg(id)
+                                     : t.place == TrackSpec::Moved ? u"file:///Nowhere/Music/%1.m4a"_s.arg(id)
+                                                                   : QUrl::fromLocalFile(trackPath(id)).toString();
             xml += u"<key>Location</key><string>%1</string></dict>"_s.arg(xmlEscaped(location));
-            if (t.place == TrackSpec::File) {
-                QFile file(trackPath(id));
+            if (t.place == TrackSpec::File || t.place == TrackSpec::Moved) {
+                const QString path = t.place == TrackSpec::File ? trackPath(id) : movedTrackPath(id);
+                QDir().mkpath(QFileInfo(path).absolutePath());
+                QFile file(path);
                 ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             }
         }
-        xml += u"</dict><key>Playlists</key><array><dict><key>Name</key><string>Everything</string>"
+        xml += u"</dict><key>Music Folder</key><string>file:///Nowhere/Music/</string>"
+               "<key>Playlists</key><array><dict><key>Name</key><string>Everything</string>"
                "<key>Playlist ID</key><integer>1</integer><key>Master</key><true/>"
                "<key>Playlist Items</key><array>"_s;
         for (std::size_t i = 0; i < tracks.size(); ++i)
             xml += u"<dict><key>Track ID</key><integer>%1</integer></dict>"_s.arg(i + 1);
         xml += u"</array></dict></array></dict></plist>\n"_s;
-        const QString libraryPath = m_home.filePath(u"Music/iTunes/iTunes Music Library.xml"_s);
+        const QString libraryPath = this->libraryPath();
         QDir().mkpath(QFileInfo(libraryPath).absolutePath());
         QFile library(libraryPath);
         ASSERT_TRUE(library.open(QIODevice::WriteOnly));
@@ -784,6 +795,19 @@ TEST_F(QuizEngineTest, UnplayableTracksAreNeverChosen)
     }
     EXPECT_EQ(seen.size(), 10u) << "every playable track comes up";
     EXPECT_TRUE(seen.contains(u"Song 5"_s));
+}
+
+TEST_F(QuizEngineTest, TracksMovedWithTheLibraryAreFoundBesideIt)
+{
+    std::vector<TrackSpec> tracks = fullTracks(12);
+    for (TrackSpec &track : tracks)
+        track.place = TrackSpec::Moved;
+    launch(tracks);
+    startQuiz();
+    ASSERT_NE(Access::currentTrack(), nullptr);
+    EXPECT_TRUE(shown(PanelRecord::Kind::Alert).empty());
+    runDelay();
+    EXPECT_TRUE(movieView()->isPlaying());
 }
 
 TEST_F(QuizEngineTest, QuestionsMatchTheirKindAndAnswers)
