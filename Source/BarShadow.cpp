@@ -15,6 +15,8 @@ namespace {
 // shape, plus the outline's half unit outside it.
 constexpr qreal kSigma = BarShadow::kBlurRadius / 2.0;
 constexpr qreal kMargin = 3.0 * kSigma + 1.0;
+// The finished bars hold the shadow where it falls, kHeight further out.
+constexpr qreal kBarMargin = kMargin + BarShadow::kHeight;
 
 // Widths of three successive box blurs whose result approximates a Gaussian
 // of deviation sigma (the usual "boxes for Gauss" construction).
@@ -89,6 +91,8 @@ void BarShadow::prepare(const QPainterPath &shape, qreal devicePixelRatio)
         return;
     m_shapeSize = size;
     m_devicePixelRatio = devicePixelRatio;
+    m_shape = shape;
+    m_bars.clear();
     m_fill = shapeImage(shape, devicePixelRatio, size, false);
     m_outline = shapeImage(shape, devicePixelRatio, size, true);
     ++m_renderCount;
@@ -102,6 +106,35 @@ void BarShadow::drawFillShadow(QPainter &painter, QPointF origin, qreal alpha) c
 void BarShadow::drawOutlineShadow(QPainter &painter, QPointF origin, qreal alpha) const
 {
     draw(painter, m_outline, origin, alpha);
+}
+
+void BarShadow::drawBar(QPainter &painter, QPointF origin, const QColor &fill, const QColor &outline)
+{
+    if (m_fill.isNull())
+        return;
+    auto bar = std::find_if(m_bars.begin(), m_bars.end(), [&](const Bar &made) {
+        return made.fill == fill.rgba() && made.outline == outline.rgba();
+    });
+    if (bar == m_bars.end()) {
+        // Room for the shadow's blur beyond its offset on every side.
+        const QSize pixels(int(std::ceil((m_shapeSize.width() + 2 * kBarMargin) * m_devicePixelRatio)),
+                           int(std::ceil((m_shapeSize.height() + 2 * kBarMargin) * m_devicePixelRatio)));
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(m_devicePixelRatio);
+        image.fill(Qt::transparent);
+        QPainter bars(&image);
+        bars.setRenderHint(QPainter::Antialiasing);
+        const QPointF inside(kBarMargin, kBarMargin);
+        const QPainterPath placed = m_shape.translated(inside);
+        drawFillShadow(bars, inside, fill.alphaF());
+        bars.fillPath(placed, fill);
+        drawOutlineShadow(bars, inside, outline.alphaF());
+        bars.strokePath(placed, QPen(outline, 1.0));
+        bars.end();
+        m_bars.push_back({fill.rgba(), outline.rgba(), std::move(image)});
+        bar = std::prev(m_bars.end());
+    }
+    painter.drawImage(origin - QPointF(kBarMargin, kBarMargin), bar->image);
 }
 
 void BarShadow::draw(QPainter &painter, const QImage &image, QPointF origin, qreal alpha) const

@@ -5,13 +5,17 @@
 #include <QPointF>
 #include <QSizeF>
 
+#include <vector>
+
 class QPainter;
 
 // The soft drop shadow that the answer bars cast, light coming from the
 // upper left. Blurring is far too slow to do on every repaint, and every bar
 // of the selector has the same shape, so the blurred shadows of one bar's
 // fill and of its outline are rendered once into images and reused until the
-// bar's size (or the screen's pixel density) changes.
+// bar's size (or the screen's pixel density) changes. So are the finished
+// bars, shadow, fill and outline, one per fill colour: a repaint then only
+// copies them (an antialiased outline alone costs more than all the copies).
 class BarShadow
 {
 public:
@@ -34,6 +38,12 @@ public:
     void drawFillShadow(QPainter &painter, QPointF origin, qreal alpha) const;
     void drawOutlineShadow(QPainter &painter, QPointF origin, qreal alpha) const;
 
+    // Draws the prepared shape at `origin` as a finished bar: the fill's
+    // shadow, the fill, the outline's shadow and the outline, in that order,
+    // made once per fill colour for the prepared size.
+    void drawBar(QPainter &painter, QPointF origin, const QColor &fill, const QColor &outline);
+    int barImageCount() const { return int(m_bars.size()); }
+
     // How many times the images were rendered: a repaint at an unchanged
     // size renders nothing.
     int renderCount() const { return m_renderCount; }
@@ -53,5 +63,13 @@ private:
     qreal m_devicePixelRatio = 0.0;
     QImage m_fill;
     QImage m_outline;
+    QPainterPath m_shape;
+    struct Bar
+    {
+        QRgb fill;
+        QRgb outline;
+        QImage image;
+    };
+    std::vector<Bar> m_bars;  // a handful of colours: a list is quickest
     int m_renderCount = 0;
 };

@@ -303,7 +303,6 @@ void GameSelector::paintEvent(QPaintEvent *)
     const QPaintDevice *target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : painter.device();
     m_shadow.prepare(first.translated(-firstOrigin), target->devicePixelRatioF());
 
-    const QPen outline(outlineColor(), 1.0);
     for (qint32 row = 0; row < qint32(m_values.size()); ++row) {
         const QPainterPath shape = bezierPathForItemAtIndex(row);
         const QRectF box = shape.boundingRect();
@@ -311,11 +310,8 @@ void GameSelector::paintEvent(QPaintEvent *)
 
         // Fill and outline each cast their shadow, the fill's beneath it,
         // the outline's over the fill as a shadowed stroke does; the text
-        // casts none.
-        m_shadow.drawFillShadow(painter, box.topLeft(), look.fill.alphaF());
-        painter.fillPath(shape, look.fill);
-        m_shadow.drawOutlineShadow(painter, box.topLeft(), outline.color().alphaF());
-        painter.strokePath(shape, outline);
+        // casts none. The finished bar comes from the cache.
+        m_shadow.drawBar(painter, box.topLeft(), look.fill, outlineColor());
 
         if (m_hidden)
             continue;

@@ -311,11 +311,13 @@ TEST(GameSelector, ShadowFallsToTheLowerRightAndIsRenderedOncePerSize)
 
     const BarShadow &shadow = selector.shadow();
     EXPECT_EQ(shadow.renderCount(), 1);
+    EXPECT_EQ(shadow.barImageCount(), 2) << "the green bar and the faint grey ones";
     render(selector);
     selector.setCorrectAnswerRow(-1);
     selector.setSelectedRow(3);
     render(selector);
     EXPECT_EQ(shadow.renderCount(), 1) << "same size: the images are reused";
+    EXPECT_EQ(shadow.barImageCount(), 3) << "and a blue bar is added";
 
     selector.resize(500, 300);
     render(selector);
