@@ -272,8 +272,9 @@ public:
 private:
     // Markup
     Tag readTag();
-    Tag readTagSlowly();
+    [[gnu::noinline]] Tag readTagSlowly();
     Tag nextTag(const char *inside);
+    [[gnu::noinline]] Tag nextTagSlowly(const char *inside);
     bool skipMisc(bool allowDoctype);
     void skipUntil(std::string_view terminator, const char *what);
     void skipDoctype();
@@ -294,7 +295,7 @@ private:
 
     // Text content
     std::string_view readText(const Tag &tag);
-    std::string_view readTextSlowly(Element element, const char *from);
+    [[gnu::noinline]] std::string_view readTextSlowly(Element element, const char *from);
     void appendEntity();
     void appendCdata();
     bool atEndTag(Element element);
@@ -656,8 +657,16 @@ void Reader::skipAttributes(Tag &tag)
 }
 
 // The next tag between elements, where only whitespace and comments may come
-// first.
-Tag Reader::nextTag(const char *inside)
+// first. The common case stays small enough to inline; the rest is apart.
+inline Tag Reader::nextTag(const char *inside)
+{
+    m_in.cur = skipSpace(m_in.cur, m_in.end);
+    if (m_in.end - m_in.cur >= 16 && m_in.cur[0] == '<' && m_in.cur[1] != '!' && m_in.cur[1] != '?')
+        return readTag();
+    return nextTagSlowly(inside);
+}
+
+Tag Reader::nextTagSlowly(const char *inside)
 {
     for (;;) {
         m_in.cur = skipSpace(m_in.cur, m_in.end);
