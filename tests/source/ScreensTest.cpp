@@ -166,14 +166,19 @@ protected:
     QString page() { return platform::selectedTabViewItemIdentifier(widget<QStackedWidget>("tabView")); }
     int correctRow() { return AppControllerTestAccess::correctAnswerTag(m_interface->controller()); }
 
-    // The window as the player sees it; written out when asked for.
+    // Writes a picture out when asked for.
+    void save(const QImage &image, const QString &name)
+    {
+        if (!m_outputFolder.isEmpty()) {
+            EXPECT_TRUE(image.save(QDir(m_outputFolder).filePath(name + u".png"_s))) << name.toStdString();
+        }
+    }
+    // The window as the player sees it.
     QImage shot(const QString &name)
     {
         QCoreApplication::processEvents();
         const QImage image = m_interface->mainWindow().grab().toImage();
-        if (!m_outputFolder.isEmpty()) {
-            EXPECT_TRUE(image.save(QDir(m_outputFolder).filePath(name + u".png"_s))) << name.toStdString();
-        }
+        save(image, name);
         return image;
     }
 
@@ -240,10 +245,17 @@ protected:
     std::unique_ptr<MainInterface> m_interface;
 };
 
-// The hue that dominates a pixel of the window.
-char hueOf(QRgb pixel)
+// The pixel at a point of the window (logical units) of a picture taken at
+// any pixel density.
+QColor at(const QImage &image, QPoint point)
 {
-    const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
+    return image.pixelColor((QPointF(point) * image.devicePixelRatio()).toPoint());
+}
+
+// The hue that dominates a pixel of the window.
+char hueOf(QColor pixel)
+{
+    const int r = pixel.red(), g = pixel.green(), b = pixel.blue();
     if (g > r + 60 && g > b + 60)
         return 'G';
     if (r > g + 60 && r > b + 60)
@@ -271,7 +283,8 @@ double contrast(QColor a, QColor b)
 // place in a picture of the window: its text against its background.
 double textContrast(const QImage &image, const QWidget &widget)
 {
-    const QRect place(widget.mapTo(widget.window(), QPoint(0, 0)), widget.size());
+    const qreal ratio = image.devicePixelRatio();
+    const QRect place(widget.mapTo(widget.window(), QPoint(0, 0)) * ratio, widget.size() * ratio);
     double lightest = 0.0, darkest = 1.0;
     for (int y = place.top(); y <= place.bottom(); ++y)
         for (int x = place.left(); x <= place.right(); ++x) {
@@ -293,7 +306,7 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
     ASSERT_EQ(page(), u"Welcome"_s);
     const QImage welcome = shot(u"01-welcome"_s);
     // The window is dark and its title light.
-    EXPECT_LT(luminance(welcome.pixelColor(20, welcome.height() - 20)), 0.03);
+    EXPECT_LT(luminance(at(welcome, QPoint(20, window.height() - 20))), 0.03);
     EXPECT_GT(textContrast(welcome, *widget<QLabel>("welcomeTitle")), 7.0);
 
     m_clock.advance(5.0);
@@ -304,7 +317,7 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
     ASSERT_EQ(page(), u"Quiz"_s);
     ASSERT_TRUE(selector().gameControllerHidden());
     QImage image = shot(u"03-question-set-up"_s);
-    EXPECT_EQ(hueOf(image.pixel(rowCentre(0))), '-') << "faint grey bars while hidden";
+    EXPECT_EQ(hueOf(at(image, rowCentre(0))), '-') << "faint grey bars while hidden";
 
     // Answering: the highlight moves with the keys and the pointer.
     untilAnswering(3.0);
@@ -312,8 +325,8 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
     pointAtRow(1);
     ASSERT_EQ(selector().selectedRow(), 1);
     image = shot(u"04-answering"_s);
-    EXPECT_EQ(hueOf(image.pixel(rowCentre(1))), 'B') << "the highlight";
-    EXPECT_EQ(hueOf(image.pixel(rowCentre(3))), '-');
+    EXPECT_EQ(hueOf(at(image, rowCentre(1))), 'B') << "the highlight";
+    EXPECT_EQ(hueOf(at(image, rowCentre(3))), '-');
     EXPECT_GT(textContrast(image, *widget<QLabel>("questionField")), 7.0) << "the question reads well";
     EXPECT_GT(textContrast(image, *widget<QLabel>("scoreField")), 7.0);
 
@@ -323,7 +336,7 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
     click();
     ASSERT_FALSE(selector().enabled());
     image = shot(u"05-correct"_s);
-    EXPECT_EQ(hueOf(image.pixel(rowCentre(firstCorrect))), 'G');
+    EXPECT_EQ(hueOf(at(image, rowCentre(firstCorrect))), 'G');
 
     // A wrong answer by the keyboard.
     untilNextQuestion();
@@ -334,15 +347,15 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
         key(Qt::Key_Up);
     key(Qt::Key_Return);
     image = shot(u"06-wrong"_s);
-    EXPECT_EQ(hueOf(image.pixel(rowCentre(right))), 'G');
-    EXPECT_EQ(hueOf(image.pixel(rowCentre(wrong))), 'R');
+    EXPECT_EQ(hueOf(at(image, rowCentre(right))), 'G');
+    EXPECT_EQ(hueOf(at(image, rowCentre(wrong))), 'R');
 
     // The time runs out.
     untilNextQuestion();
     untilAnswering(GamePreferences::musicSampleTime() + 0.5);
     ASSERT_FALSE(selector().enabled());
     image = shot(u"07-time-out"_s);
-    EXPECT_EQ(hueOf(image.pixel(rowCentre(correctRow()))), 'G');
+    EXPECT_EQ(hueOf(at(image, rowCentre(correctRow()))), 'G');
 
     // A pause in the middle of a question, and on again.
     untilNextQuestion();
@@ -350,7 +363,7 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
     m_interface->controller().pauseGame(widget<QWidget>("pauseButton"));
     ASSERT_TRUE(selector().gameControllerHidden());
     image = shot(u"08-paused"_s);
-    EXPECT_EQ(hueOf(image.pixel(rowCentre(selector().selectedRow()))), '-') << "no highlight while paused";
+    EXPECT_EQ(hueOf(at(image, rowCentre(selector().selectedRow()))), '-') << "no highlight while paused";
     m_interface->controller().pauseGame(widget<QWidget>("pauseButton"));
     ASSERT_FALSE(selector().gameControllerHidden());
     key(Qt::Key_Space);
@@ -361,9 +374,15 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
     untilAnswering(1.0);
     selector().setSelectedRow(correctRow());
     key(Qt::Key_Enter);
+    QString sheetName;
+    m_responder.setBeforeSheet([&](QWidget *sheet) {
+        sheetName = sheet->findChild<QLineEdit *>(u"hallOfFameName"_s)->text();
+        save(sheet->grab().toImage(), u"09-name-sheet"_s);
+    });
     m_responder.queueSheetAnswer(1);
     advanceUntil([this] { return page() == u"HallOfFame"_s; });
-    image = shot(u"09-hall-of-fame"_s);
+    EXPECT_EQ(sheetName, u"Robin"_s) << "the sheet came, with the last name";
+    image = shot(u"10-hall-of-fame"_s);
     auto *names = widget<QListWidget>("hallOfFameNameMatrix");
     bool sawGreen = false;
     for (int row = 0; row < names->count(); ++row) {
@@ -374,16 +393,20 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
         // at least as well as large text needs.
         const QPoint cell = names->mapTo(&window, names->visualItemRect(names->item(row)).topLeft() + QPoint(2, 2));
         const bool isNew = text.green() > text.red() + 60;
-        EXPECT_GT(contrast(text, image.pixelColor(cell)), isNew ? 3.0 : 4.5) << "row " << row;
+        EXPECT_GT(contrast(text, at(image, cell)), isNew ? 3.0 : 4.5) << "row " << row;
     }
     EXPECT_TRUE(sawGreen) << "the new entry in green";
 
     // Small and large windows keep the pages in order.
     window.resize(window.minimumSizeHint());
-    shot(u"10-hall-of-fame-small"_s);
+    shot(u"11-hall-of-fame-small"_s);
     window.resize(1280, 860);
     m_interface->controller().setupQuiz(nullptr);
-    shot(u"11-settings-large"_s);
+    shot(u"12-settings-large"_s);
+
+    // The about panel, as a sheet of its own.
+    m_responder.setBeforeSheet([&](QWidget *sheet) { save(sheet->grab().toImage(), u"13-about"_s); });
+    m_interface->controller().showAboutBox(nullptr);
 }
 
 } // namespace
