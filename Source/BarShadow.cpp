@@ -87,15 +87,20 @@ QPointF BarShadow::offset()
 void BarShadow::prepare(const QPainterPath &shape, qreal devicePixelRatio)
 {
     const QSizeF size = shape.boundingRect().size();
-    if (size == m_shapeSize && devicePixelRatio == m_devicePixelRatio && !m_fill.isNull())
+    if (size == m_shapeSize && devicePixelRatio == m_devicePixelRatio)
         return;
     m_shapeSize = size;
     m_devicePixelRatio = devicePixelRatio;
     m_shape = shape;
     m_bars.clear();
+    ++m_renderCount;
+    // A view too small for its bars has nothing to shade.
+    if (size.isEmpty() || devicePixelRatio <= 0.0) {
+        m_fill = m_outline = QImage();
+        return;
+    }
     m_fill = shapeImage(shape, devicePixelRatio, size, false);
     m_outline = shapeImage(shape, devicePixelRatio, size, true);
-    ++m_renderCount;
 }
 
 void BarShadow::drawFillShadow(QPainter &painter, QPointF origin, qreal alpha) const

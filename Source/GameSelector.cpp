@@ -288,7 +288,8 @@ QColor GameSelector::outlineColor()
 
 void GameSelector::paintEvent(QPaintEvent *)
 {
-    if (m_values.isEmpty())
+    // A view smaller than its margins has no room for any bar.
+    if (m_values.isEmpty() || QRectF(rect()).adjusted(kInset, kInset, -kInset, -kInset).isEmpty())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -330,6 +330,12 @@ TEST(GameSelector, ShadowFallsToTheLowerRightAndIsRenderedOncePerSize)
     EXPECT_EQ(shadow.renderCount(), 3);
     EXPECT_EQ(shadow.devicePixelRatio(), 2.0);
     EXPECT_NEAR(shadow.fillShadow().width(), 2 * widthAtOne, 2);
+
+    // Too low for any bar (the inset leaves no room): nothing is drawn.
+    selector.resize(400, 30);
+    const QImage flat = render(selector);
+    EXPECT_EQ(flat.pixel(200, 15), qRgb(255, 255, 255));
+    EXPECT_EQ(flat.pixel(30, 15), qRgb(255, 255, 255));
 }
 
 TEST(GameSelector, BlurSpreadsAndKeepsTheAlphaMass)
