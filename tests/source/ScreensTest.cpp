@@ -349,6 +349,15 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
     image = shot(u"06-wrong"_s);
     EXPECT_EQ(hueOf(at(image, rowCentre(right))), 'G');
     EXPECT_EQ(hueOf(at(image, rowCentre(wrong))), 'R');
+    // The quiz page in the smallest window and in a large one.
+    const QSize usual = window.size();
+    window.resize(window.minimumSizeHint());
+    image = shot(u"06-wrong-small"_s);
+    EXPECT_EQ(hueOf(at(image, rowCentre(wrong))), 'R');
+    window.resize(1280, 860);
+    image = shot(u"06-wrong-large"_s);
+    EXPECT_EQ(hueOf(at(image, rowCentre(wrong))), 'R');
+    window.resize(usual);
 
     // The time runs out.
     untilNextQuestion();
