@@ -272,14 +272,16 @@ TEST(GameSelector, DrawsEachRowInItsColourAndNoTextWhileHidden)
     EXPECT_GT(qRed(image.pixel(200, int(16 + 3.9 * kRowHeight))), 250) << "the gaps stay clear";
 
     // The texts are white and start 16 units inside the bar.
-    const auto whiteInText = [](const QImage &picture, int row) {
+    const auto whiteIn = [](const QImage &picture, int row, int fromX, int toX) {
         int count = 0;
-        for (int x = 32; x < 60; ++x)
+        for (int x = fromX; x < toX; ++x)
             for (int y = int(16 + 2 * row * kRowHeight); y < int(16 + (2 * row + 1) * kRowHeight); ++y)
                 count += qRed(picture.pixel(x, y)) > 240 && qBlue(picture.pixel(x, y)) > 240 ? 1 : 0;
         return count;
     };
+    const auto whiteInText = [&whiteIn](const QImage &picture, int row) { return whiteIn(picture, row, 32, 60); };
     EXPECT_GT(whiteInText(image, 0), 5);
+    EXPECT_EQ(whiteIn(render(selector, Qt::black), 0, 0, 32), 0) << "nothing of the text before x = 32";
 
     selector.setSelectedRow(2);
     image = render(selector);
