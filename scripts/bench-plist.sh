@@ -2,9 +2,9 @@
 # Benchmarks the property-list reader on generated libraries of 10,000, 50,000
 # and 150,000 tracks (made by ../shared/tools/gen_library.py into
 # build/plist-data) against the floor (read + memchr over every '<') and
-# libplist, each measurement in a fresh process with a warm cache; prints the
-# median of REPEAT runs, the modes taking turns so that a busy machine slows
-# them alike.
+# libplist, each measurement in a fresh process with a warm cache. The modes
+# take turns, REPEAT rounds, so that a busy machine slows them alike; the
+# table shows the medians.
 #   scripts/bench-plist.sh [REPEAT]        (default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,21 +26,24 @@ for tracks in 10000 50000 150000; do
   [[ -f $file ]] || python3 ../shared/tools/gen_library.py "$tracks" "$file" --seed 1
   size=$(stat -c %s "$file")
   cat "$file" >/dev/null  # warm the page cache
-  floor=
-  for mode in floor ours libplist; do
-    lines=()
-    for ((i = 0; i < repeat; i++)); do
-      line=$("$bench" "$file" "$mode" 2>/dev/null) || { line=; break; }
-      lines+=("$line")
+  results=$(mktemp)
+  for ((i = 0; i < repeat; i++)); do
+    for mode in floor ours libplist; do
+      "$bench" "$file" "$mode" 2>/dev/null >>"$results" || true
     done
-    [[ ${#lines[@]} -gt 0 ]] || { printf '%-8s %9s %-9s (not available)\n' "$tracks" "" "$mode"; continue; }
-    seconds=$(printf '%s\n' "${lines[@]}" | field seconds | median)
-    tree=$(printf '%s\n' "${lines[@]}" | field tree | median)
-    peak=$(printf '%s\n' "${lines[@]}" | field peak | median)
-    rss=$(printf '%s\n' "${lines[@]}" | field rss | median)
-    [[ $mode == floor ]] && floor=$seconds
-    awk -v t="$tracks" -v s="$size" -v m="$mode" -v sec="$seconds" -v f="$floor" -v tr="$tree" -v pk="$peak" -v rs="$rss" 'BEGIN {
+  done
+  floor=$(grep 'mode=floor ' "$results" | field seconds | median)
+  for mode in floor ours libplist; do
+    lines=$(grep "mode=$mode " "$results" || true)
+    if [[ -z $lines ]]; then
+      printf '%-8s %9s %-9s (not available)\n' "$tracks" "" "$mode"
+      continue
+    fi
+    awk -v t="$tracks" -v s="$size" -v m="$mode" -v f="$floor" \
+      -v sec="$(field seconds <<<"$lines" | median)" -v tr="$(field tree <<<"$lines" | median)" \
+      -v pk="$(field peak <<<"$lines" | median)" -v rs="$(field rss <<<"$lines" | median)" 'BEGIN {
       mb = 1048576
       printf "%-8s %9.1f %-9s %8.3f %7.2f %10.1f %10.1f %10.1f %9.2f %9.2f\n", t, s / mb, m, sec, sec / f, tr / mb, pk / mb, rs / mb, tr / s, pk / s }'
   done
+  rm -f "$results"
 done
