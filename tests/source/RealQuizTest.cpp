@@ -67,7 +67,8 @@ namespace {
 class RecordingMovie final : public media::Movie
 {
 public:
-    RecordingMovie(std::shared_ptr<media::Movie> inner, QString path) : m_inner(std::move(inner)), path(std::move(path))
+    RecordingMovie(std::shared_ptr<media::Movie> inner, QString path)
+        : m_inner(std::move(inner)), path(std::move(path))
     {
     }
 
@@ -106,8 +107,8 @@ private:
 
 public:
     const QString path;
-    std::vector<media::TimeValue> times;   // every setTime
-    std::vector<media::Volume> volumes;    // every setVolume
+    std::vector<media::TimeValue> times; // every setTime
+    std::vector<media::Volume> volumes;  // every setVolume
     int starts = 0;
     int stopsWhilePlaying = 0;
     // What the test saw while the movie view reported playing.
@@ -140,7 +141,7 @@ private:
 
 struct ToneTrack
 {
-    QString file;     // below the music folder; spaces and accents, so Locations need encoding
+    QString file; // below the music folder; spaces and accents, so Locations need encoding
     int seconds;
     int frequency;
     QStringList encoding;
@@ -159,9 +160,9 @@ std::vector<ToneTrack> toneTracks()
     for (int i = 1; i <= 12; ++i) {
         const QStringList &format = formats[(i - 1) % 3];
         const QString n = QString::number(i);
-        tracks.push_back({u"Tönë Ärtist %1/Säng #%1 & Co.%2"_s.arg(n, format.first()), 8 + i % 3, 220 + 40 * i,
-                          format.mid(1), u"Säng %1"_s.arg(n), u"Album & %1"_s.arg(n), u"Artist %1"_s.arg(n),
-                          u"Composer %1"_s.arg(n), 1980 + i});
+        tracks.push_back({u"Tönë Ärtist %1/Säng #%1 & Co.%2"_s.arg(n, format.first()), 8 + i % 3,
+                          220 + 40 * i, format.mid(1), u"Säng %1"_s.arg(n), u"Album & %1"_s.arg(n),
+                          u"Artist %1"_s.arg(n), u"Composer %1"_s.arg(n), 1980 + i});
     }
     return tracks;
 }
@@ -194,7 +195,8 @@ protected:
         defaults.setInteger(1, GamePreferences::selectedPlaylistIDKey);
         defaults.setObject(u"Ann"_s, GamePreferences::lastHallOfFameNameKey);
         // A short list for three questions, so a score of a few points enters.
-        defaults.setObject(QVariantMap{{u"1-3"_s, QVariantList{QVariantMap{{u"Name"_s, u"Cy"_s}, {u"Score"_s, 1}}}}},
+        defaults.setObject(QVariantMap{{u"1-3"_s, QVariantList{QVariantMap{{u"Name"_s, u"Cy"_s},
+                                                                           {u"Score"_s, 1}}}}},
                            GamePreferences::hallOfFameKey);
 
         QObject::connect(&m_watch, &QTimer::timeout, [this] { watchMovieView(); });
@@ -210,7 +212,10 @@ protected:
         qputenv("HOME", m_savedHome);
     }
 
-    QString libraryPath() const { return m_home.filePath(u"Music/iTunes/iTunes Music Library.xml"_s); }
+    QString libraryPath() const
+    {
+        return m_home.filePath(u"Music/iTunes/iTunes Music Library.xml"_s);
+    }
     QString musicFolder() const { return m_home.filePath(u"Music/iTunes/iTunes Media"_s); }
 
     // The tracks' files, made in parallel, and the library naming them in
@@ -223,18 +228,19 @@ protected:
             QDir().mkpath(QFileInfo(path).absolutePath());
             auto process = std::make_unique<QProcess>();
             process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            process->start(u"ffmpeg"_s, QStringList{u"-hide_banner"_s, u"-loglevel"_s, u"error"_s, u"-y"_s,
-                                                    u"-f"_s, u"lavfi"_s, u"-i"_s,
-                                                    u"sine=frequency=%1:sample_rate=44100:duration=%2"_s.arg(
-                                                        track.frequency)
-                                                        .arg(track.seconds),
-                                                    u"-ac"_s, u"2"_s} +
-                                            track.encoding + QStringList{path});
+            process->start(u"ffmpeg"_s,
+                           QStringList{u"-hide_banner"_s, u"-loglevel"_s, u"error"_s, u"-y"_s,
+                                       u"-f"_s, u"lavfi"_s, u"-i"_s,
+                                       u"sine=frequency=%1:sample_rate=44100:duration=%2"_s
+                                           .arg(track.frequency)
+                                           .arg(track.seconds),
+                                       u"-ac"_s, u"2"_s} +
+                               track.encoding + QStringList{path});
             encoders.push_back(std::move(process));
         }
         for (const auto &process : encoders) {
-            ASSERT_TRUE(process->waitForFinished(120000) && process->exitStatus() == QProcess::NormalExit &&
-                        process->exitCode() == 0)
+            ASSERT_TRUE(process->waitForFinished(120000) &&
+                        process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0)
                 << "ffmpeg " << process->arguments().join(u' ').toStdString();
         }
 
@@ -251,11 +257,10 @@ protected:
                    "<key>Name</key><string>%2</string><key>Album</key><string>%3</string>"
                    "<key>Artist</key><string>%4</string><key>Composer</key><string>%5</string>"
                    "<key>Year</key><integer>%6</integer><key>Total Time</key><integer>%7</integer>"
-                   "<key>Location</key><string>%8</string></dict>"_s.arg(QString::number(i + 1), xmlEscaped(t.name),
-                                                                       xmlEscaped(t.album), xmlEscaped(t.artist),
-                                                                       xmlEscaped(t.composer), QString::number(t.year),
-                                                                       QString::number(t.seconds * 1000),
-                                                                       xmlEscaped(location));
+                   "<key>Location</key><string>%8</string></dict>"_s.arg(
+                       QString::number(i + 1), xmlEscaped(t.name), xmlEscaped(t.album),
+                       xmlEscaped(t.artist), xmlEscaped(t.composer), QString::number(t.year),
+                       QString::number(t.seconds * 1000), xmlEscaped(location));
         }
         xml += u"</dict><key>Playlists</key><array><dict><key>Name</key><string>Tones</string>"
                "<key>Playlist ID</key><integer>1</integer><key>Master</key><true/>"
@@ -269,8 +274,7 @@ protected:
         library.write(xml.toUtf8());
     }
 
-    template<typename Widget>
-    Widget *widget(const char *name)
+    template <typename Widget> Widget *widget(const char *name)
     {
         auto *found = m_interface->mainWindow().findChild<Widget *>(QLatin1String(name));
         EXPECT_NE(found, nullptr) << name;
@@ -279,10 +283,14 @@ protected:
     AppController &controller() { return m_interface->controller(); }
     GameSelector *selector() { return widget<GameSelector>("gameSelector"); }
     QString text(const char *label) { return widget<QLabel>(label)->text(); }
-    QString page() { return platform::selectedTabViewItemIdentifier(widget<QStackedWidget>("tabView")); }
+    QString page()
+    {
+        return platform::selectedTabViewItemIdentifier(widget<QStackedWidget>("tabView"));
+    }
     media::MovieView *movieView()
     {
-        return m_interface ? m_interface->mainWindow().findChild<media::MovieView *>(u"movieView"_s) : nullptr;
+        return m_interface ? m_interface->mainWindow().findChild<media::MovieView *>(u"movieView"_s)
+                           : nullptr;
     }
     RecordingMovie *shownMovie()
     {
@@ -352,8 +360,8 @@ TEST_F(RealQuizTest, ThreeQuestionsPlayThroughTheRealMediaLayerOnTheRealClock)
     controller().applicationDidFinishLaunching(nullptr);
     ASSERT_TRUE(waitFor([this] { return page() == u"GameSettings"_s; })) << page().toStdString();
 
-    count->setCurrentIndex(count->count() - 1);
-    emit count->activated(count->currentIndex());
+    count->setFocus();
+    QTest::keyClick(count, Qt::Key_End);
     ASSERT_EQ(GamePreferences::numberOfQuestions(), 3);
 
     QString prefilled;
@@ -374,7 +382,12 @@ TEST_F(RealQuizTest, ThreeQuestionsPlayThroughTheRealMediaLayerOnTheRealClock)
     ASSERT_EQ(page(), u"Quiz"_s);
     EXPECT_EQ(text("playlistName"), u"Tones (12 songs)"_s);
 
-    enum Outcome { Correct, Wrong, TimeOut };
+    enum Outcome
+    {
+        Correct,
+        Wrong,
+        TimeOut
+    };
     const Outcome outcomes[] = {Correct, Wrong, TimeOut};
     int expectedScore = 0;
     std::vector<const RecordingMovie *> played;
@@ -402,7 +415,8 @@ TEST_F(RealQuizTest, ThreeQuestionsPlayThroughTheRealMediaLayerOnTheRealClock)
                         movie->furthestHeard > movie->times.front()) ||
                        !selector()->enabled();
             }));
-            ASSERT_TRUE(selector()->enabled()) << "the question ran out before the test could answer";
+            ASSERT_TRUE(selector()->enabled())
+                << "the question ran out before the test could answer";
             const int points = text("countdownCounter").toInt();
             typeAnswer(correctRow);
             expectedScore += points;
@@ -417,7 +431,8 @@ TEST_F(RealQuizTest, ThreeQuestionsPlayThroughTheRealMediaLayerOnTheRealClock)
                         movie->furthestHeard > movie->times.front()) ||
                        !selector()->enabled();
             }));
-            ASSERT_TRUE(selector()->enabled()) << "the question ran out before the test could answer";
+            ASSERT_TRUE(selector()->enabled())
+                << "the question ran out before the test could answer";
             const int wrongRow = (correctRow + 2) % 5;
             typeAnswer(wrongRow);
             EXPECT_EQ(Access::incorrect(controller()), 1);
@@ -443,12 +458,14 @@ TEST_F(RealQuizTest, ThreeQuestionsPlayThroughTheRealMediaLayerOnTheRealClock)
             return movie->path == musicFolder() + u'/' + t.file;
         });
         ASSERT_NE(track, tracks.end()) << movie->path.toStdString();
-        EXPECT_TRUE(text("lastSongPlayedField").startsWith(track->name)) << text("lastSongPlayedField").toStdString();
+        EXPECT_TRUE(text("lastSongPlayedField").startsWith(track->name))
+            << text("lastSongPlayedField").toStdString();
 
         // The fade-out, then the sound stops where it had got to.
         ASSERT_TRUE(waitFor([&] { return movie->stopsWhilePlaying > 0; }));
         EXPECT_TRUE(movie->seenPlaying);
-        EXPECT_GT(movie->furthestHeard, movie->times.front()) << "the position went on from the start second";
+        EXPECT_GT(movie->furthestHeard, movie->times.front())
+            << "the position went on from the start second";
         EXPECT_GE(movie->time(), movie->furthestHeard);
         // Silent start, up by 64 a tick; down by 64 from where the answer
         // found it, to silence.
@@ -457,7 +474,8 @@ TEST_F(RealQuizTest, ThreeQuestionsPlayThroughTheRealMediaLayerOnTheRealClock)
         EXPECT_EQ(volumes.front(), 0);
         const auto top = std::max_element(volumes.begin(), volumes.end());
         for (auto it = volumes.begin() + 1; it != volumes.end(); ++it)
-            EXPECT_EQ(*it - *(it - 1), it <= top ? 64 : -64) << "volume " << *it << " at " << (it - volumes.begin());
+            EXPECT_EQ(*it - *(it - 1), it <= top ? 64 : -64)
+                << "volume " << *it << " at " << (it - volumes.begin());
         EXPECT_EQ(volumes.back(), 0);
         if (outcomes[q] != Wrong) {
             EXPECT_EQ(std::vector<media::Volume>(volumes.begin(), top + 1),
@@ -479,8 +497,9 @@ TEST_F(RealQuizTest, ThreeQuestionsPlayThroughTheRealMediaLayerOnTheRealClock)
     std::set<QString> codecs;
     for (const RecordingMovie *movie : played)
         codecs.insert(movie->codec());
-    EXPECT_EQ(codecs, (std::set<QString>{u"aac"_s, u"flac"_s, u"mp3"_s})) << "the drawing changed: choose a seed "
-                                                                              "that plays each kind of file";
+    EXPECT_EQ(codecs, (std::set<QString>{u"aac"_s, u"flac"_s, u"mp3"_s}))
+        << "the drawing changed: choose a seed "
+           "that plays each kind of file";
 
     ASSERT_EQ(shown(PanelRecord::Kind::Sheet).size(), 1u);
     EXPECT_EQ(prefilled, u"Ann"_s);
@@ -498,7 +517,8 @@ TEST_F(RealQuizTest, ThreeQuestionsPlayThroughTheRealMediaLayerOnTheRealClock)
     std::vector<std::string> alerts;
     for (const PanelRecord &record : shown(PanelRecord::Kind::Alert))
         alerts.push_back(record.title.toStdString());
-    EXPECT_EQ(alerts, std::vector<std::string>{}) << "no alert, \"Could not find any music.\" above all";
+    EXPECT_EQ(alerts, std::vector<std::string>{})
+        << "no alert, \"Could not find any music.\" above all";
     EXPECT_FALSE(movieView()->isPlaying());
 }
 
