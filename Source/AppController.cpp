@@ -206,6 +206,11 @@ void AppController::awakeFromNib()
     // The answer selector follows the pointer.
     mainWindow->setMouseTracking(true);
     platform::selectTabViewItemWithIdentifier(tabView, QStringLiteral("Welcome"));
+    // Closed until the settings page appears: a game started from the hall
+    // of fame before then would be thrown onto the settings page, still
+    // running, by the delayed hand-over.
+    if (hallOfFameMenuItem)
+        hallOfFameMenuItem->setEnabled(false);
     recentlyPlayedTracks.clear();
 }
 
@@ -836,8 +841,9 @@ void AppController::_showHallOfFame(std::int32_t place)
 
 void AppController::showHallOfFame(QObject *)
 {
-    // No way out of a running quiz but "End Game".
-    if (_quizUnderway())
+    // No way out of a running quiz but "End Game", and none from the
+    // welcome page before the library is read.
+    if (_quizUnderway() || platform::selectedTabViewItemIdentifier(tabView) == u"Welcome")
         return;
     _showHallOfFame(-1);
 }

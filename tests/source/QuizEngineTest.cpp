@@ -1075,4 +1075,27 @@ TEST_F(QuizEngineTest, MonkeyKeepsTheCycleSound)
     EXPECT_GE(shown(PanelRecord::Kind::Alert).size(), 5u);
 }
 
+// --- Reaching the quiz's neighbours ---------------------------------------
+
+TEST_F(QuizEngineTest, HallOfFameIsClosedUntilTheSettingsPageAppears)
+{
+    writeLibrary(fullTracks(12));
+    m_interface = std::make_unique<MainInterface>();
+    Access::c = &controller();
+    controller().applicationDidFinishLaunching(nullptr);
+    ASSERT_EQ(page(), u"Welcome"_s);
+    auto *item = widget<QAction>("actionHallOfFame");
+    EXPECT_FALSE(item->isEnabled());
+    // Neither the menu nor a direct call leaves the welcome page, so no game
+    // can start before the hand-over and be thrown off its page by it.
+    item->trigger();
+    controller().showHallOfFame(nullptr);
+    EXPECT_EQ(page(), u"Welcome"_s);
+    m_clock.advance(5.0);
+    EXPECT_EQ(page(), u"GameSettings"_s);
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    EXPECT_EQ(page(), u"HallOfFame"_s);
+}
+
 } // namespace
