@@ -256,9 +256,16 @@ void AppController::showAboutBox(QObject *)
     aboutBoxVersionNumber->setText(aboutBoxVersionText(shortVersion, build));
     aboutBoxCopyrightNotice->setText(copyright.isValid() ? copyright.toString() : QStringLiteral(""));
 
+    // The sheet's modal run keeps the question cycle's timers going while
+    // the player can neither answer nor pause: a running game waits paused.
+    const bool pauseWhileShown = _quizUnderway() && pauseButton && platform::tag(pauseButton) == 0;
+    if (pauseWhileShown)
+        pauseGame(pauseButton);
     platform::beginSheet(aboutBoxPanel, platform::mainWindow(), this, &AppController::sheetDidEnd, nullptr);
     platform::runModalForWindow(aboutBoxPanel);
     platform::orderOut(aboutBoxPanel);
+    if (pauseWhileShown)
+        pauseGame(pauseButton);
 }
 
 void AppController::sheetButtonPressed(QObject *sender)

@@ -1098,4 +1098,41 @@ TEST_F(QuizEngineTest, HallOfFameIsClosedUntilTheSettingsPageAppears)
     EXPECT_EQ(page(), u"HallOfFame"_s);
 }
 
+TEST_F(QuizEngineTest, AboutPanelHoldsARunningGame)
+{
+    launch(fullTracks(12));
+    startQuiz();
+    runDelay();
+    runFadeIn();
+    m_clock.advance(3.0);
+    ASSERT_EQ(counter(), 7);
+    QWidget *about = &interface().aboutBoxPanel();
+    int sheets = 0;
+    m_responder.setBeforeSheet([&](QWidget *sheet) {
+        ++sheets;
+        if (sheet == about)
+            m_clock.advance(300.0);  // long enough for the whole quiz to run out
+    });
+    controller().showAboutBox(nullptr);
+    EXPECT_EQ(sheets, 1) << "no name sheet over the about panel";
+    EXPECT_EQ(Access::answered(), 0);
+    EXPECT_EQ(counter(), 7);
+    // The game goes on from where it was, running.
+    EXPECT_EQ(pauseButton()->text(), u"Pause"_s);
+    EXPECT_TRUE(selector()->enabled());
+    m_clock.advance(1.0);
+    EXPECT_EQ(counter(), 6);
+    answerCorrectly();
+    EXPECT_EQ(Access::score(), 6);
+
+    // A paused game stays paused behind the panel and after it.
+    m_clock.advance(2.0);
+    pause();
+    const double due = Access::sampleTimer()->fireDate();
+    controller().showAboutBox(nullptr);
+    EXPECT_EQ(pauseButton()->text(), u"Resume"_s);
+    EXPECT_EQ(Access::sampleTimer()->fireDate(), due);
+    EXPECT_EQ(Access::answered(), 1);
+}
+
 } // namespace
