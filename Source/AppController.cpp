@@ -19,6 +19,7 @@
 #include "platform/Documents.h"
 #include "platform/Localization.h"
 #include "platform/OpenPanel.h"
+#include "platform/PropertyList.h"
 #include "platform/Sheets.h"
 #include "platform/Timer.h"
 #include "platform/UserDefaults.h"
@@ -186,11 +187,16 @@ void AppController::connectOutlets(QMainWindow &window, QDialog &aboutPanel, QDi
 void AppController::awakeFromNib()
 {
     // The raw value: a count the store does not hold (no resource) is
-    // replaced below, so the hall of fame always finds one stored.
-    const qint64 stored = GamePreferences::store().integerForKey(GamePreferences::numberOfQuestionsKey);
+    // replaced below, so the hall of fame always finds one stored. The
+    // hall of fame files scores under the stored object's text, so only an
+    // object that is the very number of an item may stay: a text "20" (read
+    // as the registered count) or 20.5 would file scores under another count
+    // than the quiz plays.
+    const QVariant stored = GamePreferences::numberOfQuestionsObject();
+    const bool storedIsCount = platform::isNumber(stored) && stored.typeId() != QMetaType::Bool;
     int index = -1;
-    for (int i = 0; i < numberOfQuestions->count(); ++i) {
-        if (MainInterface::itemTag(*numberOfQuestions, i) == stored) {
+    for (int i = 0; storedIsCount && i < numberOfQuestions->count(); ++i) {
+        if (MainInterface::itemTag(*numberOfQuestions, i) == stored.toDouble()) {
             index = i;
             break;
         }

@@ -482,27 +482,31 @@ TEST_F(AppControllerTest, StoredNumberOfQuestionsPicksItsItemOrIsReplaced)
 {
     struct Case
     {
-        std::optional<qint64> stored;
+        QVariant stored;  // invalid: none
         int expectedIndex;
-        std::optional<qint64> expectedStored;  // what the file holds afterwards
+        QVariant expectedStored;  // what the file holds afterwards
     };
-    // The pop-up offers 5, 10, 15, ... : 15 is its third item.
+    // The pop-up offers 5, 10, 15, 20, ... : 15 is its third item.
     const Case cases[] = {
-        {15, 2, 15},       // a matching tag: selected, nothing written
-        {7, 0, 5},         // no such item: the first one's tag is stored
-        {std::nullopt, 0, 5},
+        {qlonglong(15), 2, qlonglong(15)},  // a matching tag: selected, nothing written
+        {20.0, 3, 20.0},                    // the same number as a real
+        {qlonglong(7), 0, qlonglong(5)},    // no such item: the first one's tag is stored
+        {QVariant(), 0, qlonglong(5)},
+        // A damaged file: what no item is, and what would file scores under
+        // another count than the quiz plays, is replaced too.
+        {QStringLiteral("20"), 0, qlonglong(5)},
+        {20.5, 0, qlonglong(5)},
+        {true, 0, qlonglong(5)},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.stored.value_or(-1));
+        SCOPED_TRACE(c.stored.toString().toStdString());
         UserDefaults &store = GamePreferences::store();
         store.removeObject(GamePreferences::numberOfQuestionsKey);
-        if (c.stored)
-            store.setInteger(*c.stored, GamePreferences::numberOfQuestionsKey);
+        store.setObject(c.stored, GamePreferences::numberOfQuestionsKey);
         m_interface.reset();
         auto *count = widget<QComboBox>("numberOfQuestions");
         EXPECT_EQ(count->currentIndex(), c.expectedIndex);
-        EXPECT_EQ(store.persistentDomain().value(GamePreferences::numberOfQuestionsKey).toLongLong(),
-                  *c.expectedStored);
+        EXPECT_EQ(store.persistentDomain().value(GamePreferences::numberOfQuestionsKey), c.expectedStored);
         EXPECT_EQ(page(), QStringLiteral("Welcome"));
     }
 }
