@@ -588,8 +588,10 @@ void AppController::_setupForNewQuestion()
     }
 
     QStringList answers = getPossibleAnswers(type, 4, correctAnswer);
-    correctAnswerTag = RandomInteger(0, 4);
-    answers.insert(std::min<qsizetype>(correctAnswerTag, answers.size()), correctAnswer);
+    // With fewer wrong answers than rows the right one goes no lower than
+    // just after them, and its row is the one judged and shown.
+    correctAnswerTag = std::int32_t(std::min<qsizetype>(RandomInteger(0, 4), answers.size()));
+    answers.insert(correctAnswerTag, correctAnswer);
 
     gameSelector->setGameControllerHidden(true);
     gameSelector->setEnabled(false);
