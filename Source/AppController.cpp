@@ -469,7 +469,7 @@ const QString kMovieKey = QStringLiteral("Movie");
 
 } // namespace
 
-const Track *AppController::_selectNextTrack()
+const Track *AppController::_selectNextTrack(QString &localPath)
 {
     const std::int64_t minimumSeconds = std::int64_t(GamePreferences::musicSampleTime()) +
                                         GamePreferences::musicSampleStartTime() +
@@ -486,8 +486,10 @@ const Track *AppController::_selectNextTrack()
         if (seconds < minimumSeconds)
             continue;
         const plist::Value location = track->valueForUndefinedKey("Location");
-        if (!location.isString() ||
-            platform::localPathForLocation(textOfValue(location), libraryPlace).isEmpty())
+        if (!location.isString())
+            continue;
+        localPath = platform::localPathForLocation(textOfValue(location), libraryPlace);
+        if (localPath.isEmpty())
             continue;
         recentlyPlayedTracks.insert(track);
         return track;
@@ -533,15 +535,16 @@ void AppController::_setupForNewQuestion()
     const Track *track = nullptr;
     std::shared_ptr<media::Movie> movie;
     QuestionType type = -1;
+    QString path;
     for (int attempt = 0; attempt < 5 && !movie; ++attempt) {
-        track = _selectNextTrack();
+        track = _selectNextTrack(path);
         if (!track) {
             recentlyPlayedTracks.clear();
-            track = _selectNextTrack();
+            track = _selectNextTrack(path);
         }
         if (!track)
             continue;
-        movie = media::openMovieAtLocation(textOfValue(track->valueForUndefinedKey("Location")), libraryPlace).movie;
+        movie = media::openMovieAtPath(path).movie;
         if (!movie)
             continue;
         // A track that allows no question is refused like one that does not

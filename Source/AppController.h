@@ -148,7 +148,9 @@ private:
 
     // Question set-up.
     void _setupForNewQuestion();
-    const Track *_selectNextTrack();
+    // A track to ask about, or null; `localPath` is where its file lies, so
+    // the location is resolved once.
+    const Track *_selectNextTrack(QString &localPath);
     void _setupForQuestionType(QuestionType type);
     QStringList getPossibleAnswers(QuestionType type, std::int32_t count, const QString &avoid) const;
     // The kind the track and the playlist allow, or -1 when no question can
