@@ -340,8 +340,7 @@ void AppController::startQuiz(QObject *)
     savedQuestion.clear();
     // Nothing of an earlier game may still sound or fire.
     movieView->stop();
-    sampleTimer->invalidate();
-    sampleTimer = nullptr;
+    _dropSampleTimer();
 
     totalQuestions = GamePreferences::numberOfQuestions();
     score = 0;
@@ -392,12 +391,17 @@ void AppController::pauseGame(QObject *sender)
 void AppController::endGame(QObject *)
 {
     movieView->stop();
-    sampleTimer->invalidate();
-    sampleTimer = nullptr;
+    _dropSampleTimer();
     // The open question is dropped, not judged: nothing may answer it later.
     gameSelector->setEnabled(false);
     currentTrack = nullptr;
     _showHallOfFame(-1);
+}
+
+void AppController::_dropSampleTimer()
+{
+    sampleTimer->invalidate();
+    sampleTimer = nullptr;
 }
 
 void AppController::_updateStatsAndScore()
@@ -601,8 +605,7 @@ void AppController::_setupForNewQuestion()
     gameSelector->setValue(answers);
     setStyledText(*questionField, StyledString::attributedStringWithQuestion(question));
 
-    sampleTimer->invalidate();
-    sampleTimer = nullptr;
+    _dropSampleTimer();
     sampleTimer = platform::Timer::scheduledTimer(2.0, this, &AppController::questionDelayTimer,
                                                   QVariantMap{{kMovieKey, QVariant::fromValue(movie)}}, false);
 }
@@ -611,8 +614,7 @@ void AppController::_showNoMusicAlert()
 {
     questionField->setText(QStringLiteral(""));
     currentTrack = nullptr;
-    sampleTimer->invalidate();
-    sampleTimer = nullptr;
+    _dropSampleTimer();
     const std::unique_ptr<QDialog> alert = platform::getAlertPanel(
         tr("Could not find any music."),
         tr("Tonrix was unable to locate any music to play. Please verify that your iTunes music library is accessible."),
@@ -679,7 +681,7 @@ void AppController::fadeInStep(platform::Timer *timer)
         return;
     }
     const std::int32_t sampleTime = GamePreferences::musicSampleTime();
-    sampleTimer->invalidate();
+    _dropSampleTimer();
     sampleTimer = platform::Timer::scheduledTimer(sampleTime / countdownBar->maxValue(), this,
                                                   &AppController::countdownTimer, {}, true);
     setVolume(*movie, 256);
@@ -704,8 +706,7 @@ void AppController::fadeOutStep(platform::Timer *timer)
         setVolume(*movie, std::int16_t(newVolume));
         return;
     }
-    sampleTimer->invalidate();
-    sampleTimer = nullptr;
+    _dropSampleTimer();
     movieView->stop();
     sampleTimer = platform::Timer::scheduledTimer(1.0, this, &AppController::questionTimer, {}, false);
 }
@@ -727,8 +728,7 @@ void AppController::countdownTimer(platform::Timer *)
     countdownBar->setDoubleValue(countdownBar->maxValue() - left);
     countdownCounter->setText(QString::number(left));
     if (left <= 0) {
-        sampleTimer->invalidate();
-        sampleTimer = nullptr;
+        _dropSampleTimer();
         _questionAnswered(2);
     }
 }
@@ -748,8 +748,7 @@ void AppController::_questionAnswered(AnswerResult result)
     gameSelector->setCorrectAnswerRow(correctAnswerTag);
     if (result == 1)
         gameSelector->setIncorrectAnswerRow(gameSelector->selectedRow());
-    sampleTimer->invalidate();
-    sampleTimer = nullptr;
+    _dropSampleTimer();
     _startFadeOut();
     if (currentTrack)
         _showCorrectInfo(*currentTrack);

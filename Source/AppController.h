@@ -159,6 +159,8 @@ private:
     void _showNoMusicAlert();
 
     // Sample playback and fades: the handlers of `sampleTimer`'s phases.
+    // Stops the pending phase, whatever it is, and forgets its timer.
+    void _dropSampleTimer();
     void questionDelayTimer(platform::Timer *timer);
     void _startMovieSampleWithMovie(std::shared_ptr<media::Movie> movie);
     void fadeInStep(platform::Timer *timer);
