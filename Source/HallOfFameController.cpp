@@ -1,5 +1,7 @@
 #include "HallOfFameController.h"
 
+#include "GamePreferences.h"
+
 #include "platform/UserDefaults.h"
 
 #include <cmath>
@@ -8,8 +10,6 @@
 
 namespace {
 
-const QString hallOfFameKey = QStringLiteral("HallOfFame");
-const QString defaultHallOfFameKey = QStringLiteral("DefaultHallOfFame");
 const QString nameKey = QStringLiteral("Name");
 const QString scoreKey = QStringLiteral("Score");
 
@@ -139,7 +139,7 @@ HallOfFameController::Table &HallOfFameController::hallOfFame()
 {
     if (!m_hallOfFame) {
         Table table;
-        const QVariant stored = _defaults().objectForKey(hallOfFameKey);
+        const QVariant stored = _defaults().objectForKey(GamePreferences::hallOfFameKey);
         if (stored.typeId() == QMetaType::QVariantMap) {
             const QVariantMap lists = stored.toMap();
             for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
@@ -160,7 +160,7 @@ HallOfFameController::List &HallOfFameController::_listForKey(const QString &key
         return *it;
     // Without a default table (or with one that holds nothing usable) a
     // new list starts empty.
-    auto it = table.insert(key, listOfValue(_defaults().objectForKey(defaultHallOfFameKey)));
+    auto it = table.insert(key, listOfValue(_defaults().objectForKey(GamePreferences::defaultHallOfFameKey)));
     _writeHallOfFame();
     return *it;
 }
@@ -178,7 +178,7 @@ void HallOfFameController::_writeHallOfFame()
     // The preferences replace their file atomically, so an interrupted
     // write leaves the previous table whole. A failed write keeps the
     // table in memory, which stays the truth for the rest of the run.
-    _defaults().setObject(lists, hallOfFameKey);
+    _defaults().setObject(lists, GamePreferences::hallOfFameKey);
 }
 
 bool HallOfFameController::canEnterWithScore(qint64 score, const QVariant &numberOfQuestions,
