@@ -82,29 +82,18 @@ QVariant playlistIDObject(const plist::Value &value)
     return {};
 }
 
-bool isIntegral(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Equality of two numbers, as numbers: 7 equals 7.0; a text never equals a
 // number, and nothing equals nothing.
 bool sameNumber(const QVariant &a, const QVariant &b)
 {
-    if (isIntegral(a) && isIntegral(b))
+    if (!platform::isNumber(a) || !platform::isNumber(b))
+        return false;
+    const auto isReal = [](const QVariant &value) {
+        return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+    };
+    if (!isReal(a) && !isReal(b))
         return a.toLongLong() == b.toLongLong();
-    const bool aNumber = isIntegral(a) || a.typeId() == QMetaType::Double || a.typeId() == QMetaType::Float;
-    const bool bNumber = isIntegral(b) || b.typeId() == QMetaType::Double || b.typeId() == QMetaType::Float;
-    return aNumber && bNumber && a.toDouble() == b.toDouble();
+    return a.toDouble() == b.toDouble();
 }
 
 // The value of an information key, when present and not empty.
