@@ -231,25 +231,45 @@ bool AudioDecoder::decodesAudio()
 bool AudioDecoder::setOutputFormat(const AudioFormat &format)
 {
     m_output = format;
+    m_resampler.reset();
+    return configureResampler(m_codec->ch_layout, m_codec->sample_fmt, m_codec->sample_rate);
+}
+
+bool AudioDecoder::resamplerTakes(const AVFrame &frame) const
+{
+    return frame.format == m_resamplerFormat && frame.sample_rate == m_resamplerRate &&
+           av_channel_layout_compare(&frame.ch_layout, m_resamplerLayout.get()) == 0;
+}
+
+bool AudioDecoder::configureResampler(const AVChannelLayout &layout, int sampleFormat, int rate)
+{
+    m_resamplerFormat = sampleFormat;
+    m_resamplerRate = rate;
+    av_channel_layout_uninit(m_resamplerLayout.get());
+    if (av_channel_layout_copy(m_resamplerLayout.get(), &layout) < 0)
+        return false;
     ff::ChannelLayout outLayout;
-    av_channel_layout_default(outLayout.get(), format.channels);
+    av_channel_layout_default(outLayout.get(), m_output.channels);
     ff::ChannelLayout inLayout;
-    if (m_codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-        av_channel_layout_default(inLayout.get(), m_codec->ch_layout.nb_channels);
-    else if (av_channel_layout_copy(inLayout.get(), &m_codec->ch_layout) < 0)
+    if (layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(inLayout.get(), layout.nb_channels);
+    else if (av_channel_layout_copy(inLayout.get(), &layout) < 0)
         return false;
     SwrContext *resampler = nullptr;
-    if (swr_alloc_set_opts2(&resampler, outLayout.get(), AV_SAMPLE_FMT_FLT, format.rate,
-                            inLayout.get(), m_codec->sample_fmt, m_codec->sample_rate, 0,
-                            nullptr) < 0)
+    if (swr_alloc_set_opts2(&resampler, outLayout.get(), AV_SAMPLE_FMT_FLT, m_output.rate,
+                            inLayout.get(), AVSampleFormat(sampleFormat), rate, 0, nullptr) < 0)
         return false;
     m_resampler.reset(resampler);
     // A mono track sounds at its own level on every speaker, not 3 dB down.
-    if (m_codec->ch_layout.nb_channels == 1) {
-        const std::vector<double> everySpeaker(std::size_t(format.channels), 1.0);
+    if (layout.nb_channels == 1) {
+        const std::vector<double> everySpeaker(std::size_t(m_output.channels), 1.0);
         swr_set_matrix(resampler, everySpeaker.data(), 1);
     }
-    return swr_init(resampler) >= 0;
+    if (swr_init(resampler) < 0) {
+        m_resampler.reset();
+        return false;
+    }
+    return true;
 }
 
 void AudioDecoder::seekBefore(std::int64_t frame, std::int64_t extraPreroll)
@@ -365,13 +385,27 @@ void AudioDecoder::takeFrame(const AVFrame &frame)
         }
     }
     const std::int64_t begin = std::max(first, m_nextFrame);
-    const std::int64_t end = std::min<std::int64_t>(first + frame.nb_samples, m_info.lengthFrames);
+    // Positions count frames at the rate the stream opened with.
+    const std::int64_t span = av_rescale(frame.nb_samples, m_info.sampleRate, frame.sample_rate);
+    const std::int64_t end = std::min<std::int64_t>(first + span, m_info.lengthFrames);
     if (end <= begin) {
         if (first >= m_info.lengthFrames)
             finish();
         return;
     }
-    const int skip = int(begin - first);
+    // The decoder may change the layout, sample format or rate between
+    // frames (joined MP3 files do): the resampler follows, after handing
+    // out what it holds of the old format.
+    if (!resamplerTakes(frame)) {
+        convert(nullptr, 0);
+        if (!configureResampler(frame.ch_layout, frame.format, frame.sample_rate)) {
+            finish();
+            return;
+        }
+    }
+    const int skip = int(av_rescale(begin - first, frame.sample_rate, m_info.sampleRate));
+    const int count = std::min(frame.nb_samples - skip,
+                               int(av_rescale(end - begin, frame.sample_rate, m_info.sampleRate)));
     const int bytesPerSample = av_get_bytes_per_sample(AVSampleFormat(frame.format));
     const bool planar = av_sample_fmt_is_planar(AVSampleFormat(frame.format));
     const int channels = frame.ch_layout.nb_channels;
@@ -386,13 +420,16 @@ void AudioDecoder::takeFrame(const AVFrame &frame)
         planes[plane] = frame.extended_data[plane] +
                         std::size_t(skip) * bytesPerSample * (planar ? 1 : channels);
     m_nextFrame = end;
-    convert(planes, int(end - begin));
+    if (count > 0)
+        convert(planes, count);
     if (end >= m_info.lengthFrames)
         finish();
 }
 
 void AudioDecoder::convert(const std::uint8_t **input, int frames)
 {
+    if (!m_resampler)
+        return;
     const int capacity = swr_get_out_samples(m_resampler.get(), frames);
     if (capacity <= 0)
         return;

@@ -58,6 +58,8 @@ private:
     std::int64_t scanPacketFrames();
     bool decodesAudio();
     void decodeMore();
+    bool configureResampler(const AVChannelLayout &layout, int sampleFormat, int rate);
+    bool resamplerTakes(const AVFrame &frame) const;
     void takeFrame(const AVFrame &frame);
     std::int64_t firstFrameIndex(const AVFrame &frame) const;
     void convert(const std::uint8_t **input, int frames);
@@ -67,6 +69,10 @@ private:
     ff::FormatContext m_format;
     ff::CodecContext m_codec;
     ff::Resampler m_resampler;
+    // What the resampler was set up to take; frames may differ mid-stream.
+    ff::ChannelLayout m_resamplerLayout;
+    int m_resamplerFormat = AV_SAMPLE_FMT_NONE;
+    int m_resamplerRate = 0;
     ff::Packet m_packet;
     ff::Frame m_frame;
     int m_streamIndex = -1;

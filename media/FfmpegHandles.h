@@ -49,6 +49,7 @@ public:
     ChannelLayout &operator=(const ChannelLayout &) = delete;
     ~ChannelLayout() { av_channel_layout_uninit(&m_layout); }
     AVChannelLayout *get() { return &m_layout; }
+    const AVChannelLayout *get() const { return &m_layout; }
 
 private:
     AVChannelLayout m_layout{};

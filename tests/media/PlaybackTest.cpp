@@ -254,3 +254,47 @@ TEST(Playback, ResampledAndDownmixedTracksPlayAtTheRightPace)
         EXPECT_NEAR(movie->time(), 900, 1);
     }
 }
+
+TEST(Playback, Mp3FormatChangesMidFilePlayAtTheRightPaceOnBothSpeakers)
+{
+    struct Case
+    {
+        const char *name;
+        bool secondHalfMono;
+    };
+    for (const Case &test :
+         {Case{"stereo-then-mono.mp3", true}, Case{"mono-then-stereo.mp3", false},
+          Case{"stereo-then-22k.mp3", true}}) {
+        SCOPED_TRACE(test.name);
+        MediaRig rig(44100);
+        const auto movie = rig.open(QString::fromLatin1(test.name));
+        ASSERT_TRUE(movie);
+        media::MovieView view;
+        startSample(view, movie, 0, 256);
+        const std::vector<float> heard = rig.play(*movie, 4 * 44100);
+        // As long as the ffmpeg tool decodes it: each half at its own pace.
+        const std::size_t reference =
+            tones::referenceDecode(QString::fromLatin1(test.name), 44100).size();
+        EXPECT_NEAR(double(heard.size()) / 2, double(reference) / 2, 64);
+        EXPECT_FALSE(view.isPlaying());
+
+        // Well inside the second half.
+        float peakLeft = 0;
+        float peakRight = 0;
+        float largestDifference = 0;
+        for (std::size_t frame = 2 * 44100;
+             frame < std::size_t(2.8 * 44100) && frame * 2 + 1 < heard.size(); ++frame) {
+            const float left = heard[frame * 2];
+            const float right = heard[frame * 2 + 1];
+            peakLeft = std::max(peakLeft, std::abs(left));
+            peakRight = std::max(peakRight, std::abs(right));
+            largestDifference = std::max(largestDifference, std::abs(left - right));
+        }
+        EXPECT_NEAR(peakLeft, 0.5f, 0.08f);
+        EXPECT_NEAR(peakRight, 0.5f, 0.08f);
+        if (test.secondHalfMono)
+            EXPECT_LT(largestDifference, 1e-6f);
+        else
+            EXPECT_GT(largestDifference, 0.1f);
+    }
+}

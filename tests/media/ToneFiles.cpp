@@ -16,6 +16,7 @@ const QString kIndex = QStringLiteral("aevalsrc=exprs='mod(n\\,32768)/32768|floo
 const QString kChirp =
     QStringLiteral("aevalsrc=exprs='0.5*sin(2*PI*(200*t+300*t*t))|0.5*sin(2*PI*(250*t+250*t*t))'");
 const QString kConstant = QStringLiteral("aevalsrc=exprs='0.5|0.5'");
+const QString kMonoTone = QStringLiteral("aevalsrc=exprs='0.5*sin(2*PI*440*t)'");
 
 struct Recipe
 {
@@ -59,6 +60,13 @@ std::vector<Recipe> recipes()
         {QStringLiteral("constant48.wav"), kConstant, 48000, 3, split("-c:a pcm_s16le")},
         {QStringLiteral("short.wav"), kChirp, 44100, 0.5, split("-c:a pcm_s16le")},
         {QStringLiteral("almost3.wav"), kChirp, 44100, 2.999, split("-c:a pcm_s16le")},
+        // Halves of MP3 files whose format changes in the middle (joined below).
+        {QStringLiteral("part-stereo.mp3"), kChirp, 44100, 1.5,
+         split("-c:a libmp3lame -write_xing 0")},
+        {QStringLiteral("part-mono.mp3"), kMonoTone, 44100, 1.5,
+         split("-c:a libmp3lame -write_xing 0")},
+        {QStringLiteral("part-mono22k.mp3"), kMonoTone, 22050, 1.5,
+         split("-c:a libmp3lame -write_xing 0")},
         {QStringLiteral("cenc.m4a"), kChirp, 44100, 1,
          split("-c:a aac -encryption_scheme cenc-aes-ctr -encryption_key "
                "00112233445566778899aabbccddeeff "
@@ -136,6 +144,18 @@ void generate(const QString &dir)
     mp3.open(QIODevice::ReadOnly);
     const QByteArray mp3Bytes = mp3.readAll();
     writeFile(dir + QStringLiteral("/truncated.mp3"), mp3Bytes.left(mp3Bytes.size() / 2));
+    const auto join = [&dir](const char *first, const char *second, const char *to) {
+        QByteArray bytes;
+        for (const char *part : {first, second}) {
+            QFile file(dir + QLatin1Char('/') + QLatin1String(part));
+            file.open(QIODevice::ReadOnly);
+            bytes += file.readAll();
+        }
+        writeFile(dir + QLatin1Char('/') + QLatin1String(to), bytes);
+    };
+    join("part-stereo.mp3", "part-mono.mp3", "stereo-then-mono.mp3");
+    join("part-mono.mp3", "part-stereo.mp3", "mono-then-stereo.mp3");
+    join("part-stereo.mp3", "part-mono22k.mp3", "stereo-then-22k.mp3");
     writeWithSampleEntry(dir + QStringLiteral("/chirp.m4a"), dir + QStringLiteral("/drms.m4p"),
                          "drms");
     writeWithSampleEntry(dir + QStringLiteral("/chirp.m4a"), dir + QStringLiteral("/drmi.m4a"),
