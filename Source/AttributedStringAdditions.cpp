@@ -90,7 +90,10 @@ void drawStyledString(QPainter &painter, const QRectF &rect, const StyledString 
     painter.setFont(styled.attributes.effectiveFont());
     painter.setPen(styled.attributes.effectiveColor());
     QTextOption option = styled.attributes.paragraphStyle.value_or(QTextOption());
-    option.setAlignment(styled.attributes.alignment() | Qt::AlignVCenter);
+    // Centred when it fits; a text taller than the rectangle starts at its
+    // top, so that its first lines stay readable and only the end is cut.
+    const QRectF needed = painter.boundingRect(QRectF(rect.topLeft(), QSizeF(rect.width(), 0)), styled.text, option);
+    option.setAlignment(styled.attributes.alignment() | (needed.height() <= rect.height() ? Qt::AlignVCenter : Qt::AlignTop));
     painter.drawText(rect, styled.text, option);
     painter.restore();
 }

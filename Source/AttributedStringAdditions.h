@@ -55,5 +55,6 @@ inline constexpr Qt::Alignment StyledTextNatural = Qt::AlignLeading;
 void setStyledText(QLabel &label, const StyledString &styled);
 
 // Draws a styled string into a rectangle with its font, colour and paragraph
-// style, word-wrapped, vertically centred. The painter's state is restored.
+// style, word-wrapped: vertically centred when it fits, else from
+// the top. The painter's state is restored.
 void drawStyledString(QPainter &painter, const QRectF &rect, const StyledString &styled);

@@ -1,6 +1,8 @@
 #include "AttributedStringAdditions.h"
 
+#include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -28,6 +30,19 @@ void expectDefaultParagraphStyleWith(const TextAttributes &attributes, Qt::Align
     EXPECT_EQ(attributes.paragraphStyle->flags(), defaults.flags());
     EXPECT_EQ(attributes.paragraphStyle->tabStopDistance(), defaults.tabStopDistance());
     EXPECT_EQ(attributes.paragraphStyle->textDirection(), defaults.textDirection());
+}
+
+// The bounds of the clearly red pixels of an image.
+QRect redInk(const QImage &image)
+{
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.red() > 200 && pixel.green() < 100 && pixel.blue() < 100)
+                ink |= QRect(x, y, 1, 1);
+        }
+    return ink;
 }
 
 } // namespace
@@ -120,11 +135,22 @@ TEST(StyledText, LabelAndPainterShowTheStyledString)
     EXPECT_EQ(painter.pen(), penBefore);
     painter.end();
 
-    bool anyRed = false;
-    for (int y = 0; y < image.height() && !anyRed; ++y)
-        for (int x = 0; x < image.width() && !anyRed; ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            anyRed = pixel.red() > 200 && pixel.green() < 100 && pixel.blue() < 100;
-        }
-    EXPECT_TRUE(anyRed);
+    // A text that fits is centred in the rectangle.
+    const QRect ink = redInk(image);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_NEAR(ink.top(), image.height() - 1 - ink.bottom(), 3);
+
+    // One taller than the rectangle starts at its top: the first line is
+    // whole and only the last ones are cut. Centred, its first line would
+    // be cut by the top edge.
+    const qreal lineHeight = QFontMetricsF(QApplication::font()).height();
+    QImage tall(200, int(1.5 * lineHeight), QImage::Format_ARGB32);
+    tall.fill(Qt::white);
+    QPainter tallPainter(&tall);
+    drawStyledString(tallPainter, QRectF(tall.rect()),
+                     StyledString::attributedStringWithAnswer(QStringLiteral("WWWWWWWW\ni\ni"), red));
+    tallPainter.end();
+    const QRect tallInk = redInk(tall);
+    EXPECT_GT(tallInk.top(), 0) << "nothing of the first line lies above the top edge";
+    EXPECT_GT(tallInk.width(), 60) << "the wide first line is shown";
 }
