@@ -65,6 +65,11 @@ void RealClock::fireDue()
     std::function<void()> callback;
     while (m_queue.takeDue(limit, before, when, callback)) {
         std::function<void()> running = std::move(callback);
+        // Armed for what is left before the callback runs: a callback that
+        // opens a modal run would otherwise hold every later timer back
+        // until that run ends. takeDue has taken its entry out, so a pass
+        // started inside the modal run does not run it again.
+        arm();
         running();
     }
     arm();

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -122,6 +124,33 @@ TEST_F(PanelsTest, TimersFireInsideTheModalRun)
         }
     }, {}, true);
     EXPECT_EQ(runSheet(&sheet.panel), 1);
+    EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(PanelsTest, TimersFireInsideAModalRunOpenedByADelayedMessage)
+{
+    // The game opens its alerts from delayed messages; the clock must go on
+    // delivering while such a callback is still running.
+    platform::RealClock clock;
+    platform::ScopedClock scope(clock);
+    NameSheet sheet(controller);
+    int ticks = 0;
+    platform::TimerRef timer = platform::Timer::scheduledTimer(0.001, [&](platform::Timer *t) {
+        if (++ticks == 3) {
+            t->invalidate();
+            sheet.ok->click();
+        }
+    }, {}, true);
+    // Outside the clock, so a clock that stays quiet fails the test instead of hanging it.
+    QTimer::singleShot(10000, sheet.cancel, [&] { sheet.cancel->click(); });
+    int code = -1;
+    QEventLoop outer;
+    platform::performAfterDelay(0.0, [&] {
+        code = runSheet(&sheet.panel);
+        outer.quit();
+    });
+    outer.exec();
+    EXPECT_EQ(code, 1);
     EXPECT_EQ(ticks, 3);
 }
 
