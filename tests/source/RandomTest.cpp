@@ -211,6 +211,28 @@ TEST(Random, IntegerFromKnownValue)
             }
         }
     }
+
+    // Values where one rounding (a fused multiply-add) and two (a product,
+    // then a sum) give different integers: the fused one is the rule.
+    struct Case
+    {
+        int32_t low;
+        int32_t high;
+        int32_t numerator;  // of u = numerator / 2^24
+        int32_t expected;   // two roundings would give the next one over
+    };
+    for (const Case c : {Case{0, 9, 3355443, 1}, Case{0, 9, 6710886, 3}, Case{0, 6, 11983725, 4},
+                         Case{0, 9, 11744051, 7}}) {
+        // A state whose next value is exactly u: the lags hold u and 0, the
+        // correction runs down to 0.
+        RandomState state;
+        state.i97 = 96;
+        state.j97 = 32;
+        state.u[96] = static_cast<float>(c.numerator) / 16777216.0f;
+        state.u[32] = 0.0f;
+        state.c = state.cd;
+        EXPECT_EQ(RandomStateInteger(state, c.low, c.high), c.expected) << c.numerator;
+    }
 }
 
 TEST(Random, IntegerAtTheEndsOfTheRangeStaysDefined)
