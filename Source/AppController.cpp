@@ -9,6 +9,7 @@
 #include "MainInterface.h"
 #include "MovieAdditions.h"
 #include "Random.h"
+#include "SampleFade.h"
 
 #include "media/Movie.h"
 #include "platform/Alerts.h"
@@ -655,7 +656,7 @@ void AppController::_startMovieSampleWithMovie(std::shared_ptr<media::Movie> mov
     const double fadeInTime = GamePreferences::musicFadeInTime();
     const std::int32_t steps = GamePreferences::musicFadeSteps();
     sampleTimer = platform::Timer::scheduledTimer(fadeInTime / steps, this, &AppController::fadeInStep,
-                                                  QVariant(256 / steps), true);
+                                                  QVariant(fadeVolumeStep(steps)), true);
 }
 
 void AppController::fadeInStep(platform::Timer *timer)
@@ -664,8 +665,8 @@ void AppController::fadeInStep(platform::Timer *timer)
     const std::shared_ptr<media::Movie> &movie = movieView->movie();
     if (!movie)
         return;
-    const int newVolume = volume(*movie) + step;
-    if (newVolume <= 255) {
+    const int newVolume = nextFadeInVolume(volume(*movie), step);
+    if (newVolume < kFullSampleVolume) {
         setVolume(*movie, std::int16_t(newVolume));
         return;
     }
@@ -673,7 +674,7 @@ void AppController::fadeInStep(platform::Timer *timer)
     _dropSampleTimer();
     sampleTimer = platform::Timer::scheduledTimer(sampleTime / countdownBar->maxValue(), this,
                                                   &AppController::countdownTimer, {}, true);
-    setVolume(*movie, 256);
+    setVolume(*movie, std::int16_t(newVolume));
 }
 
 void AppController::_startFadeOut()
@@ -681,7 +682,7 @@ void AppController::_startFadeOut()
     const double fadeOutTime = GamePreferences::musicFadeOutTime();
     const std::int32_t steps = GamePreferences::musicFadeSteps();
     sampleTimer = platform::Timer::scheduledTimer(fadeOutTime / steps, this, &AppController::fadeOutStep,
-                                                  QVariant(256 / steps), true);
+                                                  QVariant(fadeVolumeStep(steps)), true);
 }
 
 void AppController::fadeOutStep(platform::Timer *timer)

@@ -3,6 +3,7 @@
 #include "InspectCommands.h"
 
 #include "MovieAdditions.h"
+#include "SampleFade.h"
 #include "media/AudioOutput.h"
 #include "media/FfmpegMovie.h"
 #include "media/Movie.h"
@@ -154,22 +155,18 @@ int inspectPlay(const QStringList &arguments)
     view.setMovie(opened.movie);
     view.start();
     setMovieTimeInSeconds(movie, std::int32_t(start));
-    setVolume(movie, fadeIn > 0 ? 0 : 256);
+    setVolume(movie, fadeIn > 0 ? 0 : kFullSampleVolume);
 
-    // The game's fade-in: the volume rises by 256 / K every F / K seconds,
-    // and the tick that would reach or pass 256 sets 256.
+    // The game's fade-in, one step every F / K seconds.
     QTimer fade;
     fade.setTimerType(Qt::PreciseTimer);
     fade.setInterval(int(fadeIn * 1000.0 / steps + 0.5));
-    const int step = 256 / steps;
+    const int step = fadeVolumeStep(steps);
     QObject::connect(&fade, &QTimer::timeout, [&] {
-        const int next = volume(movie) + step;
-        if (next >= 256) {
+        const int next = nextFadeInVolume(volume(movie), step);
+        if (next >= kFullSampleVolume)
             fade.stop();
-            setVolume(movie, 256);
-        } else {
-            setVolume(movie, std::int16_t(next));
-        }
+        setVolume(movie, std::int16_t(next));
     });
     if (fadeIn > 0)
         fade.start();
