@@ -24,7 +24,7 @@ struct UserDefaults::State
 
     void load();
     void keepDamagedFile();
-    bool write(const QVariantMap &values);
+    void write();
     const QVariant *lookUp(const QString &key);
 };
 
@@ -54,16 +54,16 @@ void UserDefaults::State::keepDamagedFile()
     damagedKept = !QFileInfo::exists(path) || QFile::rename(path, aside);
 }
 
-bool UserDefaults::State::write(const QVariantMap &values)
+void UserDefaults::State::write()
 {
     keepDamagedFile();
     if (damaged && !damagedKept) {
         lastError = QStringLiteral("the damaged preferences file could not be moved aside");
-        return false;
+        return;
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
     lastError.clear();
-    return writePropertyList(path, values, &lastError);
+    writePropertyList(path, stored, &lastError);
 }
 
 const QVariant *UserDefaults::State::lookUp(const QString &key)
@@ -195,13 +195,17 @@ void UserDefaults::setObject(const QVariant &value, const QString &key)
         removeObject(key);
         return;
     }
+    const QVariant stored = storedForm(value);
+    if (!toXmlPropertyList(stored)) {
+        m_state->lastError = QStringLiteral("a property list cannot store this value");
+        return;
+    }
     m_state->load();
-    QVariantMap values = m_state->stored;
-    values.insert(storedForm(key).toString(), storedForm(value));
-    // The table changes in memory only when it reached the file, so what
-    // the game reads is always what a restart would read.
-    if (m_state->write(values))
-        m_state->stored = std::move(values);
+    // The table changes in memory even when the file cannot take it (a
+    // read-only or full disk): the player's choice holds for this run
+    // instead of springing back, and the next write that succeeds stores it.
+    m_state->stored.insert(storedForm(key).toString(), stored);
+    m_state->write();
 }
 
 void UserDefaults::setInteger(qint64 value, const QString &key)
@@ -222,12 +226,9 @@ void UserDefaults::setBool(bool value, const QString &key)
 void UserDefaults::removeObject(const QString &key)
 {
     m_state->load();
-    if (!m_state->stored.contains(key))
+    if (m_state->stored.remove(key) == 0)
         return;
-    QVariantMap values = m_state->stored;
-    values.remove(key);
-    if (m_state->write(values))
-        m_state->stored = std::move(values);
+    m_state->write();
 }
 
 QVariantMap UserDefaults::persistentDomain() const

@@ -63,15 +63,17 @@ public:
     // Each write goes to the file before it returns. A value a property list
     // cannot hold (see toXmlPropertyList) is refused and nothing changes;
     // characters XML cannot carry are stored as U+FFFD (see storedForm), and
-    // what is read back afterwards is what was stored. Setting an invalid
-    // QVariant removes the key.
+    // what is read back afterwards is what was stored. When the file cannot
+    // be written the change is still read back in this run, lastError()
+    // says why, and the next write that succeeds stores the whole table.
+    // Setting an invalid QVariant removes the key.
     void setObject(const QVariant &value, const QString &key);
     void setInteger(qint64 value, const QString &key);
     void setFloat(double value, const QString &key);
     void setBool(bool value, const QString &key);
     void removeObject(const QString &key);
 
-    // The stored values alone (what the file holds), without the defaults.
+    // The stored values alone (what the file holds once written), without the defaults.
     QVariantMap persistentDomain() const;
     // True when the file existed but could not be read.
     bool fileWasDamaged() const;

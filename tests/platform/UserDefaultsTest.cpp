@@ -253,13 +253,26 @@ TEST_F(UserDefaultsTest, WhatIsReadAfterAWriteIsWhatARestartReads)
     EXPECT_EQ(stored, QStringLiteral("Ann") + QChar(QChar::ReplacementCharacter) + QStringLiteral("[0m") + QChar(QChar::ReplacementCharacter));
 }
 
-TEST_F(UserDefaultsTest, UnwritableFolderKeepsTheOldValueAndSaysWhy)
+TEST_F(UserDefaultsTest, UnwritableFolderStillChangesTheValueForThisRunAndSaysWhy)
 {
-    writeFile(folder.filePath(QStringLiteral("blocker")), "a file where a folder should be");
-    UserDefaults defaults(folder.filePath(QStringLiteral("blocker/Preferences.plist")));
+    const QString blocker = folder.filePath(QStringLiteral("blocker"));
+    writeFile(blocker, "a file where a folder should be");
+    const QString blocked = blocker + QStringLiteral("/Preferences.plist");
+    UserDefaults defaults(blocked);
     defaults.setInteger(3, QStringLiteral("Key"));
+    defaults.setInteger(4, QStringLiteral("Gone"));
+    defaults.removeObject(QStringLiteral("Gone"));
     EXPECT_FALSE(defaults.lastError().isEmpty());
-    EXPECT_EQ(defaults.integerForKey(QStringLiteral("Key")), 0);   // what a restart would read
+    EXPECT_EQ(defaults.integerForKey(QStringLiteral("Key")), 3);   // no springing back
+    EXPECT_FALSE(defaults.objectForKey(QStringLiteral("Gone")).isValid());
+
+    // Once the folder can be made, the next write stores the whole table.
+    ASSERT_TRUE(QFile::remove(blocker));
+    defaults.setInteger(5, QStringLiteral("Later"));
+    EXPECT_TRUE(defaults.lastError().isEmpty()) << defaults.lastError().toStdString();
+    EXPECT_EQ(UserDefaults(blocked).persistentDomain(),
+              (QVariantMap{{QStringLiteral("Key"), QVariant::fromValue<qlonglong>(3)},
+                           {QStringLiteral("Later"), QVariant::fromValue<qlonglong>(5)}}));
 }
 
 TEST(StandardUserDefaultsTest, LivesInTheConfigurationFolderOfTheTest)
