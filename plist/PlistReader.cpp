@@ -528,7 +528,7 @@ Tag Reader::readTag()
         case 'k': element = Element::Key; break;
         case 's': element = Element::String; break;
         case 'i': element = Element::Integer; break;
-        case 'd': element = name[1] == 'i' ? Element::Dict : name[2] == 't' ? Element::Date : Element::Data; break;
+        case 'd': element = name[1] == 'i' ? Element::Dict : name[3] == 'e' ? Element::Date : Element::Data; break;
         case 't': element = Element::True; break;
         case 'f': element = Element::False; break;
         case 'a': element = Element::Array; break;
