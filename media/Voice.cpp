@@ -150,27 +150,53 @@ void Voice::decode()
     }
 }
 
+void Voice::startGeneration(std::uint32_t generation, float gain)
+{
+    m_renderGeneration = generation;
+    m_renderPlaying = true;
+    m_renderFinished = false;
+    m_renderStopping = false;
+    m_switching = false;
+    m_renderFrames = 0;
+    m_firstFramePending = true;
+    // Sound that starts mid-wave would click: it rises over the ramp.
+    m_gain = 0;
+    m_targetGain = gain;
+    m_gainStep = gain / m_rampFrames;
+}
+
+void Voice::fadeOut()
+{
+    m_targetGain = 0;
+    m_gainStep = m_gain / m_rampFrames;
+}
+
 void Voice::takeCommands()
 {
     while (const Command *command = m_commands.front()) {
         switch (command->type) {
         case Command::Play:
-            m_renderGeneration = command->generation;
-            m_renderPlaying = true;
-            m_renderFinished = false;
-            m_renderStopping = false;
-            m_renderFrames = 0;
-            m_gain = m_targetGain = command->gain;
-            m_gainStep = 0;
+            if (m_renderPlaying && m_gain > 0) {
+                // What is heard fades out before the new position comes in.
+                m_switching = true;
+                m_renderStopping = false;
+                m_switchGeneration = command->generation;
+                m_switchGain = command->gain;
+                fadeOut();
+            } else {
+                startGeneration(command->generation, command->gain);
+            }
             break;
         case Command::Stop:
             // Cutting the sound off mid-wave would click: it fades out first.
+            m_switching = false;
             m_renderStopping = m_renderPlaying;
-            m_targetGain = 0;
-            m_gainStep = m_gain / m_rampFrames;
+            fadeOut();
             break;
         case Command::Gain:
-            if (m_renderStopping)
+            if (m_switching)
+                m_switchGain = command->gain;
+            if (m_renderStopping || m_switching)
                 break;
             m_targetGain = command->gain;
             m_gainStep = std::abs(m_targetGain - m_gain) / m_rampFrames;
@@ -195,26 +221,37 @@ void Voice::render(float *out, int frames)
     if (!m_renderPlaying)
         return;
     const int channels = m_output.channels;
-    const std::uint64_t framesBefore = m_renderFrames;
     int done = 0;
     while (done < frames) {
-        if (m_renderStopping && m_gain == 0.0f) {
+        const bool fading = m_renderStopping || m_switching;
+        if (fading && m_gain == 0.0f) {
+            if (m_switching) {
+                startGeneration(m_switchGeneration, m_switchGain);
+                continue;
+            }
             m_renderStopping = false;
             m_renderPlaying = false;
             break;
         }
         Block *block = m_blocks.front();
-        if (!block)
-            break; // not decoded yet: silence, and the position waits
-        if (block->generation != m_renderGeneration) {
-            if (!isOlder(block->generation, m_renderGeneration))
-                break; // its play command is still on its way
+        if (block && block->generation != m_renderGeneration &&
+            isOlder(block->generation, m_renderGeneration)) {
             m_blocks.pop();
             m_blockOffset = 0;
             continue;
         }
+        if (!block || block->generation != m_renderGeneration) {
+            // The old position has no more sound to fade: the new one begins.
+            if (m_switching) {
+                startGeneration(m_switchGeneration, m_switchGain);
+                continue;
+            }
+            // Not decoded yet, or its play command is still on its way:
+            // silence, and the position waits.
+            break;
+        }
         int count = std::min(frames - done, block->frames - m_blockOffset);
-        if (m_renderStopping)
+        if (fading)
             count = std::min(count, int(std::ceil(m_gain / std::max(m_gainStep, 1e-9f))) + 1);
         const float *source = block->samples.data() + std::size_t(m_blockOffset) * channels;
         float *target = out + std::size_t(done) * channels;
@@ -233,6 +270,10 @@ void Voice::render(float *out, int frames)
             const bool endOfStream = block->endOfStream;
             m_blocks.pop();
             m_blockOffset = 0;
+            if (endOfStream && m_switching) {
+                startGeneration(m_switchGeneration, m_switchGain);
+                continue;
+            }
             if (endOfStream) {
                 m_renderFinished = true;
                 m_renderPlaying = false;
@@ -240,7 +281,8 @@ void Voice::render(float *out, int frames)
             }
         }
     }
-    if (framesBefore == 0 && m_renderFrames > 0) {
+    if (m_firstFramePending && m_renderFrames > 0) {
+        m_firstFramePending = false;
         const auto now = std::chrono::steady_clock::now().time_since_epoch();
         m_firstFrameTime.store(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count(),
                                std::memory_order_release);

@@ -79,6 +79,8 @@ private:
     void send(const Command &command);
     void publish();
     void takeCommands();
+    void startGeneration(std::uint32_t generation, float gain);
+    void fadeOut();
 
     static constexpr int kBlockFrames = 512;
     static constexpr std::size_t kBlocks = 48;
@@ -111,6 +113,10 @@ private:
     bool m_renderPlaying = false;
     bool m_renderFinished = false;
     bool m_renderStopping = false; // fading out before it stops
+    bool m_switching = false;      // fading out before the next generation starts
+    std::uint32_t m_switchGeneration = 0;
+    float m_switchGain = 0;
+    bool m_firstFramePending = false;
     std::uint64_t m_renderFrames = 0;
     int m_blockOffset = 0;
     float m_gain = 0;

@@ -61,14 +61,14 @@ TEST(Capture, PlayNamesItsOutputAndStartsExactlyAtTheSecondAsked)
     ASSERT_EQ(output[QStringLiteral("rate")].toInt(), 48000);
     ASSERT_EQ(output[QStringLiteral("channels")].toInt(), 2);
 
-    // Silence, then every frame from second 2 on, in order.
+    // Silence, a 5 ms rise, then every frame from second 2 on, in order.
     std::size_t first = 0;
     while (first < heard.samples.size() && heard.samples[first] == 0.0f &&
            heard.samples[first + 1] == 0.0f)
         first += 2;
     ASSERT_LT(first, heard.samples.size());
-    std::size_t frames = 0;
-    for (std::size_t at = first; at + 1 < heard.samples.size(); at += 2, ++frames) {
+    std::size_t frames = 240;
+    for (std::size_t at = first + frames * 2; at + 1 < heard.samples.size(); at += 2, ++frames) {
         if (tones::frameIndex(&heard.samples[at]) != 96000 + (long long)frames)
             break;
     }

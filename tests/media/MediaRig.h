@@ -49,7 +49,10 @@ public:
             if (!voice)
                 break;
             const std::uint64_t before = voice->renderedFrames();
-            const int chunk = std::min(256, frames - int(heard.size()) / channels);
+            // Frame by frame until the first one: the output may still be
+            // fading out the sound of an earlier position within the chunk.
+            const int chunk =
+                before == 0 ? 1 : std::min(256, frames - int(heard.size()) / channels);
             const std::vector<float> out = output->render(chunk);
             const auto taken = std::size_t(voice->renderedFrames() - before);
             heard.insert(heard.end(), out.begin(),

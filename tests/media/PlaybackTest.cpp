@@ -28,6 +28,21 @@ float largestStep(const std::vector<float> &heard, int channels)
     return largest;
 }
 
+// Every start rises over the gain ramp; exact frames follow it.
+std::size_t rampFrames(int rate)
+{
+    return std::size_t(std::lround(media::Voice::kGainRampSeconds * rate));
+}
+
+long long firstMismatchAfterRamp(const std::vector<float> &heard, long long first, int rate)
+{
+    const std::size_t ramp = rampFrames(rate);
+    if (heard.size() < ramp * 2)
+        return 0;
+    return firstMismatch(std::vector<float>(heard.begin() + std::ptrdiff_t(ramp * 2), heard.end()),
+                         first + (long long)ramp);
+}
+
 void startSample(media::MovieView &view, const std::shared_ptr<media::FfmpegMovie> &movie,
                  int second, int volume)
 {
@@ -54,7 +69,8 @@ TEST(Playback, LosslessTracksBeginExactlyAtTheSecondSet)
             startSample(view, movie, second, 256);
             const std::vector<float> heard = rig.play(*movie, 5000);
             ASSERT_EQ(heard.size(), 10000u);
-            EXPECT_EQ(firstMismatch(heard, (long long)second * rate), -1) << "second " << second;
+            EXPECT_EQ(firstMismatchAfterRamp(heard, (long long)second * rate, rate), -1)
+                << "second " << second;
             EXPECT_EQ(movie->time(), (second * rate + 5000) * 600LL / rate);
             view.stop();
             MediaRig::endPass();
@@ -91,10 +107,10 @@ TEST(Playback, LossyTracksBeginAtTheSampleFfmpegDecodesThere)
             double bestError = 1e9;
             for (int lag = -40; lag <= 40; ++lag) {
                 double error = 0;
-                for (std::size_t at = 0; at < heard.size(); ++at)
+                for (std::size_t at = rampFrames(rate) * 2; at < heard.size(); ++at)
                     error += std::abs(heard[at] -
                                       reference[std::size_t((second * rate + lag) * 2) + at]);
-                error /= double(heard.size());
+                error /= double(heard.size() - rampFrames(rate) * 2);
                 if (error < bestError) {
                     bestError = error;
                     bestLag = lag;
@@ -202,10 +218,24 @@ TEST(Playback, StopKeepsPositionAndVolumeAndStartResumes)
     EXPECT_EQ(movie->time(), (44100 + 5000) * 600 / 44100);
     EXPECT_EQ(volume(*movie), 256);
 
+    // Resuming rises from the silence over the ramp, then runs on exactly.
     view.start();
     MediaRig::endPass();
     EXPECT_TRUE(view.isPlaying());
-    EXPECT_EQ(firstMismatch(rig.play(*movie, 3000), 44100 + 5000), -1);
+    std::vector<float> resumed{0.0f, 0.0f};
+    const std::vector<float> heard = rig.play(*movie, 3000);
+    resumed.insert(resumed.end(), heard.begin(), heard.end());
+    EXPECT_LE(largestStep(resumed, 2), 1.0f / float(ramp));
+    EXPECT_EQ(firstMismatchAfterRamp(heard, 44100 + 5000, 44100), -1);
+
+    // A new position while it sounds: the old sound fades out, the new one in.
+    setMovieTimeInSeconds(*movie, 0);
+    MediaRig::endPass();
+    std::vector<float> around(heard.end() - 2, heard.end());
+    const std::vector<float> after = rig.output->render(2048);
+    around.insert(around.end(), after.begin(), after.end());
+    EXPECT_LE(largestStep(around, 2), 1.0f / float(ramp));
+    EXPECT_GT(*std::max_element(after.begin(), after.end()), 0.05f);
 }
 
 TEST(Playback, EndOfTrackAndPositionsOutsideIt)
@@ -223,14 +253,14 @@ TEST(Playback, EndOfTrackAndPositionsOutsideIt)
 
     // A negative position means the start.
     startSample(view, movie, -5, 256);
-    EXPECT_EQ(firstMismatch(rig.play(*movie, 1000), 0), -1);
+    EXPECT_EQ(firstMismatchAfterRamp(rig.play(*movie, 1000), 0, 44100), -1);
 
     // Playing into the end stops by itself, on the last frame.
     setMovieTime(*movie, duration(*movie) - 300);
     MediaRig::endPass();
     const std::vector<float> tail = rig.play(*movie, 44100);
     EXPECT_EQ(tail.size(), std::size_t(44100 / 2) * 2);
-    EXPECT_EQ(firstMismatch(tail, 3 * 44100 - 44100 / 2), -1);
+    EXPECT_EQ(firstMismatchAfterRamp(tail, 3 * 44100 - 44100 / 2, 44100), -1);
     EXPECT_FALSE(view.isPlaying());
     EXPECT_EQ(movie->time(), duration(*movie));
 }
