@@ -359,7 +359,7 @@ void Reader::readDocument()
     while (skipMisc(true)) {
     }
     if (m_in.atEnd())
-        fail("the file holds no property list");
+        fail(m_in.failed() ? "the file could not be read" : "the file holds no property list");
     if (*m_in.cur != '<')
         fail("expected <plist>");
     Tag tag = readTag();

@@ -236,6 +236,11 @@ TEST(Reader, MissingFileIsAnErrorWithoutPosition)
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error.line, 0u);
     EXPECT_NE(result.error.toString().find("/nonexistent/folder/Library.xml"), std::string::npos);
+
+    // A folder opens, but nothing can be read from it.
+    const plist::ReadResult folder = plist::readFile(kFixtures.string());
+    ASSERT_FALSE(folder);
+    EXPECT_EQ(folder.error.message, "the file could not be read");
 }
 
 TEST(Values, LookupsAndNeutralAnswers)
