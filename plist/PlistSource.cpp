@@ -70,7 +70,13 @@ public:
     bool feed(const char *p, std::size_t n, std::uint64_t &remaining)
     {
         const std::size_t take = remaining < n ? static_cast<std::size_t>(remaining) : n;
-        for (std::size_t i = 0; i < take; ++i) {
+        std::size_t i = 0;
+        // A byte-order mark is no character of the first line. The whole
+        // input or the first block is fed first, so it is never split.
+        if (m_atStart && take >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+            i = 3;
+        m_atStart = false;
+        for (; i < take; ++i) {
             const char c = p[i];
             if (c == '\n') {
                 if (!m_afterCr)
@@ -98,6 +104,7 @@ private:
 
     Position m_position;
     bool m_afterCr = false;
+    bool m_atStart = true;
 };
 
 } // namespace

@@ -83,6 +83,7 @@ struct BrokenCase
 // on line 4.
 const BrokenCase kBroken[] = {
     {"after-plist", 6, 1, "unexpected content after </plist>"},
+    {"bom-column", 1, 17, "<integer> holds 'x'"},  // the byte-order mark is no column
     {"data-alphabet", 5, 7, "<data> holds invalid base64"},
     {"data-padding", 5, 7, "<data> holds invalid base64"},
     {"date-day", 5, 7, "<date> holds '2015-02-29T00:00:00Z'"},
