@@ -279,6 +279,7 @@ private:
     void skipUntil(std::string_view terminator, const char *what);
     void skipDoctype();
     void skipAttributes(Tag &tag);
+    void skipUtf8Sequence();
     void expectEnd(Element element);
 
     // Elements
@@ -414,23 +415,37 @@ bool Reader::skipMisc(bool allowDoctype)
     return false;
 }
 
+// At a byte >= 0x80 outside text content (comments, processing
+// instructions, the DOCTYPE, attributes): passes over its UTF-8 sequence,
+// which must be as well-formed as in text.
+void Reader::skipUtf8Sequence()
+{
+    m_in.ensure(4);
+    const std::size_t length = utf8SequenceLength(reinterpret_cast<const unsigned char *>(m_in.cur),
+                                                  static_cast<std::size_t>(m_in.end - m_in.cur));
+    if (length == 0)
+        fail("invalid UTF-8");
+    m_in.cur += length;
+}
+
+// Comments and processing instructions are rare and short: byte by byte.
 void Reader::skipUntil(std::string_view terminator, const char *what)
 {
-    const char first = terminator.front();
     for (;;) {
-        const void *hit = std::memchr(m_in.cur, first, static_cast<std::size_t>(m_in.end - m_in.cur));
-        if (!hit) {
-            m_in.cur = m_in.end;
-            if (m_in.atEnd())
-                failAtEnd(what);
+        if (m_in.atEnd())
+            failAtEnd(what);
+        const unsigned char c = static_cast<unsigned char>(*m_in.cur);
+        if (c >= 0x80) {
+            skipUtf8Sequence();
             continue;
         }
-        m_in.cur = static_cast<const char *>(hit);
-        if (!m_in.ensure(terminator.size()))
-            failAtEnd(what);
-        if (std::memcmp(m_in.cur, terminator.data(), terminator.size()) == 0) {
-            m_in.cur += terminator.size();
-            return;
+        if (c == static_cast<unsigned char>(terminator.front())) {
+            if (!m_in.ensure(terminator.size()))
+                failAtEnd(what);
+            if (std::memcmp(m_in.cur, terminator.data(), terminator.size()) == 0) {
+                m_in.cur += terminator.size();
+                return;
+            }
         }
         ++m_in.cur;
     }
@@ -446,6 +461,10 @@ void Reader::skipDoctype()
         if (m_in.atEnd())
             failAtEnd("the DOCTYPE");
         const char c = *m_in.cur;
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            skipUtf8Sequence();
+            continue;
+        }
         if (quote) {
             if (c == quote)
                 quote = 0;
@@ -634,8 +653,12 @@ void Reader::skipAttributes(Tag &tag)
         }
         if (!spaced || !isNameChar(c))
             fail("malformed tag <" + nameOf(tag) + ">");
-        while (isNameChar(next("a tag")))
-            ++m_in.cur;
+        while (isNameChar(next("a tag"))) {
+            if (static_cast<unsigned char>(*m_in.cur) >= 0x80)
+                skipUtf8Sequence();
+            else
+                ++m_in.cur;
+        }
         while (isSpace(next("a tag")))
             ++m_in.cur;
         if (next("a tag") != '=')
@@ -650,7 +673,10 @@ void Reader::skipAttributes(Tag &tag)
         while (next("an attribute") != quote) {
             if (*m_in.cur == '<')
                 fail("'<' in an attribute value");
-            ++m_in.cur;
+            if (static_cast<unsigned char>(*m_in.cur) >= 0x80)
+                skipUtf8Sequence();
+            else
+                ++m_in.cur;
         }
         ++m_in.cur;
     }

@@ -117,6 +117,10 @@ const BrokenCase kBroken[] = {
     {"unknown-element", 5, 14, "unknown element <foo>"},
     {"unknown-entity", 5, 9, "unknown entity &nbsp;"},
     {"unterminated-comment", 6, 1, "the file ends inside a comment"},
+    {"utf8-after-plist", 6, 6, "invalid UTF-8"},
+    {"utf8-in-attribute", 3, 20, "invalid UTF-8"},
+    {"utf8-in-doctype", 2, 33, "invalid UTF-8"},
+    {"utf8-in-instruction", 2, 8, "invalid UTF-8"},
     {"value-without-key", 5, 2, "expected <key> in <dict>, found <string>"},
 };
 
