@@ -34,7 +34,6 @@ int inspectPrefs(const QStringList &arguments)
         err << path << ": the root is not a dictionary\n";
         return 1;
     }
-    plist::writeJson(root, std::cout);
-    std::cout << '\n';
+    plist::writeJson(root, std::cout);  // ends its own line
     return 0;
 }
