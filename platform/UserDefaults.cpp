@@ -226,7 +226,9 @@ void UserDefaults::setBool(bool value, const QString &key)
 void UserDefaults::removeObject(const QString &key)
 {
     m_state->load();
-    if (m_state->stored.remove(key) == 0)
+    // Cleaned as setObject cleans it, or a key stored with a character XML
+    // cannot carry could never be removed.
+    if (m_state->stored.remove(storedForm(key).toString()) == 0)
         return;
     m_state->write();
 }

@@ -275,6 +275,17 @@ TEST_F(UserDefaultsTest, UnwritableFolderStillChangesTheValueForThisRunAndSaysWh
                            {QStringLiteral("Later"), QVariant::fromValue<qlonglong>(5)}}));
 }
 
+TEST_F(UserDefaultsTest, KeyIsRemovedUnderTheSameCleanedNameItWasStoredUnder)
+{
+    const QString key = QStringLiteral("Pasted") + QChar(0x1b);   // stored as "Pasted\uFFFD"
+    UserDefaults defaults(path);
+    defaults.setInteger(1, key);
+    ASSERT_EQ(defaults.persistentDomain().size(), 1);
+    defaults.removeObject(key);
+    EXPECT_TRUE(defaults.persistentDomain().isEmpty());
+    EXPECT_TRUE(UserDefaults(path).persistentDomain().isEmpty());
+}
+
 TEST(StandardUserDefaultsTest, LivesInTheConfigurationFolderOfTheTest)
 {
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
