@@ -114,9 +114,15 @@ void FfmpegMovie::commit()
         m_transportChanged = false;
         m_volumeChanged = false;
         if (m_playing && m_position < m_info.lengthFrames) {
-            if (!m_voice) {
+            if (!m_voice)
                 m_voice = std::make_unique<Voice>(std::move(m_decoder), m_output->format());
-                m_output->attach(m_voice.get());
+            // Every slot of the output taken: this movie cannot be heard, so
+            // it does not play (a later start tries again).
+            if (!m_voiceAttached)
+                m_voiceAttached = m_output->attach(m_voice.get());
+            if (!m_voiceAttached) {
+                m_playing = false;
+                return;
             }
             m_voice->play(m_position, gain());
             m_voicePlaying = true;

@@ -59,6 +59,7 @@ private:
     bool m_volumeChanged = false;
     bool m_commitPending = false;
     bool m_voicePlaying = false;
+    bool m_voiceAttached = false;
     QObject m_commitContext; // drops a queued commit when the movie goes
 };
 

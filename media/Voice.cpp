@@ -34,22 +34,15 @@ Voice::~Voice()
     m_thread.join();
 }
 
-void Voice::send(const Command &command)
-{
-    // The output drains commands every few milliseconds; a full queue only
-    // means it is not running at the moment, and the newest state wins.
-    while (!m_commands.push(command))
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
 void Voice::play(std::int64_t startFrame, float gain)
 {
     m_generation = (m_generation + 1) & kGenerationMask;
     m_startFrame = std::max<std::int64_t>(0, startFrame);
     m_firstFrameTime.store(0, std::memory_order_release);
-    // The command goes first: the output must know the generation before
-    // any of its blocks can reach it.
-    send({Command::Play, m_generation, std::max(gain, 0.0f)});
+    // The output learns the generation first: it must know it before any
+    // of its blocks can reach it.
+    m_requestedGain.store(std::max(gain, 0.0f), std::memory_order_relaxed);
+    m_transport.store((m_generation << 1) | 1u, std::memory_order_release);
     {
         std::lock_guard lock(m_mutex);
         m_requestGeneration = m_generation;
@@ -62,14 +55,14 @@ void Voice::play(std::int64_t startFrame, float gain)
 
 void Voice::stop()
 {
-    send({Command::Stop, m_generation, 0});
+    m_transport.store(m_generation << 1, std::memory_order_release);
     std::lock_guard lock(m_mutex);
     m_requestPlay = false;
 }
 
 void Voice::setGain(float gain)
 {
-    send({Command::Gain, m_generation, std::max(gain, 0.0f)});
+    m_requestedGain.store(std::max(gain, 0.0f), std::memory_order_release);
 }
 
 std::int64_t Voice::position() const
@@ -171,38 +164,36 @@ void Voice::fadeOut()
     m_gainStep = m_gain / m_rampFrames;
 }
 
-void Voice::takeCommands()
+void Voice::takeRequests()
 {
-    while (const Command *command = m_commands.front()) {
-        switch (command->type) {
-        case Command::Play:
+    const std::uint32_t transport = m_transport.load(std::memory_order_acquire);
+    const std::uint32_t generation = transport >> 1;
+    const bool play = (transport & 1u) != 0;
+    const float gain = m_requestedGain.load(std::memory_order_acquire);
+    if (play) {
+        const bool known = generation == (m_switching ? m_switchGeneration : m_renderGeneration);
+        if (!known) {
             if (m_renderPlaying && m_gain > 0) {
                 // What is heard fades out before the new position comes in.
                 m_switching = true;
                 m_renderStopping = false;
-                m_switchGeneration = command->generation;
-                m_switchGain = command->gain;
+                m_switchGeneration = generation;
                 fadeOut();
             } else {
-                startGeneration(command->generation, command->gain);
+                startGeneration(generation, gain);
             }
-            break;
-        case Command::Stop:
-            // Cutting the sound off mid-wave would click: it fades out first.
-            m_switching = false;
-            m_renderStopping = m_renderPlaying;
-            fadeOut();
-            break;
-        case Command::Gain:
-            if (m_switching)
-                m_switchGain = command->gain;
-            if (m_renderStopping || m_switching)
-                break;
-            m_targetGain = command->gain;
-            m_gainStep = std::abs(m_targetGain - m_gain) / m_rampFrames;
-            break;
         }
-        m_commands.pop();
+    } else if (m_switching || (m_renderPlaying && !m_renderStopping)) {
+        // Cutting the sound off mid-wave would click: it fades out first.
+        m_switching = false;
+        m_renderStopping = m_renderPlaying;
+        fadeOut();
+    }
+    if (m_switching) {
+        m_switchGain = gain;
+    } else if (!m_renderStopping && gain != m_targetGain) {
+        m_targetGain = gain;
+        m_gainStep = std::abs(m_targetGain - m_gain) / m_rampFrames;
     }
 }
 
@@ -217,7 +208,7 @@ void Voice::publish()
 
 void Voice::render(float *out, int frames)
 {
-    takeCommands();
+    takeRequests();
     if (!m_renderPlaying)
         return;
     const int channels = m_output.channels;
@@ -246,7 +237,7 @@ void Voice::render(float *out, int frames)
                 startGeneration(m_switchGeneration, m_switchGain);
                 continue;
             }
-            // Not decoded yet, or its play command is still on its way:
+            // Not decoded yet, or its play request came after this call began:
             // silence, and the position waits.
             break;
         }

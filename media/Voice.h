@@ -17,8 +17,8 @@ namespace media {
 // The sound of one movie on its way to the output. Three threads meet here:
 // - the game's thread calls play(), stop() and setGain() and reads progress;
 // - a decoder thread of its own fills a ring of blocks ahead of the output;
-// - the output's real-time thread calls render(), which only takes queued
-//   commands, copies samples with the gain ramp and publishes its progress
+// - the output's real-time thread calls render(), which only reads the
+//   newest requests, copies samples with the gain ramp and publishes its progress
 //   in one atomic word (no locks, no allocation, no I/O).
 // Every play() starts a new generation: blocks and progress of an older
 // one are dropped unheard, so a new position never plays old sound.
@@ -63,22 +63,9 @@ private:
         bool endOfStream = false;
         std::vector<float> samples;
     };
-    struct Command
-    {
-        enum Type
-        {
-            Play,
-            Stop,
-            Gain
-        } type = Stop;
-        std::uint32_t generation = 0;
-        float gain = 0;
-    };
-
     void decode();
-    void send(const Command &command);
     void publish();
-    void takeCommands();
+    void takeRequests();
     void startGeneration(std::uint32_t generation, float gain);
     void fadeOut();
 
@@ -106,7 +93,12 @@ private:
     std::atomic<std::uint32_t> m_latestGeneration{0};
 
     SpscQueue<Block> m_blocks{kBlocks};
-    SpscQueue<Command> m_commands{64};
+
+    // Game thread to real-time thread: the newest state only, so that an
+    // output that does not run never holds the game up. The generation
+    // shifted left, its lowest bit set while it should play.
+    std::atomic<std::uint32_t> m_transport{0};
+    std::atomic<float> m_requestedGain{0};
 
     // Real-time thread.
     std::uint32_t m_renderGeneration = 0;

@@ -328,3 +328,46 @@ TEST(Playback, Mp3FormatChangesMidFilePlayAtTheRightPaceOnBothSpeakers)
             EXPECT_GT(largestDifference, 0.1f);
     }
 }
+
+TEST(Playback, AnOutputThatDoesNotRunNeverHoldsTheGameUp)
+{
+    MediaRig rig(44100);
+    const auto movie = rig.open(QStringLiteral("constant.wav")); // 0.5 on both channels
+    ASSERT_TRUE(movie);
+    media::MovieView view;
+    startSample(view, movie, 0, 256);
+    // Far more changes than the output could have taken: the newest wins.
+    for (int round = 0; round < 200; ++round) {
+        setVolume(*movie, std::int16_t(round));
+        MediaRig::endPass();
+        view.stop();
+        MediaRig::endPass();
+        view.start();
+        MediaRig::endPass();
+    }
+    setVolume(*movie, 128);
+    MediaRig::endPass();
+    const std::vector<float> heard = rig.play(*movie, 2000);
+    ASSERT_EQ(heard.size(), 4000u);
+    EXPECT_NEAR(heard.back(), 0.25f, 1e-6f);
+}
+
+TEST(Playback, AMovieTheOutputHasNoRoomForDoesNotPlay)
+{
+    MediaRig rig(44100);
+    std::vector<std::shared_ptr<media::FfmpegMovie>> movies;
+    for (int count = 0; count < 17; ++count) {
+        movies.push_back(rig.open(QStringLiteral("constant.wav")));
+        ASSERT_TRUE(movies.back());
+        movies.back()->start();
+        movies.back()->commit();
+    }
+    for (std::size_t index = 0; index < 16; ++index)
+        EXPECT_TRUE(movies[index]->isPlaying()) << index;
+    EXPECT_FALSE(movies[16]->isPlaying());
+
+    movies.front().reset();
+    movies[16]->start();
+    movies[16]->commit();
+    EXPECT_TRUE(movies[16]->isPlaying());
+}
