@@ -6,19 +6,8 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <limits>
 
 namespace media {
-namespace {
-
-TimeValue timeForFrames(std::int64_t frames, int rate)
-{
-    const std::int64_t time = frames * kTimeScale / rate;
-    return TimeValue(std::min<std::int64_t>(time, std::numeric_limits<TimeValue>::max()));
-}
-
-} // namespace
-
 FfmpegMovie::FfmpegMovie(std::unique_ptr<AudioDecoder> decoder, std::shared_ptr<AudioOutput> output)
     : m_info(decoder->info()), m_output(std::move(output)), m_decoder(std::move(decoder))
 {

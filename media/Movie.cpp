@@ -3,7 +3,17 @@
 #include "media/FfmpegMovie.h"
 #include "platform/TrackLocation.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace media {
+
+TimeValue timeForFrames(std::int64_t frames, int rate)
+{
+    const std::int64_t time = frames * kTimeScale / rate;
+    return TimeValue(std::min<std::int64_t>(time, std::numeric_limits<TimeValue>::max()));
+}
+
 namespace {
 
 std::unique_ptr<MediaBackend> &installedBackend()

@@ -20,6 +20,10 @@ using TimeValue = std::int32_t;
 using Volume = std::int16_t;
 constexpr TimeValue kTimeScale = 600;
 
+// Movie time of a count of sample frames, rounded down, held at the largest
+// time a TimeValue can hold.
+TimeValue timeForFrames(std::int64_t frames, int rate);
+
 // An audio file opened in place. Shared: the game's question set-up creates
 // it, the movie view keeps it alive while it is the view's movie.
 // Used from the game's thread only.

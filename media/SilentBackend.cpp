@@ -20,8 +20,7 @@ std::optional<SilentTrack> SilentBackend::probe(const QString &path)
         return std::nullopt;
     const StreamInfo &info = opened.decoder->info();
     SilentTrack track;
-    track.duration = TimeValue(
-        std::min<std::int64_t>(info.lengthFrames * kTimeScale / info.sampleRate, INT32_MAX));
+    track.duration = timeForFrames(info.lengthFrames, info.sampleRate);
     track.codec = info.codec;
     track.sampleRate = info.sampleRate;
     track.channels = info.channels;
