@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace media {
 namespace {
@@ -62,6 +63,40 @@ XingTag readXingTag(const QString &path, std::int64_t firstAudioPosition)
     const unsigned char *delayPadding = bytes + at + 21;
     result.endPadding = ((delayPadding[1] & 0x0F) << 8) | delayPadding[2];
     return result;
+}
+
+// The gapless information iTunes writes into M4A files that have no edit
+// list: encoder delay, padding and the length of the original sound.
+struct ItunesGapless
+{
+    std::int64_t delay = 0;
+    std::int64_t padding = 0;
+    std::int64_t length = 0; // 0 when not given
+};
+
+std::optional<ItunesGapless> readItunesGapless(const AVFormatContext &format,
+                                               const AVStream &stream)
+{
+    const AVDictionaryEntry *entry = av_dict_get(format.metadata, "iTunSMPB", nullptr, 0);
+    if (!entry)
+        entry = av_dict_get(stream.metadata, "iTunSMPB", nullptr, 0);
+    if (!entry)
+        return std::nullopt;
+    const QStringList fields =
+        QString::fromLatin1(entry->value).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (fields.size() < 4)
+        return std::nullopt;
+    bool delayOk = false;
+    bool paddingOk = false;
+    bool lengthOk = false;
+    ItunesGapless gapless;
+    gapless.delay = fields[1].toLongLong(&delayOk, 16);
+    gapless.padding = fields[2].toLongLong(&paddingOk, 16);
+    gapless.length = fields[3].toLongLong(&lengthOk, 16);
+    if (!delayOk || !paddingOk || !lengthOk || gapless.delay < 0 || gapless.padding < 0 ||
+        gapless.length < 0)
+        return std::nullopt;
+    return gapless;
 }
 
 } // namespace
@@ -133,8 +168,16 @@ QString AudioDecoder::openFile(const QString &path)
     m_info.channels = m_codec->ch_layout.nb_channels;
     m_isMp3 = stream->codecpar->codec_id == AV_CODEC_ID_MP3;
     m_startTime = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-    m_originFrames = av_rescale_q(m_startTime, m_timeBase, AVRational{1, m_info.sampleRate});
     const std::int64_t rate = m_info.sampleRate;
+    // Without an edit list an M4A begins with the encoder delay; iTunes
+    // says in a tag how long it is.
+    std::optional<ItunesGapless> gapless;
+    if (formatName.contains(QLatin1String("mp4")) && m_startTime == 0 &&
+        stream->codecpar->initial_padding == 0)
+        gapless = readItunesGapless(*format, *stream);
+    if (gapless)
+        m_startTime = av_rescale_q(gapless->delay, AVRational{1, m_info.sampleRate}, m_timeBase);
+    m_originFrames = av_rescale_q(m_startTime, m_timeBase, AVRational{1, m_info.sampleRate});
     // Decoders need some sound before the target to settle after a seek:
     // MP3 decodes garbage for about 90 ms, AAC and Opus need a frame or more.
     m_preroll = std::max<std::int64_t>(stream->codecpar->seek_preroll, rate / 10);
@@ -156,6 +199,10 @@ QString AudioDecoder::openFile(const QString &path)
         const std::int64_t delay =
             std::max<std::int64_t>(m_originFrames, stream->codecpar->initial_padding);
         m_info.lengthFrames = std::max<std::int64_t>(0, frames - delay);
+        if (gapless && gapless->length > 0)
+            m_info.lengthFrames = std::min(m_info.lengthFrames, gapless->length);
+        else if (gapless)
+            m_info.lengthFrames = std::max<std::int64_t>(0, m_info.lengthFrames - gapless->padding);
     }
     if (!decodesAudio())
         return QStringLiteral("decodes no audio");

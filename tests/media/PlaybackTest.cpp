@@ -84,19 +84,26 @@ TEST(Playback, LossyTracksBeginAtTheSampleFfmpegDecodesThere)
     {
         const char *name;
         int rate; // of the output: the track's own, or another one to resample to
+        // Decoded by the ffmpeg tool to compare with, when not the file itself:
+        // the same sound in a file whose start the tool knows.
+        const char *sameSound = nullptr;
     };
     for (const Case &test :
          {Case{"chirp.mp3", 44100}, Case{"chirp-vbr.mp3", 44100},
           Case{"chirp-vbr-noxing.mp3", 44100}, Case{"chirp.m4a", 44100}, Case{"chirp.ogg", 44100},
-          Case{"chirp.opus", 48000}, Case{"chirp.mp3", 48000}, Case{"chirp.ogg", 48000}}) {
+          Case{"chirp.opus", 48000}, Case{"chirp.mp3", 48000}, Case{"chirp.ogg", 48000},
+          Case{"chirp-noelst.m4a", 44100, "chirp.m4a"}}) {
         const char *name = test.name;
         const int rate = test.rate;
         SCOPED_TRACE(std::string(name) + " at " + std::to_string(rate));
-        const std::vector<float> reference =
-            tones::referenceDecode(QString::fromLatin1(name), rate);
+        const std::vector<float> reference = tones::referenceDecode(
+            QString::fromLatin1(test.sameSound ? test.sameSound : name), rate);
         MediaRig rig(rate);
         const auto movie = rig.open(QString::fromLatin1(name));
         ASSERT_TRUE(movie);
+        if (test.sameSound) {
+            EXPECT_EQ(movie->duration(), rig.open(QString::fromLatin1(test.sameSound))->duration());
+        }
         media::MovieView view;
         for (const int second : {1, 2}) {
             startSample(view, movie, second, 256);

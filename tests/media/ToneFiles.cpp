@@ -46,6 +46,11 @@ std::vector<Recipe> recipes()
         {QStringLiteral("chirp-vbr-noxing.mp3"), kChirp, 44100, 3,
          split("-c:a libmp3lame -q:a 2 -write_xing 0")},
         {QStringLiteral("chirp.m4a"), kChirp, 44100, 3, split("-c:a aac -b:a 160k")},
+        // No edit list: the encoder delay is told by iTunes's gapless tag.
+        {QStringLiteral("chirp-noelst.m4a"), kChirp, 44100, 3,
+         split("-c:a aac -b:a 160k -use_editlist 0 -movflags use_metadata_tags -metadata") +
+             QStringList{QStringLiteral(
+                 "iTunSMPB= 00000000 00000400 00000000 00000000000204CC 00000000 00000000")}},
         {QStringLiteral("chirp.aac"), kChirp, 44100, 3, split("-c:a aac -b:a 160k -f adts")},
         {QStringLiteral("chirp.ogg"), kChirp, 44100, 3, split("-c:a libvorbis -q:a 5")},
         {QStringLiteral("chirp.opus"), kChirp, 48000, 3, split("-c:a libopus -b:a 128k")},
