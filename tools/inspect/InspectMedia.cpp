@@ -14,7 +14,9 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -55,14 +57,20 @@ media::OpenResult open(const QString &argument)
                                 : media::openMovieAtPath(argument);
 }
 
-bool readNumber(const QStringList &arguments, qsizetype &at, double &value)
+// The option's number, from low to high: every value is later converted to
+// an integer, so NaN, infinities and numbers beyond the range are refused
+// (NaN fails both comparisons).
+bool readNumber(const QStringList &arguments, qsizetype &at, double &value, double low, double high)
 {
     if (at + 1 >= arguments.size())
         return false;
     bool ok = false;
     value = arguments[++at].toDouble(&ok);
-    return ok;
+    return ok && value >= low && value <= high;
 }
+
+// Timers count in int milliseconds.
+constexpr double kLongestSeconds = std::numeric_limits<int>::max() / 1000;
 
 int playUsage()
 {
@@ -116,13 +124,14 @@ int inspectPlay(const QStringList &arguments)
         const QString &argument = arguments[at];
         bool ok = true;
         if (argument == QLatin1String("--start"))
-            ok = readNumber(arguments, at, start);
+            ok = readNumber(arguments, at, start, std::numeric_limits<std::int32_t>::min(),
+                            std::numeric_limits<std::int32_t>::max());
         else if (argument == QLatin1String("--seconds"))
-            ok = readNumber(arguments, at, seconds);
+            ok = readNumber(arguments, at, seconds, 0, kLongestSeconds);
         else if (argument == QLatin1String("--fade-in"))
-            ok = readNumber(arguments, at, fadeIn);
+            ok = readNumber(arguments, at, fadeIn, 0, kLongestSeconds);
         else if (argument == QLatin1String("--fade-steps"))
-            ok = readNumber(arguments, at, fadeSteps);
+            ok = readNumber(arguments, at, fadeSteps, 1, 256);
         else if (file.isEmpty() && !argument.startsWith(QLatin1String("--")))
             file = argument;
         else
@@ -131,7 +140,7 @@ int inspectPlay(const QStringList &arguments)
             return playUsage();
     }
     const int steps = int(fadeSteps);
-    if (file.isEmpty() || steps < 1 || steps > 256 || seconds < 0 || fadeIn < 0)
+    if (file.isEmpty())
         return playUsage();
 
     const media::OutputDescription output = media::backend().output();
