@@ -125,11 +125,19 @@ std::unique_ptr<SdlOutput> SdlOutput::open(QString *error)
     wanted.userdata = output.get();
     SDL_AudioSpec obtained{};
     // Devices open paused, so the callback waits until the format is set.
-    // The mixer renders float; SDL converts when the device wants another
-    // format, since only frequency and channel changes are allowed.
-    output->m_device =
-        SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
-                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    // The first open lets SDL pick the device's own sample format, which is
+    // what the output reports. The mixer renders float, so a device that
+    // wants another format is opened again with float fixed: SDL converts.
+    const int changes = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
+    output->m_device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
+                                           changes | SDL_AUDIO_ALLOW_FORMAT_CHANGE);
+    const SDL_AudioFormat deviceFormat = obtained.format;
+    if (output->m_device != 0 && deviceFormat != AUDIO_F32SYS) {
+        SDL_CloseAudioDevice(output->m_device);
+        wanted.freq = obtained.freq;
+        wanted.channels = obtained.channels;
+        output->m_device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, changes);
+    }
     if (output->m_device == 0) {
         if (error)
             *error = QString::fromUtf8(SDL_GetError());
@@ -137,7 +145,7 @@ std::unique_ptr<SdlOutput> SdlOutput::open(QString *error)
     }
     output->setFormat({obtained.freq, obtained.channels},
                       {QString::fromUtf8(SDL_GetCurrentAudioDriver()), obtained.freq,
-                       obtained.channels, sdlFormatName(obtained.format), int(obtained.samples)});
+                       obtained.channels, sdlFormatName(deviceFormat), int(obtained.samples)});
     SDL_PauseAudioDevice(output->m_device, 0);
     return output;
 }
