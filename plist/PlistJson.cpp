@@ -119,37 +119,46 @@ private:
             m_buffer += ".0";
     }
 
-    void writeString(std::string_view text)
-    {
-        static constexpr char hex[] = "0123456789abcdef";
-        m_buffer.push_back('"');
-        for (const char c : text) {
-            switch (c) {
-            case '"': m_buffer += "\\\""; break;
-            case '\\': m_buffer += "\\\\"; break;
-            case '\b': m_buffer += "\\b"; break;
-            case '\f': m_buffer += "\\f"; break;
-            case '\n': m_buffer += "\\n"; break;
-            case '\r': m_buffer += "\\r"; break;
-            case '\t': m_buffer += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    m_buffer += "\\u00";
-                    m_buffer.push_back(hex[c >> 4]);
-                    m_buffer.push_back(hex[c & 15]);
-                } else {
-                    m_buffer.push_back(c);
-                }
-            }
-        }
-        m_buffer.push_back('"');
-    }
+    void writeString(std::string_view text) { plist::writeJsonString(m_buffer, text); }
 
     std::ostream &m_out;
     std::string m_buffer;
 };
 
 } // namespace
+
+void writeJsonString(std::string &out, std::string_view text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    out.push_back('"');
+    for (const char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                out += "\\u00";
+                out.push_back(hex[c >> 4]);
+                out.push_back(hex[c & 15]);
+            } else {
+                out.push_back(c);
+            }
+        }
+    }
+    out.push_back('"');
+}
+
+void writeJsonString(std::ostream &out, std::string_view text)
+{
+    std::string quoted;
+    writeJsonString(quoted, text);
+    out << quoted;
+}
 
 void writeJson(const Value &value, std::ostream &out)
 {

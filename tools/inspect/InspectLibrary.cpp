@@ -5,6 +5,7 @@
 
 #include "platform/TrackLocation.h"
 #include "plist/Plist.h"
+#include "plist/PlistJson.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,33 +18,11 @@
 
 namespace {
 
-void writeJsonString(std::ostream &out, std::string_view text)
-{
-    static const char hex[] = "0123456789abcdef";
-    out << '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\')
-            out << '\\' << c;
-        else if (c == '\n')
-            out << "\\n";
-        else if (c == '\t')
-            out << "\\t";
-        else if (c == '\r')
-            out << "\\r";
-        else if (byte < 0x20)
-            out << "\\u00" << hex[byte >> 4] << hex[byte & 15];
-        else
-            out << c;
-    }
-    out << '"';
-}
-
 // A string or integer as the file holds it; null when absent.
 void writeJsonValue(std::ostream &out, plist::Value value)
 {
     if (value.isString())
-        writeJsonString(out, value.string());
+        plist::writeJsonString(out, value.string());
     else if (value.isInteger())
         out << value.integer();
     else
@@ -91,7 +70,7 @@ void writePlaylist(std::ostream &out, const Playlist &playlist, PlayableTracks *
     const char *separator = "";
     for (const std::string_view key : Playlist::answerKeys) {
         out << separator;
-        writeJsonString(out, key);
+        plist::writeJsonString(out, key);
         out << ": " << playlist.distinctValueCount(key);
         separator = ", ";
     }
@@ -100,7 +79,7 @@ void writePlaylist(std::ostream &out, const Playlist &playlist, PlayableTracks *
     // The chooser's own title; with no translation loaded it is English.
     const QString title = AppController::titleForPlaylist(
         textOfValue(playlist.valueForUndefinedKey("Name")), playlist.tracks().size());
-    writeJsonString(out, title.toStdString());
+    plist::writeJsonString(out, title.toStdString());
     if (playable) {
         std::size_t count = 0;
         for (const Track &track : playlist.tracks())
