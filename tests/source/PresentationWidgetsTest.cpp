@@ -79,6 +79,18 @@ QPoint barPoint(int row)
     return {300, int(16 + 2 * row * kRowHeight + kRowHeight / 2)};
 }
 
+// Points the bars' diamond at a bundle for one scope, and back at the
+// application's after it, also when a failed assertion leaves the test early:
+// the store must never keep the address of a bundle that is gone.
+class DiamondBundleScope
+{
+public:
+    explicit DiamondBundleScope(const platform::Bundle &bundle) { LEDBar::setResourceBundle(&bundle); }
+    ~DiamondBundleScope() { LEDBar::setResourceBundle(nullptr); }
+    DiamondBundleScope(const DiamondBundleScope &) = delete;
+    DiamondBundleScope &operator=(const DiamondBundleScope &) = delete;
+};
+
 // Counts the paint events that reach a widget.
 class PaintCounter : public QObject
 {
@@ -520,7 +532,7 @@ TEST(LEDBar, MissingDiamondLeavesTheFrameAndIsTriedAgain)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const platform::Bundle bundle(folder.path());
-    LEDBar::setResourceBundle(&bundle);
+    const DiamondBundleScope useBundle(bundle);
 
     LEDBar bar;
     bar.resize(200, 9);
@@ -536,8 +548,6 @@ TEST(LEDBar, MissingDiamondLeavesTheFrameAndIsTriedAgain)
     EXPECT_EQ(diamondColumns(render(bar, Qt::transparent)).first, 1);
     ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("Diamond.tif"))));
     EXPECT_EQ(diamondColumns(render(bar, Qt::transparent)).first, 1) << "loaded once, then held";
-
-    LEDBar::setResourceBundle(nullptr);
 }
 
 TEST(LEDBar, DiamondResourceIsASmallImage)
