@@ -24,6 +24,7 @@ struct XingTag
 {
     std::int64_t frames = -1; // frame count the encoder wrote, -1 when absent
     int endPadding = -1;      // samples the encoder added at the end, -1 when unknown
+    bool wholeFile = false;   // the file holds every byte the tag counts
 };
 
 // The Xing/Info frame that sits just before the first audio frame, with the
@@ -48,6 +49,14 @@ XingTag readXingTag(const QString &path, std::int64_t firstAudioPosition)
         result.frames = (std::int64_t(bytes[at]) << 24) | (std::int64_t(bytes[at + 1]) << 16) |
                         (std::int64_t(bytes[at + 2]) << 8) | bytes[at + 3];
         at += 4;
+    }
+    if ((flags & 2) && at + 4 <= window.size()) {
+        const std::int64_t streamBytes = (std::int64_t(bytes[at]) << 24) |
+                                         (std::int64_t(bytes[at + 1]) << 16) |
+                                         (std::int64_t(bytes[at + 2]) << 8) | bytes[at + 3];
+        // The count starts at the tag's frame header, at most 36 bytes before it.
+        const std::int64_t frameStart = std::max<std::int64_t>(0, windowStart + tag - 36);
+        result.wholeFile = streamBytes > 0 && file.size() - frameStart >= streamBytes;
     }
     if (flags & 2)
         at += 4;
@@ -185,7 +194,7 @@ QString AudioDecoder::openFile(const QString &path)
         m_preroll = rate / 5;
 
     if (m_isMp3) {
-        const QString error = scanMp3Frames(path);
+        const QString error = readMp3Length(path);
         if (!error.isEmpty())
             return error;
     } else {
@@ -220,33 +229,53 @@ std::int64_t AudioDecoder::scanPacketFrames()
     return av_rescale_q(end, m_timeBase, AVRational{1, m_info.sampleRate});
 }
 
-// Reads every packet once: MP3 headers give no exact length without a
-// frame count, and seeking needs to know where each frame starts.
-QString AudioDecoder::scanMp3Frames(const QString &path)
+// The length comes from the encoder's tag when it counts the frames of the
+// whole file; only files without one are read through at open.
+QString AudioDecoder::readMp3Length(const QString &path)
 {
-    std::int64_t totalSamples = 0;
     while (av_read_frame(m_format.get(), m_packet.get()) >= 0) {
-        if (m_packet->stream_index == m_streamIndex && m_packet->pos >= 0) {
-            const std::int64_t samples =
-                av_rescale_q(m_packet->duration, m_timeBase, AVRational{1, m_info.sampleRate});
-            if (m_mp3FrameSamples == 0)
-                m_mp3FrameSamples = int(samples);
-            m_mp3FramePositions.push_back(m_packet->pos);
-            totalSamples += samples;
+        const bool audio = m_packet->stream_index == m_streamIndex && m_packet->pos >= 0;
+        if (audio) {
+            m_mp3FirstPosition = m_packet->pos;
+            m_mp3FrameSamples =
+                int(av_rescale_q(m_packet->duration, m_timeBase, AVRational{1, m_info.sampleRate}));
         }
         av_packet_unref(m_packet.get());
+        if (audio)
+            break;
     }
-    if (m_mp3FramePositions.empty() || m_mp3FrameSamples <= 0)
+    if (m_mp3FirstPosition < 0 || m_mp3FrameSamples <= 0)
         return QStringLiteral("no audio frames");
+    const XingTag tag = readXingTag(path, m_mp3FirstPosition);
+    std::int64_t frames = tag.frames;
+    if (frames <= 0 || !tag.wholeFile) {
+        buildMp3Table();
+        frames = std::int64_t(m_mp3FramePositions.size());
+        if (frames == 0)
+            return QStringLiteral("no audio frames");
+    }
+    const std::int64_t totalSamples = frames * m_mp3FrameSamples;
     std::int64_t end = totalSamples;
-    const XingTag tag = readXingTag(path, m_mp3FramePositions.front());
     // The decoder lags 529 samples behind; the tag's padding counts from
     // the encoder's output. A file cut short has lost its padding.
-    if (tag.endPadding >= 0 && m_originFrames > 0 &&
-        tag.frames == std::int64_t(m_mp3FramePositions.size()))
+    if (tag.endPadding >= 0 && m_originFrames > 0 && tag.frames == frames)
         end = totalSamples - tag.endPadding + 529;
     m_info.lengthFrames = std::max<std::int64_t>(0, end - m_originFrames);
     return {};
+}
+
+// MP3 timestamps after a seek are estimates: frames are found by the byte
+// position of their packet, so every packet is read once.
+void AudioDecoder::buildMp3Table()
+{
+    m_mp3TableBuilt = true;
+    m_mp3FramePositions.clear();
+    av_seek_frame(m_format.get(), m_streamIndex, m_mp3FirstPosition, AVSEEK_FLAG_BYTE);
+    while (av_read_frame(m_format.get(), m_packet.get()) >= 0) {
+        if (m_packet->stream_index == m_streamIndex && m_packet->pos >= 0)
+            m_mp3FramePositions.push_back(m_packet->pos);
+        av_packet_unref(m_packet.get());
+    }
 }
 
 bool AudioDecoder::decodesAudio()
@@ -327,6 +356,8 @@ void AudioDecoder::seekBefore(std::int64_t frame, std::int64_t extraPreroll)
             std::min<std::size_t>(std::size_t((from + m_originFrames) / m_mp3FrameSamples),
                                   m_mp3FramePositions.size() - 1);
         av_seek_frame(m_format.get(), m_streamIndex, m_mp3FramePositions[index], AVSEEK_FLAG_BYTE);
+    } else if (m_isMp3 && from == 0 && m_mp3FirstPosition >= 0) {
+        av_seek_frame(m_format.get(), m_streamIndex, m_mp3FirstPosition, AVSEEK_FLAG_BYTE);
     } else {
         const std::int64_t timestamp =
             m_startTime + av_rescale_q(from, AVRational{1, m_info.sampleRate}, m_timeBase);
@@ -338,8 +369,15 @@ void AudioDecoder::seekBefore(std::int64_t frame, std::int64_t extraPreroll)
     m_flushedDecoder = false;
 }
 
+void AudioDecoder::prepare()
+{
+    if (m_isMp3 && !m_mp3TableBuilt)
+        buildMp3Table();
+}
+
 void AudioDecoder::seek(std::int64_t frame)
 {
+    prepare();
     m_target = std::clamp<std::int64_t>(frame, 0, m_info.lengthFrames);
     m_nextFrame = m_target;
     m_seekChecked = false;

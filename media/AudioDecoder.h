@@ -44,6 +44,11 @@ public:
     // convert to it.
     bool setOutputFormat(const AudioFormat &format);
 
+    // Reads what seeking needs (for MP3, where every frame starts); a long
+    // file takes a while, so the decoder thread does it before the first
+    // seek, which would otherwise do it.
+    void prepare();
+
     // The next read() begins exactly at source frame `frame` (clamped to 0).
     void seek(std::int64_t frame);
 
@@ -54,7 +59,8 @@ public:
 private:
     AudioDecoder() = default;
     QString openFile(const QString &path);
-    QString scanMp3Frames(const QString &path);
+    QString readMp3Length(const QString &path);
+    void buildMp3Table();
     std::int64_t scanPacketFrames();
     bool decodesAudio();
     void decodeMore();
@@ -84,8 +90,11 @@ private:
     AudioFormat m_output;
 
     // MP3 timestamps after a seek are estimates, so frames are located by
-    // the byte position of their packet in a table built at open.
+    // the byte position of their packet, in a table built at open when the
+    // file has no frame count, else at the first seek.
     bool m_isMp3 = false;
+    std::int64_t m_mp3FirstPosition = -1;
+    bool m_mp3TableBuilt = false;
     std::vector<std::int64_t> m_mp3FramePositions;
     int m_mp3FrameSamples = 0;
 

@@ -9,14 +9,14 @@
 
 namespace media {
 FfmpegMovie::FfmpegMovie(std::unique_ptr<AudioDecoder> decoder, std::shared_ptr<AudioOutput> output)
-    : m_info(decoder->info()), m_output(std::move(output)), m_decoder(std::move(decoder))
+    : m_info(decoder->info()), m_output(std::move(output)),
+      m_voice(std::make_unique<Voice>(std::move(decoder), m_output->format()))
 {
 }
 
 FfmpegMovie::~FfmpegMovie()
 {
-    if (m_voice)
-        m_output->detach(m_voice.get());
+    m_output->detach(m_voice.get());
 }
 
 TimeValue FfmpegMovie::duration() const
@@ -103,8 +103,6 @@ void FfmpegMovie::commit()
         m_transportChanged = false;
         m_volumeChanged = false;
         if (m_playing && m_position < m_info.lengthFrames) {
-            if (!m_voice)
-                m_voice = std::make_unique<Voice>(std::move(m_decoder), m_output->format());
             // Every slot of the output taken: this movie cannot be heard, so
             // it does not play (a later start tries again).
             if (!m_voiceAttached)

@@ -39,7 +39,6 @@ public:
     // Hands pending changes to the voice now instead of at the end of the
     // event-loop pass.
     void commit();
-    // Null until the movie first plays.
     const Voice *voice() const { return m_voice.get(); }
 
 private:
@@ -49,7 +48,8 @@ private:
 
     const StreamInfo m_info;
     std::shared_ptr<AudioOutput> m_output;
-    std::unique_ptr<AudioDecoder> m_decoder; // until the voice takes it
+    // From the start, so that its decoder thread gets ready for seeking
+    // while the game waits to play the movie.
     std::unique_ptr<Voice> m_voice;
 
     bool m_playing = false;

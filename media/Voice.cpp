@@ -90,6 +90,7 @@ bool Voice::finished() const
 
 void Voice::decode()
 {
+    m_decoder->prepare();
     std::unique_lock lock(m_mutex);
     std::uint32_t generation = 0;
     bool done = true;
