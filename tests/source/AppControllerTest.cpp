@@ -8,6 +8,8 @@
 #include "MainInterface.h"
 #include "LibraryText.h"
 
+#include "GameTestHome.h"
+
 #include "media/Movie.h"
 #include "platform/Application.h"
 #include "platform/Bundle.h"
@@ -133,17 +135,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
-        m_savedHome = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-        UserDefaults::setStandardUserDefaultsPath(m_home.filePath(QStringLiteral("Preferences.plist")));
     }
 
-    void TearDown() override
-    {
-        m_interface.reset();
-        UserDefaults::setStandardUserDefaultsPath({});
-        qputenv("HOME", m_savedHome);
-    }
+    void TearDown() override { m_interface.reset(); }
 
     QString home(const QString &relative) const { return m_home.filePath(relative); }
     QString musicPath() const { return home(QStringLiteral("Music/iTunes/iTunes Music Library.xml")); }
@@ -193,17 +187,9 @@ protected:
         return titles;
     }
 
-    std::vector<PanelRecord> shown(PanelRecord::Kind kind) const
-    {
-        std::vector<PanelRecord> result;
-        for (const PanelRecord &record : m_responder.shown())
-            if (record.kind == kind)
-                result.push_back(record);
-        return result;
-    }
+    std::vector<PanelRecord> shown(PanelRecord::Kind kind) const { return shownPanels(m_responder, kind); }
 
-    QTemporaryDir m_home;
-    QByteArray m_savedHome;
+    GameTestHome m_home;
     platform::VirtualClock m_clock;
     platform::ScopedClock m_scopedClock{m_clock};
     platform::PanelResponder m_responder;

@@ -10,6 +10,9 @@
 #include "MainInterface.h"
 #include "Random.h"
 
+#include "GameTestHome.h"
+#include "TestLibrary.h"
+
 #include "media/Movie.h"
 #include "media/SilentBackend.h"
 #include "platform/Documents.h"
@@ -121,25 +124,15 @@ struct TrackSpec
     enum Place { File, Missing, Http, Moved } place = File;
 };
 
-QString xmlEscaped(const QString &text)
-{
-    QString out = text;
-    return out.replace(u'&', u"&amp;"_s).replace(u'<', u"&lt;"_s);
-}
-
 class QuizEngineTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
-        m_savedHome = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-        UserDefaults::setStandardUserDefaultsPath(m_home.filePath(u"Preferences.plist"_s));
-        HallOfFameController::resetSharedInstance();
         // The game's defaults (its hall-of-fame table among them), with the
         // values each test needs stored over them.
-        AppController::initialize();
+        GameTestHome::installGameDefaults();
         RandomSeed(1802, 9373);
         setPreferences(10, 10, 10, 2.0, 2.0);
         defaults().setInteger(0, GamePreferences::musicSampleStartTimeKey);
@@ -152,9 +145,6 @@ protected:
     {
         Access::c = nullptr;
         m_interface.reset();
-        HallOfFameController::resetSharedInstance();
-        UserDefaults::setStandardUserDefaultsPath({});
-        qputenv("HOME", m_savedHome);
     }
 
     static UserDefaults &defaults() { return UserDefaults::standardUserDefaults(); }
@@ -191,44 +181,21 @@ protected:
     void writeLibrary(const std::vector<TrackSpec> &tracks)
     {
         QDir().mkpath(m_home.filePath(u"music"_s));
-        QString xml = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                      "<key>Major Version</key><integer>1</integer><key>Tracks</key><dict>"_s;
+        std::vector<testlibrary::Track> entries;
         for (std::size_t i = 0; i < tracks.size(); ++i) {
             const TrackSpec &t = tracks[i];
             const int id = int(i) + 1;
-            xml += u"<key>%1</key><dict><key>Track ID</key><integer>%1</integer>"_s.arg(id);
-            const std::pair<const char *, QString> strings[] = {
-                {"Name", t.name}, {"Album", t.album}, {"Artist", t.artist}, {"Composer", t.composer}};
-            for (const auto &[key, value] : strings)
-                if (!value.isEmpty())
-                    xml += u"<key>%1</key><string>%2</string>"_s.arg(QLatin1String(key), xmlEscaped(value));
-            if (t.year)
-                xml += u"<key>Year</key><integer>%1</integer>"_s.arg(t.year);
-            if (t.totalTime >= 0)
-                xml += u"<key>Total Time</key><integer>%1</integer>"_s.arg(t.totalTime);
             const QString location = t.place == TrackSpec::Http    ? u"http://example.com/%1.m4a"_s.arg(id)
                                      : t.place == TrackSpec::Moved ? u"file:///Nowhere/Music/%1.m4a"_s.arg(id)
                                                                    : QUrl::fromLocalFile(trackPath(id)).toString();
-            xml += u"<key>Location</key><string>%1</string></dict>"_s.arg(xmlEscaped(location));
-            if (t.place == TrackSpec::File || t.place == TrackSpec::Moved) {
-                const QString path = t.place == TrackSpec::File ? trackPath(id) : movedTrackPath(id);
-                QDir().mkpath(QFileInfo(path).absolutePath());
-                QFile file(path);
-                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            }
+            entries.push_back({t.name, t.album, t.artist, t.composer, t.year, t.totalTime, location});
+            if (t.place == TrackSpec::File || t.place == TrackSpec::Moved)
+                testlibrary::writeFile(t.place == TrackSpec::File ? trackPath(id) : movedTrackPath(id));
         }
-        xml += u"</dict><key>Music Folder</key><string>file:///Nowhere/Music/</string>"
-               "<key>Playlists</key><array><dict><key>Name</key><string>Everything</string>"
-               "<key>Playlist ID</key><integer>1</integer><key>Master</key><true/>"
-               "<key>Playlist Items</key><array>"_s;
-        for (std::size_t i = 0; i < tracks.size(); ++i)
-            xml += u"<dict><key>Track ID</key><integer>%1</integer></dict>"_s.arg(i + 1);
-        xml += u"</array></dict></array></dict></plist>\n"_s;
-        const QString libraryPath = this->libraryPath();
-        QDir().mkpath(QFileInfo(libraryPath).absolutePath());
-        QFile library(libraryPath);
-        ASSERT_TRUE(library.open(QIODevice::WriteOnly));
-        library.write(xml.toUtf8());
+        testlibrary::writeFile(libraryPath(),
+                               testlibrary::libraryXml(entries, {{u"Everything"_s, 1, true}},
+                                                       u"file:///Nowhere/Music/"_s)
+                                   .toUtf8());
         m_trackLengths.clear();
         for (std::size_t i = 0; i < tracks.size(); ++i)
             m_trackLengths[int(i) + 1] = tracks[i].totalTime < 0 ? 0 : tracks[i].totalTime;
@@ -315,17 +282,9 @@ protected:
         interface().mainWindow().grab().save(screens + u'/' + name + u".png"_s);
     }
 
-    std::vector<PanelRecord> shown(PanelRecord::Kind kind) const
-    {
-        std::vector<PanelRecord> result;
-        for (const PanelRecord &record : m_responder.shown())
-            if (record.kind == kind)
-                result.push_back(record);
-        return result;
-    }
+    std::vector<PanelRecord> shown(PanelRecord::Kind kind) const { return shownPanels(m_responder, kind); }
 
-    QTemporaryDir m_home;
-    QByteArray m_savedHome;
+    GameTestHome m_home;
     CountingClock m_clock;
     platform::ScopedClock m_scopedClock{m_clock};
     platform::PanelResponder m_responder;

@@ -12,6 +12,9 @@
 #include "QtPrinters.h"
 #include "Random.h"
 
+#include "GameTestHome.h"
+#include "TestLibrary.h"
+
 #include "media/FfmpegMovie.h"
 #include "media/Movie.h"
 #include "platform/Documents.h"
@@ -167,22 +170,13 @@ std::vector<ToneTrack> toneTracks()
     return tracks;
 }
 
-QString xmlEscaped(QString text)
-{
-    return text.replace(u'&', u"&amp;"_s).replace(u'<', u"&lt;"_s);
-}
-
 class RealQuizTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
-        m_savedHome = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-        UserDefaults::setStandardUserDefaultsPath(m_home.filePath(u"Preferences.plist"_s));
-        HallOfFameController::resetSharedInstance();
-        AppController::initialize();
+        GameTestHome::installGameDefaults();
 
         UserDefaults &defaults = UserDefaults::standardUserDefaults();
         defaults.setInteger(2, GamePreferences::musicSampleTimeKey);
@@ -207,9 +201,6 @@ protected:
     {
         m_watch.stop();
         m_interface.reset();
-        HallOfFameController::resetSharedInstance();
-        UserDefaults::setStandardUserDefaultsPath({});
-        qputenv("HOME", m_savedHome);
     }
 
     QString libraryPath() const
@@ -244,8 +235,7 @@ protected:
                 << "ffmpeg " << process->arguments().join(u' ').toStdString();
         }
 
-        QString xml = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                      "<key>Major Version</key><integer>1</integer><key>Tracks</key><dict>"_s;
+        std::vector<testlibrary::Track> entries;
         for (std::size_t i = 0; i < tracks.size(); ++i) {
             const ToneTrack &t = tracks[i];
             // Both spellings the library uses for local files, percent-encoded.
@@ -253,25 +243,9 @@ protected:
                 QUrl::toPercentEncoding(musicFolder() + u'/' + t.file, QByteArrayLiteral("/"));
             const QString location =
                 (i % 2 ? u"file://localhost"_s : u"file://"_s) + QString::fromLatin1(encoded);
-            xml += u"<key>%1</key><dict><key>Track ID</key><integer>%1</integer>"
-                   "<key>Name</key><string>%2</string><key>Album</key><string>%3</string>"
-                   "<key>Artist</key><string>%4</string><key>Composer</key><string>%5</string>"
-                   "<key>Year</key><integer>%6</integer><key>Total Time</key><integer>%7</integer>"
-                   "<key>Location</key><string>%8</string></dict>"_s.arg(
-                       QString::number(i + 1), xmlEscaped(t.name), xmlEscaped(t.album),
-                       xmlEscaped(t.artist), xmlEscaped(t.composer), QString::number(t.year),
-                       QString::number(t.seconds * 1000), xmlEscaped(location));
+            entries.push_back({t.name, t.album, t.artist, t.composer, t.year, t.seconds * 1000, location});
         }
-        xml += u"</dict><key>Playlists</key><array><dict><key>Name</key><string>Tones</string>"
-               "<key>Playlist ID</key><integer>1</integer><key>Master</key><true/>"
-               "<key>Playlist Items</key><array>"_s;
-        for (std::size_t i = 0; i < tracks.size(); ++i)
-            xml += u"<dict><key>Track ID</key><integer>%1</integer></dict>"_s.arg(i + 1);
-        xml += u"</array></dict></array></dict></plist>\n"_s;
-        QDir().mkpath(QFileInfo(libraryPath()).absolutePath());
-        QFile library(libraryPath());
-        ASSERT_TRUE(library.open(QIODevice::WriteOnly));
-        library.write(xml.toUtf8());
+        testlibrary::writeFile(libraryPath(), testlibrary::libraryXml(entries, {{u"Tones"_s, 1, true}}).toUtf8());
     }
 
     template <typename Widget> Widget *widget(const char *name)
@@ -327,17 +301,9 @@ protected:
 
     RecordingBackend &backend() { return static_cast<RecordingBackend &>(m_scopedBackend.get()); }
 
-    std::vector<PanelRecord> shown(PanelRecord::Kind kind) const
-    {
-        std::vector<PanelRecord> result;
-        for (const PanelRecord &record : m_responder.shown())
-            if (record.kind == kind)
-                result.push_back(record);
-        return result;
-    }
+    std::vector<PanelRecord> shown(PanelRecord::Kind kind) const { return shownPanels(m_responder, kind); }
 
-    QTemporaryDir m_home;
-    QByteArray m_savedHome;
+    GameTestHome m_home;
     platform::PanelResponder m_responder;
     media::ScopedBackend m_scopedBackend{std::make_unique<RecordingBackend>()};
     QTimer m_watch;

@@ -13,6 +13,9 @@
 #include "MainInterface.h"
 #include "Random.h"
 
+#include "GameTestHome.h"
+#include "TestLibrary.h"
+
 #include "media/Movie.h"
 #include "media/SilentBackend.h"
 #include "platform/PanelResponder.h"
@@ -79,12 +82,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
-        m_savedHome = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-        platform::UserDefaults::setStandardUserDefaultsPath(m_home.filePath(u"Preferences.plist"_s));
-        HallOfFameController::resetSharedInstance();
         RandomSeed(4711, 815);
-        AppController::initialize();  // the shipped defaults, with the default hall of fame
+        GameTestHome::installGameDefaults();  // the shipped defaults, with the default hall of fame
         auto &defaults = platform::UserDefaults::standardUserDefaults();
         // The shipped sample time and points, so that a good game enters the
         // shipped hall of fame; short fades.
@@ -111,48 +110,21 @@ protected:
     {
         m_interface.reset();
         QApplication::setFont(m_savedFont);
-        HallOfFameController::resetSharedInstance();
-        platform::UserDefaults::setStandardUserDefaultsPath({});
-        qputenv("HOME", m_savedHome);
     }
 
     void writeLibrary()
     {
-        QDir().mkpath(m_home.filePath(u"music"_s));
-        QString xml = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                      "<key>Major Version</key><integer>1</integer><key>Tracks</key><dict>"_s;
-        const auto escaped = [](const char *text) {
-            return QString::fromUtf8(text).replace(u'&', u"&amp;"_s).replace(u'<', u"&lt;"_s);
-        };
-        int id = 0;
+        std::vector<testlibrary::Track> tracks;
         for (const Song &song : kSongs) {
-            ++id;
-            const QString path = m_home.filePath(u"music/%1.m4a"_s.arg(id));
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            xml += u"<key>%1</key><dict><key>Track ID</key><integer>%1</integer>"
-                   "<key>Name</key><string>%2</string><key>Album</key><string>%3</string>"
-                   "<key>Artist</key><string>%4</string><key>Composer</key><string>%5</string>"
-                   "<key>Year</key><integer>%6</integer><key>Total Time</key><integer>215000</integer>"
-                   "<key>Location</key><string>%7</string></dict>"_s.arg(id)
-                       .arg(escaped(song.name), escaped(song.album), escaped(song.artist), escaped(song.composer))
-                       .arg(song.year)
-                       .arg(QUrl::fromLocalFile(path).toString());
+            const QString path = m_home.filePath(u"music/%1.m4a"_s.arg(tracks.size() + 1));
+            testlibrary::writeFile(path);
+            tracks.push_back({QString::fromUtf8(song.name), QString::fromUtf8(song.album),
+                              QString::fromUtf8(song.artist), QString::fromUtf8(song.composer), song.year, 215000,
+                              QUrl::fromLocalFile(path).toString()});
         }
-        xml += u"</dict><key>Playlists</key><array><dict><key>Name</key><string>Library</string>"
-               "<key>Playlist ID</key><integer>1</integer><key>Master</key><true/><key>Playlist Items</key><array>"_s;
-        for (int track = 1; track <= id; ++track)
-            xml += u"<dict><key>Track ID</key><integer>%1</integer></dict>"_s.arg(track);
-        xml += u"</array></dict><dict><key>Name</key><string>Road Trip Mix</string><key>Playlist ID</key>"
-               "<integer>2</integer><key>Playlist Items</key><array>"_s;
-        for (int track = 1; track <= id; ++track)
-            xml += u"<dict><key>Track ID</key><integer>%1</integer></dict>"_s.arg(track);
-        xml += u"</array></dict></array></dict></plist>\n"_s;
-        const QString libraryPath = m_home.filePath(u"Music/iTunes/iTunes Music Library.xml"_s);
-        QDir().mkpath(QFileInfo(libraryPath).absolutePath());
-        QFile library(libraryPath);
-        ASSERT_TRUE(library.open(QIODevice::WriteOnly));
-        library.write(xml.toUtf8());
+        const QString xml =
+            testlibrary::libraryXml(tracks, {{u"Library"_s, 1, true}, {u"Road Trip Mix"_s, 2, false}});
+        testlibrary::writeFile(m_home.filePath(u"Music/iTunes/iTunes Music Library.xml"_s), xml.toUtf8());
     }
 
     template<typename Widget>
@@ -230,8 +202,7 @@ protected:
         advanceUntil([this] { return selector().gameControllerHidden(); });
     }
 
-    QTemporaryDir m_home;
-    QByteArray m_savedHome;
+    GameTestHome m_home;
     QString m_outputFolder;
     QFont m_savedFont;
     platform::VirtualClock m_clock{1000.0};

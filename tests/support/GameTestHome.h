@@ -1,0 +1,65 @@
+#pragma once
+// The surroundings a test of the game's controllers runs in: a temporary
+// HOME with the standard preferences inside it, so no test reads or writes
+// the real user's, and the panels' records picked by kind.
+
+#include "AppController.h"
+#include "HallOfFameController.h"
+
+#include "platform/PanelResponder.h"
+#include "platform/UserDefaults.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <vector>
+
+// Points HOME and the standard preferences into a fresh folder for its life;
+// at its end the hall of fame's shared instance is dropped and both are put
+// back. Check isValid() before relying on the folder.
+class GameTestHome
+{
+public:
+    GameTestHome() : m_savedHome(qgetenv("HOME"))
+    {
+        qputenv("HOME", QFile::encodeName(m_folder.path()));
+        platform::UserDefaults::setStandardUserDefaultsPath(m_folder.filePath(QStringLiteral("Preferences.plist")));
+    }
+    ~GameTestHome()
+    {
+        HallOfFameController::resetSharedInstance();
+        platform::UserDefaults::setStandardUserDefaultsPath({});
+        qputenv("HOME", m_savedHome);
+    }
+    GameTestHome(const GameTestHome &) = delete;
+    GameTestHome &operator=(const GameTestHome &) = delete;
+
+    bool isValid() const { return m_folder.isValid(); }
+    QString path() const { return m_folder.path(); }
+    QString filePath(const QString &relative) const { return m_folder.filePath(relative); }
+
+    // A fresh hall of fame and the game's shipped defaults, over which a test
+    // stores the values it needs.
+    static void installGameDefaults()
+    {
+        HallOfFameController::resetSharedInstance();
+        AppController::initialize();
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QByteArray m_savedHome;
+};
+
+// The panels `responder` was shown that are of `kind`, in the order shown.
+inline std::vector<platform::PanelRecord> shownPanels(const platform::PanelResponder &responder,
+                                                      platform::PanelRecord::Kind kind)
+{
+    std::vector<platform::PanelRecord> result;
+    for (const platform::PanelRecord &record : responder.shown())
+        if (record.kind == kind)
+            result.push_back(record);
+    return result;
+}
