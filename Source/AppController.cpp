@@ -1,15 +1,15 @@
-#include "AppController.h"
+#include "Source/AppController.h"
 
-#include "ArrayAdditions.h"
-#include "AttributedStringAdditions.h"
-#include "GamePreferences.h"
-#include "GameSelector.h"
-#include "HallOfFameController.h"
-#include "LEDBar.h"
-#include "MainInterface.h"
-#include "MovieAdditions.h"
-#include "Random.h"
-#include "SampleFade.h"
+#include "Source/ArrayAdditions.h"
+#include "Source/AttributedStringAdditions.h"
+#include "Source/GamePreferences.h"
+#include "Source/GameSelector.h"
+#include "Source/HallOfFameController.h"
+#include "Source/LEDBar.h"
+#include "Source/MainInterface.h"
+#include "Source/MovieAdditions.h"
+#include "Source/Random.h"
+#include "Source/SampleFade.h"
 
 #include "media/Movie.h"
 #include "platform/Alerts.h"
@@ -111,7 +111,7 @@ QVariant presentValue(const QVariantMap &dictionary, const QString &key)
 // Sets an outlet to the object of that name and type below `root`. A name
 // the interface files lack is a fault of those files: say so at once rather
 // than crash later far from the cause.
-template<typename Object>
+template <typename Object>
 void connectOutlet(const QObject &root, Object *&outlet, const char *name)
 {
     outlet = root.findChild<Object *>(QLatin1String(name));
@@ -227,7 +227,8 @@ const platform::Bundle &AppController::bundle() const
 
 void AppController::showHelp(QObject *)
 {
-    const QString path = bundle().pathForResource(QStringLiteral("TonrixHelp"), QStringLiteral("html"));
+    const QString path =
+        bundle().pathForResource(QStringLiteral("TonrixHelp"), QStringLiteral("html"));
     if (!path.isNull())
         platform::openFile(path);
 }
@@ -245,19 +246,23 @@ void AppController::showAboutBox(QObject *)
 {
     const QVariantMap localizedInfo = bundle().localizedInfoDictionary();
     const QVariantMap info = bundle().infoDictionary();
-    const QVariant shortVersion = presentValue(localizedInfo, QStringLiteral("CFBundleShortVersionString"));
+    const QVariant shortVersion =
+        presentValue(localizedInfo, QStringLiteral("CFBundleShortVersionString"));
     const QVariant build = presentValue(info, QStringLiteral("CFBundleVersion"));
-    const QVariant copyright = presentValue(localizedInfo, QStringLiteral("NSHumanReadableCopyright"));
+    const QVariant copyright =
+        presentValue(localizedInfo, QStringLiteral("NSHumanReadableCopyright"));
 
     aboutBoxVersionNumber->setText(aboutBoxVersionText(shortVersion, build));
-    aboutBoxCopyrightNotice->setText(copyright.isValid() ? copyright.toString() : QStringLiteral(""));
+    aboutBoxCopyrightNotice->setText(copyright.isValid() ? copyright.toString()
+                                                         : QStringLiteral(""));
 
     // The sheet's modal run keeps the question cycle's timers going while
     // the player can neither answer nor pause: a running game waits paused.
     const bool pauseWhileShown = _quizUnderway() && pauseButton && platform::tag(pauseButton) == 0;
     if (pauseWhileShown)
         pauseGame(pauseButton);
-    platform::beginSheet(aboutBoxPanel, platform::mainWindow(), this, &AppController::sheetDidEnd, nullptr);
+    platform::beginSheet(aboutBoxPanel, platform::mainWindow(), this, &AppController::sheetDidEnd,
+                         nullptr);
     platform::runModalForWindow(aboutBoxPanel);
     platform::orderOut(aboutBoxPanel);
     if (pauseWhileShown)
@@ -291,15 +296,17 @@ void AppController::_reportMissingSoundOutput()
     soundOutputReported = true;
     if (media::soundOutputAvailable())
         return;
-    platform::runAlertPanel(tr("No sound output could be opened."),
-                            tr("Tonrix will run the quiz without sound. Check that a sound device is "
-                               "connected and not in use by another program, then start Tonrix again."),
-                            tr("OK"));
+    platform::runAlertPanel(
+        tr("No sound output could be opened."),
+        tr("Tonrix will run the quiz without sound. Check that a sound device is "
+           "connected and not in use by another program, then start Tonrix again."),
+        tr("OK"));
 }
 
 void AppController::numberOfQuestionsChanged(QObject *)
 {
-    GamePreferences::setNumberOfQuestions(MainInterface::itemTag(*numberOfQuestions, numberOfQuestions->currentIndex()));
+    GamePreferences::setNumberOfQuestions(
+        MainInterface::itemTag(*numberOfQuestions, numberOfQuestions->currentIndex()));
 }
 
 void AppController::startQuiz(QObject *)
@@ -313,8 +320,9 @@ void AppController::startQuiz(QObject *)
     if (!playlist || !playlist->validPlaylist())
         return;
 
-    playlistName->setText(platform::format(tr("%@ (%d songs)"), {textOfValue(playlist->valueForUndefinedKey("Name")),
-                                                                  qulonglong(playlistTracks.size())}));
+    playlistName->setText(
+        platform::format(tr("%@ (%d songs)"), {textOfValue(playlist->valueForUndefinedKey("Name")),
+                                               qulonglong(playlistTracks.size())}));
     platform::selectTabViewItemWithIdentifier(tabView, QStringLiteral("Quiz"));
     _setQuizUnderway(true);
     gameSelector->setFocus(Qt::OtherFocusReason);
@@ -420,7 +428,7 @@ void AppController::_installShortcuts()
     // they work while the answer selector has the keyboard. Each acts only
     // where its button can be seen.
     const auto add = [this](const QKeySequence &keys, auto action) {
-        auto *shortcut = new QShortcut(keys, mainWindow);  // owned by the window
+        auto *shortcut = new QShortcut(keys, mainWindow); // owned by the window
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, action);
     };
@@ -445,8 +453,8 @@ namespace {
 
 struct QuestionKind
 {
-    const char *label;     // shown in questionTypeField
-    std::string_view key;  // track key of the answers
+    const char *label;    // shown in questionTypeField
+    std::string_view key; // track key of the answers
 };
 
 // Indexed by QuestionType.
@@ -596,8 +604,9 @@ void AppController::_setupForNewQuestion()
     setStyledText(*questionField, StyledString::attributedStringWithQuestion(question));
 
     _dropSampleTimer();
-    sampleTimer = platform::Timer::scheduledTimer(2.0, this, &AppController::questionDelayTimer,
-                                                  QVariantMap{{kMovieKey, QVariant::fromValue(movie)}}, false);
+    sampleTimer = platform::Timer::scheduledTimer(
+        2.0, this, &AppController::questionDelayTimer,
+        QVariantMap{{kMovieKey, QVariant::fromValue(movie)}}, false);
 }
 
 void AppController::_showNoMusicAlert()
@@ -605,11 +614,13 @@ void AppController::_showNoMusicAlert()
     questionField->setText(QStringLiteral(""));
     currentTrack = nullptr;
     _dropSampleTimer();
-    const std::unique_ptr<QDialog> alert = platform::getAlertPanel(
-        tr("Could not find any music."),
-        tr("Tonrix was unable to locate any music to play. Please verify that your iTunes music library is accessible."),
-        tr("OK"));
-    platform::beginSheet(alert.get(), platform::mainWindow(), this, &AppController::sheetDidEnd, nullptr);
+    const std::unique_ptr<QDialog> alert =
+        platform::getAlertPanel(tr("Could not find any music."),
+                                tr("Tonrix was unable to locate any music to play. Please verify "
+                                   "that your iTunes music library is accessible."),
+                                tr("OK"));
+    platform::beginSheet(alert.get(), platform::mainWindow(), this, &AppController::sheetDidEnd,
+                         nullptr);
     platform::runModalForWindow(alert.get());
     platform::orderOut(alert.get());
     setupQuiz(this);
@@ -620,7 +631,8 @@ void AppController::_setupForQuestionType(QuestionType type)
     questionTypeField->setText(tr(kQuestionKinds[std::size_t(type)].label));
 }
 
-QStringList AppController::getPossibleAnswers(QuestionType type, std::int32_t count, const QString &avoid) const
+QStringList AppController::getPossibleAnswers(QuestionType type, std::int32_t count,
+                                              const QString &avoid) const
 {
     return currentPlaylist()->possibleAnswers(kQuestionKinds[std::size_t(type)].key, count, avoid);
 }
@@ -655,8 +667,9 @@ void AppController::_startMovieSampleWithMovie(std::shared_ptr<media::Movie> mov
 
     const double fadeInTime = GamePreferences::musicFadeInTime();
     const std::int32_t steps = GamePreferences::musicFadeSteps();
-    sampleTimer = platform::Timer::scheduledTimer(fadeInTime / steps, this, &AppController::fadeInStep,
-                                                  QVariant(fadeVolumeStep(steps)), true);
+    sampleTimer =
+        platform::Timer::scheduledTimer(fadeInTime / steps, this, &AppController::fadeInStep,
+                                        QVariant(fadeVolumeStep(steps)), true);
 }
 
 void AppController::fadeInStep(platform::Timer *timer)
@@ -681,8 +694,9 @@ void AppController::_startFadeOut()
 {
     const double fadeOutTime = GamePreferences::musicFadeOutTime();
     const std::int32_t steps = GamePreferences::musicFadeSteps();
-    sampleTimer = platform::Timer::scheduledTimer(fadeOutTime / steps, this, &AppController::fadeOutStep,
-                                                  QVariant(fadeVolumeStep(steps)), true);
+    sampleTimer =
+        platform::Timer::scheduledTimer(fadeOutTime / steps, this, &AppController::fadeOutStep,
+                                        QVariant(fadeVolumeStep(steps)), true);
 }
 
 void AppController::fadeOutStep(platform::Timer *timer)
@@ -698,7 +712,8 @@ void AppController::fadeOutStep(platform::Timer *timer)
     }
     _dropSampleTimer();
     movieView->stop();
-    sampleTimer = platform::Timer::scheduledTimer(1.0, this, &AppController::questionTimer, {}, false);
+    sampleTimer =
+        platform::Timer::scheduledTimer(1.0, this, &AppController::questionTimer, {}, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -809,7 +824,8 @@ void AppController::_enterHallOfFame()
         const QString name = hallOfFameName->text();
         GamePreferences::setLastHallOfFameName(name);
         place = HallOfFameController::sharedInstance().registerName(
-            name, score, GamePreferences::numberOfQuestionsObject(), GamePreferences::selectedPlaylistID());
+            name, score, GamePreferences::numberOfQuestionsObject(),
+            GamePreferences::selectedPlaylistID());
     }
     _showHallOfFame(place);
 }
@@ -818,14 +834,15 @@ void AppController::_showHallOfFame(std::int32_t place)
 {
     const QVariant questions = GamePreferences::numberOfQuestionsObject();
     const HallOfFameController::List list =
-        HallOfFameController::sharedInstance().hallOfFameWithNumberOfQuestions(questions,
-                                                                              GamePreferences::selectedPlaylistID());
+        HallOfFameController::sharedInstance().hallOfFameWithNumberOfQuestions(
+            questions, GamePreferences::selectedPlaylistID());
     const QColor highlight = QColor::fromHsvF(0.33333334f, 1.0f, 0.6f, 1.0f);
     const QColor darkGrey = QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3);
     for (int row = 0; row < int(HallOfFameController::shownEntries); ++row) {
         const bool filled = row < list.size();
         const QColor colour = row == place ? highlight : darkGrey;
-        for (QListWidget *matrix : {hallOfFamePlaceMatrix, hallOfFameNameMatrix, hallOfFameScoreMatrix}) {
+        for (QListWidget *matrix :
+             {hallOfFamePlaceMatrix, hallOfFameNameMatrix, hallOfFameScoreMatrix}) {
             if (QListWidgetItem *cell = matrix->item(row))
                 cell->setForeground(colour);
         }
@@ -839,9 +856,10 @@ void AppController::_showHallOfFame(std::int32_t place)
     // names the number of questions alone rather than show a gap.
     const Playlist *playlist = currentPlaylist();
     hallOfFamePlaylist->setText(
-        playlist ? platform::format(tr("%@ questions from playlist %@"),
-                                    {questions, textOfValue(playlist->valueForUndefinedKey("Name"))})
-                 : platform::format(tr("%@ questions"), {questions}));
+        playlist
+            ? platform::format(tr("%@ questions from playlist %@"),
+                               {questions, textOfValue(playlist->valueForUndefinedKey("Name"))})
+            : platform::format(tr("%@ questions"), {questions}));
     platform::selectTabViewItemWithIdentifier(tabView, QStringLiteral("HallOfFame"));
     _setQuizUnderway(false);
 }
@@ -922,9 +940,11 @@ void AppController::_loadMusicLibrary()
         // player is not told to look for a file they can see.
         if (QFileInfo::exists(path)) {
             const std::string &reason = library.error.message;
-            const QString detail = library.error.line > 0 ? QString::fromStdString(library.error.toString())
-                                                          : QString::fromStdString(reason);
-            message += QStringLiteral("\n\n") + QDir::toNativeSeparators(path) + QStringLiteral(":\n") + detail;
+            const QString detail = library.error.line > 0
+                                       ? QString::fromStdString(library.error.toString())
+                                       : QString::fromStdString(reason);
+            message += QStringLiteral("\n\n") + QDir::toNativeSeparators(path) +
+                       QStringLiteral(":\n") + detail;
         }
         platform::runAlertPanel(tr("iTunes music library not found"), message, tr("Quit"));
         platform::terminate(1);
@@ -940,11 +960,12 @@ void AppController::_loadMusicLibrary()
         playlists = Playlist::playlistsWithLibrary(library.document);
     } catch (const std::bad_alloc &) {
         playlists.clear();
-        platform::runAlertPanel(tr("iTunes music library could not be read"),
-                                tr("Tonrix was unable to read the \"iTunes Music Library.xml\" file.\n"
-                                   "Tonrix needs this file to collect information about your iTunes music "
-                                   "which is needed to run the quiz."),
-                                tr("Quit"));
+        platform::runAlertPanel(
+            tr("iTunes music library could not be read"),
+            tr("Tonrix was unable to read the \"iTunes Music Library.xml\" file.\n"
+               "Tonrix needs this file to collect information about your iTunes music "
+               "which is needed to run the quiz."),
+            tr("Quit"));
         platform::terminate(1);
     }
 }
@@ -1004,8 +1025,8 @@ void AppController::_setupPlaylistPopup(const std::vector<Playlist> &list)
     // its id becomes the choice. Without a master nothing is selected and
     // the choice is removed.
     playlistPopup->setCurrentIndex(masterItem.isValid() ? masterItem.row() : -1);
-    GamePreferences::setSelectedPlaylistID(playlistPopup->currentIndex() >= 0 ? playlistPopup->currentData(Qt::UserRole)
-                                                                              : QVariant());
+    GamePreferences::setSelectedPlaylistID(
+        playlistPopup->currentIndex() >= 0 ? playlistPopup->currentData(Qt::UserRole) : QVariant());
 }
 
 void AppController::playlistChanged(QObject *sender)
@@ -1013,7 +1034,8 @@ void AppController::playlistChanged(QObject *sender)
     auto *popup = qobject_cast<QComboBox *>(sender);
     if (!popup)
         return;
-    GamePreferences::setSelectedPlaylistID(popup->currentIndex() >= 0 ? popup->currentData(Qt::UserRole) : QVariant());
+    GamePreferences::setSelectedPlaylistID(
+        popup->currentIndex() >= 0 ? popup->currentData(Qt::UserRole) : QVariant());
 }
 
 const Playlist *AppController::currentPlaylist() const

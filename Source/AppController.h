@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Playlist.h"
-#include "Track.h"
+#include "Source/Playlist.h"
+#include "Source/Track.h"
 
 #include "platform/Timer.h"
 #include "platform/TrackLocation.h"
@@ -32,12 +32,12 @@ class QWidget;
 namespace media {
 class Movie;
 class MovieView;
-}
+} // namespace media
 
 namespace platform {
 class Bundle;
 class Timer;
-}
+} // namespace platform
 
 // The kind of a question: 0 title, 1 album, 2 artist, 3 year, 4 composer.
 using QuestionType = std::int32_t;
@@ -152,7 +152,8 @@ private:
     // the location is resolved once.
     const Track *_selectNextTrack(QString &localPath);
     void _setupForQuestionType(QuestionType type);
-    QStringList getPossibleAnswers(QuestionType type, std::int32_t count, const QString &avoid) const;
+    QStringList getPossibleAnswers(QuestionType type, std::int32_t count,
+                                   const QString &avoid) const;
     // The kind the track and the playlist allow, or -1 when no question can
     // be built from them (the title would be asked but is not usable).
     QuestionType _questionTypeForTrack(const Track &track) const;
@@ -219,7 +220,7 @@ private:
     std::unordered_set<const Track *> recentlyPlayedTracks;
     // The tracks of the running quiz's playlist, taken at quiz start.
     std::vector<const Track *> playlistTracks;
-    const Track *currentTrack = nullptr;  // borrowed from playlistTracks
+    const Track *currentTrack = nullptr; // borrowed from playlistTracks
     std::int32_t totalQuestions = 0;
     std::int32_t answeredQuestions = 0;
     std::int32_t answeredCorrectly = 0;

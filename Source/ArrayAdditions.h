@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Random.h"
+#include "Source/Random.h"
 
 #include <cstdint>
 #include <iterator>
@@ -31,11 +31,17 @@ template <typename Container> std::int32_t anyIndex(const Container &list)
 
 } // namespace ArrayAdditionsDetail
 
+template <typename Container>
+concept RandomAccessList =
+    std::ranges::random_access_range<Container> && std::ranges::sized_range<Container>;
+
+// A list passed by value or as a temporary, which dies with the full expression.
+template <typename Container>
+concept TemporaryList = RandomAccessList<Container> && !std::is_lvalue_reference_v<Container>;
+
 // On a list held by the caller: a reference to the element (const when the
 // list is const).
-template <std::ranges::random_access_range Container>
-requires std::ranges::sized_range<Container>
-decltype(auto) anyObject(Container &list)
+template <RandomAccessList Container> decltype(auto) anyObject(Container &list)
 {
     const std::int32_t index = ArrayAdditionsDetail::anyIndex(list);
     return *(std::ranges::begin(list) + index);
@@ -43,10 +49,8 @@ decltype(auto) anyObject(Container &list)
 
 // On a temporary list: a copy of the element, since the list dies with the
 // full expression.
-template <std::ranges::random_access_range Container>
-requires std::ranges::sized_range<Container> &&
-    (!std::is_lvalue_reference_v<Container>)auto anyObject(Container &&list)
-        -> std::remove_cvref_t<std::ranges::range_reference_t<Container>>
+template <TemporaryList Container>
+auto anyObject(Container &&list) -> std::remove_cvref_t<std::ranges::range_reference_t<Container>>
 {
     const std::int32_t index = ArrayAdditionsDetail::anyIndex(list);
     return *(std::ranges::begin(list) + index);

@@ -1,4 +1,4 @@
-#include "AttributedStringAdditions.h"
+#include "Source/AttributedStringAdditions.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -92,8 +92,10 @@ void drawStyledString(QPainter &painter, const QRectF &rect, const StyledString 
     QTextOption option = styled.attributes.paragraphStyle.value_or(QTextOption());
     // Centred when it fits; a text taller than the rectangle starts at its
     // top, so that its first lines stay readable and only the end is cut.
-    const QRectF needed = painter.boundingRect(QRectF(rect.topLeft(), QSizeF(rect.width(), 0)), styled.text, option);
-    option.setAlignment(styled.attributes.alignment() | (needed.height() <= rect.height() ? Qt::AlignVCenter : Qt::AlignTop));
+    const QRectF needed =
+        painter.boundingRect(QRectF(rect.topLeft(), QSizeF(rect.width(), 0)), styled.text, option);
+    option.setAlignment(styled.attributes.alignment() |
+                        (needed.height() <= rect.height() ? Qt::AlignVCenter : Qt::AlignTop));
     painter.drawText(rect, styled.text, option);
     painter.restore();
 }

@@ -1,4 +1,4 @@
-#include "BarShadow.h"
+#include "Source/BarShadow.h"
 
 #include <QPainter>
 #include <QPen>
@@ -29,8 +29,9 @@ std::array<int, 3> boxWidths(qreal sigma)
         --lower;
     lower = std::max(lower, 1);
     const int upper = lower + 2;
-    const qreal idealLowerCount = (12.0 * sigma * sigma - passes * lower * lower - 4.0 * passes * lower - 3.0 * passes)
-                                  / (-4.0 * lower - 4.0);
+    const qreal idealLowerCount =
+        (12.0 * sigma * sigma - passes * lower * lower - 4.0 * passes * lower - 3.0 * passes) /
+        (-4.0 * lower - 4.0);
     const int lowerCount = int(std::lround(idealLowerCount));
     std::array<int, 3> widths{};
     for (int i = 0; i < passes; ++i)
@@ -113,7 +114,8 @@ void BarShadow::drawOutlineShadow(QPainter &painter, QPointF origin, qreal alpha
     draw(painter, m_outline, origin, alpha);
 }
 
-void BarShadow::drawBar(QPainter &painter, QPointF origin, const QColor &fill, const QColor &outline)
+void BarShadow::drawBar(QPainter &painter, QPointF origin, const QColor &fill,
+                        const QColor &outline)
 {
     if (m_fill.isNull())
         return;
@@ -122,8 +124,9 @@ void BarShadow::drawBar(QPainter &painter, QPointF origin, const QColor &fill, c
     });
     if (bar == m_bars.end()) {
         // Room for the shadow's blur beyond its offset on every side.
-        const QSize pixels(int(std::ceil((m_shapeSize.width() + 2 * kBarMargin) * m_devicePixelRatio)),
-                           int(std::ceil((m_shapeSize.height() + 2 * kBarMargin) * m_devicePixelRatio)));
+        const QSize pixels(
+            int(std::ceil((m_shapeSize.width() + 2 * kBarMargin) * m_devicePixelRatio)),
+            int(std::ceil((m_shapeSize.height() + 2 * kBarMargin) * m_devicePixelRatio)));
         QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(m_devicePixelRatio);
         image.fill(Qt::transparent);
@@ -166,7 +169,8 @@ void BarShadow::blurAlpha(QImage &image, qreal sigma)
     for (int y = 0; y < height; ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < width; ++x)
-            alpha[std::size_t(y) * std::size_t(width) + std::size_t(x)] = std::uint8_t(qAlpha(line[x]));
+            alpha[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
+                std::uint8_t(qAlpha(line[x]));
     }
     std::vector<std::uint8_t> scratch(alpha.size());
     for (const int box : boxWidths(sigma)) {

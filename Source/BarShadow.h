@@ -70,6 +70,6 @@ private:
         QRgb outline;
         QImage image;
     };
-    std::vector<Bar> m_bars;  // a handful of colours: a list is quickest
+    std::vector<Bar> m_bars; // a handful of colours: a list is quickest
     int m_renderCount = 0;
 };

@@ -1,4 +1,4 @@
-#include "GamePreferences.h"
+#include "Source/GamePreferences.h"
 
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"
@@ -57,7 +57,6 @@ struct RealRange
 constexpr RealRange kMusicFadeInTime{2.0, 0.01, 60.0};
 constexpr RealRange kMusicFadeOutTime{1.0, 0.01, 60.0};
 
-
 std::int32_t readInteger(const QString &key, const IntegerRange &range)
 {
     const UserDefaults &store = GamePreferences::store();
@@ -72,7 +71,7 @@ double readReal(const QString &key, const RealRange &range)
     if (!isNumber(store.objectForKey(key)))
         return range.fallback;
     const double value = store.floatForKey(key);
-    if (!(value == value))  // NaN
+    if (!(value == value)) // NaN
         return range.fallback;
     return std::clamp(value, range.minimum, range.maximum);
 }
@@ -86,7 +85,8 @@ UserDefaults &GamePreferences::store()
 
 bool GamePreferences::registerDefaultsFromBundle(const platform::Bundle &bundle)
 {
-    const QString path = bundle.pathForResource(QStringLiteral("UserDefaults"), QStringLiteral("plist"));
+    const QString path =
+        bundle.pathForResource(QStringLiteral("UserDefaults"), QStringLiteral("plist"));
     if (path.isNull())
         return false;
     const std::optional<QVariant> defaults = platform::readPropertyList(path);

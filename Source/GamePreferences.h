@@ -60,7 +60,7 @@ public:
     // An invalid value removes the key.
     static void setSelectedPlaylistID(const QVariant &playlistID);
 
-    static QString iTunesMusicLibraryPath();  // null when none
+    static QString iTunesMusicLibraryPath(); // null when none
     static void setITunesMusicLibraryPath(const QString &path);
 
     // Seconds of answer time, at least 1.
@@ -78,6 +78,6 @@ public:
     // steps, at least 1.
     static std::int32_t maxPointsPerQuestion();
 
-    static QString lastHallOfFameName();  // empty when none
+    static QString lastHallOfFameName(); // empty when none
     static void setLastHallOfFameName(const QString &name);
 };

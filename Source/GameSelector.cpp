@@ -1,4 +1,4 @@
-#include "GameSelector.h"
+#include "Source/GameSelector.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -42,7 +42,10 @@ public:
     bool isValid() const override { return m_selector && m_row < m_selector->values().size(); }
     QObject *object() const override { return nullptr; }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_selector); }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_selector);
+    }
     QAccessibleInterface *child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
@@ -68,7 +71,8 @@ public:
     {
         if (!isValid())
             return {};
-        const QRect local = m_selector->bezierPathForItemAtIndex(m_row).boundingRect().toAlignedRect();
+        const QRect local =
+            m_selector->bezierPathForItemAtIndex(m_row).boundingRect().toAlignedRect();
         return QRect(m_selector->mapToGlobal(local.topLeft()), local.size());
     }
 
@@ -79,7 +83,8 @@ public:
             return state;
         state.selectable = true;
         state.focusable = true;
-        const bool highlighted = !m_selector->gameControllerHidden() && m_row == m_selector->selectedRow();
+        const bool highlighted =
+            !m_selector->gameControllerHidden() && m_row == m_selector->selectedRow();
         state.selected = highlighted;
         state.focused = highlighted && m_selector->hasFocus();
         state.disabled = !m_selector->enabled();
@@ -97,7 +102,10 @@ private:
 class GameSelectorAccessible : public QAccessibleWidget
 {
 public:
-    explicit GameSelectorAccessible(GameSelector *selector) : QAccessibleWidget(selector, QAccessible::List) {}
+    explicit GameSelectorAccessible(GameSelector *selector)
+        : QAccessibleWidget(selector, QAccessible::List)
+    {
+    }
 
     ~GameSelectorAccessible() override
     {
@@ -301,7 +309,8 @@ void GameSelector::paintEvent(QPaintEvent *)
     const QPointF firstOrigin = first.boundingRect().topLeft();
     // The engine's device is what is really painted on: the window's
     // backing store, or the image of a grab, where device() is the widget.
-    const QPaintDevice *target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : painter.device();
+    const QPaintDevice *target =
+        painter.paintEngine() ? painter.paintEngine()->paintDevice() : painter.device();
     m_shadow.prepare(first.translated(-firstOrigin), target->devicePixelRatioF());
 
     for (qint32 row = 0; row < qint32(m_values.size()); ++row) {
@@ -319,7 +328,8 @@ void GameSelector::paintEvent(QPaintEvent *)
         const QRectF textRect = box.adjusted(kTextInset, 0, -kTextInset, 0);
         painter.save();
         painter.setClipRect(textRect, Qt::IntersectClip);
-        drawStyledString(painter, textRect, StyledString::attributedStringWithAnswer(m_values.at(row), *look.text));
+        drawStyledString(painter, textRect,
+                         StyledString::attributedStringWithAnswer(m_values.at(row), *look.text));
         painter.restore();
     }
 }

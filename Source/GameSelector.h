@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AttributedStringAdditions.h"
-#include "BarShadow.h"
+#include "Source/AttributedStringAdditions.h"
+#include "Source/BarShadow.h"
 
 #include <QByteArray>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
-#include "HallOfFameController.h"
+#include "Source/HallOfFameController.h"
 
-#include "GamePreferences.h"
+#include "Source/GamePreferences.h"
 
 #include "platform/UserDefaults.h"
 
@@ -118,8 +118,7 @@ void HallOfFameController::resetSharedInstance()
 
 HallOfFameController::HallOfFameController() = default;
 
-HallOfFameController::HallOfFameController(platform::UserDefaults &defaults)
-    : m_defaults(&defaults)
+HallOfFameController::HallOfFameController(platform::UserDefaults &defaults) : m_defaults(&defaults)
 {
 }
 
@@ -160,7 +159,8 @@ HallOfFameController::List &HallOfFameController::_listForKey(const QString &key
         return *it;
     // Without a default table (or with one that holds nothing usable) a
     // new list starts empty.
-    auto it = table.insert(key, listOfValue(_defaults().objectForKey(GamePreferences::defaultHallOfFameKey)));
+    auto it = table.insert(
+        key, listOfValue(_defaults().objectForKey(GamePreferences::defaultHallOfFameKey)));
     _writeHallOfFame();
     return *it;
 }

@@ -48,7 +48,7 @@ public:
         Entry(QVariantMap dictionary, qint64 score);
 
         QVariantMap m_dictionary;
-        qint64 m_score;  // "Score" as a whole number, rounded down when stored as a real
+        qint64 m_score; // "Score" as a whole number, rounded down when stored as a real
     };
     using List = QList<Entry>;
 
@@ -102,6 +102,6 @@ private:
     void _writeHallOfFame();
     platform::UserDefaults &_defaults() const;
 
-    platform::UserDefaults *m_defaults = nullptr;  // null: the standard preferences
-    std::optional<Table> m_hallOfFame;             // loaded on first use
+    platform::UserDefaults *m_defaults = nullptr; // null: the standard preferences
+    std::optional<Table> m_hallOfFame;            // loaded on first use
 };

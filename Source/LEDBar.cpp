@@ -1,4 +1,4 @@
-#include "LEDBar.h"
+#include "Source/LEDBar.h"
 
 #include "platform/Bundle.h"
 
@@ -50,7 +50,8 @@ QImage LEDBar::_diamondImage()
     // next redraw, so a resource that appears later is still picked up.
     DiamondStore &store = diamondStore();
     if (store.image.isNull())
-        store.image = loadDiamondImage(store.bundle ? *store.bundle : platform::Bundle::mainBundle());
+        store.image =
+            loadDiamondImage(store.bundle ? *store.bundle : platform::Bundle::mainBundle());
     return store.image;
 }
 

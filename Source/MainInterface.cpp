@@ -1,6 +1,6 @@
-#include "MainInterface.h"
+#include "Source/MainInterface.h"
 
-#include "AppController.h"
+#include "Source/AppController.h"
 #include "ui_AboutPanel.h"
 #include "ui_HallOfFamePanel.h"
 #include "ui_MainWindow.h"
@@ -146,7 +146,8 @@ QStringList MainInterface::connectActions(QObject *root, QObject *target)
         if (action.isEmpty())
             continue;
         const QMetaObject *meta = target->metaObject();
-        const int index = meta->indexOfMethod(QMetaObject::normalizedSignature(action + "(QObject*)"));
+        const int index =
+            meta->indexOfMethod(QMetaObject::normalizedSignature(action + "(QObject*)"));
         if (index < 0) {
             missing.append(QString::fromLatin1(action));
             continue;

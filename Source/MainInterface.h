@@ -56,8 +56,8 @@ private:
     std::unique_ptr<Ui::MainWindow> m_mainWindowUi;
     std::unique_ptr<Ui::AboutPanel> m_aboutPanelUi;
     std::unique_ptr<Ui::HallOfFamePanel> m_hallOfFamePanelUi;
-    QDialog *m_aboutBoxPanel = nullptr;    // child of the main window
-    QDialog *m_hallOfFamePanel = nullptr;  // child of the main window
+    QDialog *m_aboutBoxPanel = nullptr;   // child of the main window
+    QDialog *m_hallOfFamePanel = nullptr; // child of the main window
     // Declared last so it goes first: the controller never outlives the
     // interface objects it points at.
     std::unique_ptr<AppController> m_controller;

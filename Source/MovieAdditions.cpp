@@ -1,4 +1,4 @@
-#include "MovieAdditions.h"
+#include "Source/MovieAdditions.h"
 
 std::int32_t timeScale(const media::Movie &movie)
 {

@@ -1,6 +1,6 @@
-#include "Playlist.h"
+#include "Source/Playlist.h"
 
-#include "ArrayAdditions.h"
+#include "Source/ArrayAdditions.h"
 
 #include <QByteArray>
 
@@ -29,9 +29,9 @@ std::optional<std::int64_t> trackIDOfKey(std::string_view key)
         return std::nullopt;
     const std::size_t firstDigit = key[0] == '-' ? 1 : 0;
     if (key.size() > firstDigit + 1 && key[firstDigit] == '0')
-        return std::nullopt;  // "007" is not how the number 7 is written
+        return std::nullopt; // "007" is not how the number 7 is written
     if (firstDigit == 1 && id == 0)
-        return std::nullopt;  // nor is "-0"
+        return std::nullopt; // nor is "-0"
     return id;
 }
 
@@ -72,7 +72,7 @@ public:
 private:
     struct Bucket
     {
-        std::uint32_t tag = 0;  // 0: empty
+        std::uint32_t tag = 0; // 0: empty
         std::uint32_t number = 0;
     };
 
@@ -144,8 +144,8 @@ TrackTable::TrackTable(std::shared_ptr<const plist::Document> document, plist::V
         const plist::Value year = findKey(dictionary, keys[keyCount - 1]);
         entry.values[keyCount - 1] = none;
         if (year.isInteger()) {
-            const auto [known, added] = yearNumbers.try_emplace(
-                year.integer(), static_cast<std::uint32_t>(m_years.size()));
+            const auto [known, added] =
+                yearNumbers.try_emplace(year.integer(), static_cast<std::uint32_t>(m_years.size()));
             if (added)
                 m_years.push_back(year.integer());
             entry.values[keyCount - 1] = known->second;
@@ -168,7 +168,8 @@ void TrackTable::indexByID()
         m_firstID = *low;
         m_entryOfID.assign(static_cast<std::size_t>(span) + 1, none);
         for (std::size_t i = 0; i < m_ids.size(); ++i)
-            m_entryOfID[static_cast<std::size_t>(m_ids[i] - m_firstID)] = static_cast<std::uint32_t>(i);
+            m_entryOfID[static_cast<std::size_t>(m_ids[i] - m_firstID)] =
+                static_cast<std::uint32_t>(i);
         return;
     }
     m_sortedIDs.reserve(m_ids.size());
@@ -182,7 +183,8 @@ std::uint32_t TrackTable::entryWithID(std::int64_t trackID) const
     if (!m_entryOfID.empty()) {
         if (trackID < m_firstID)
             return none;
-        const auto offset = static_cast<std::uint64_t>(trackID) - static_cast<std::uint64_t>(m_firstID);
+        const auto offset =
+            static_cast<std::uint64_t>(trackID) - static_cast<std::uint64_t>(m_firstID);
         return offset < m_entryOfID.size() ? m_entryOfID[static_cast<std::size_t>(offset)] : none;
     }
     const auto found = std::lower_bound(m_sortedIDs.begin(), m_sortedIDs.end(),
@@ -258,7 +260,7 @@ void Playlist::collectAnswers(const TrackTable &table, const std::vector<std::ui
             continue;
         }
         // Years are integers in the file; the list holds their decimal texts.
-        constexpr std::size_t longestYear = 20;  // "-9223372036854775808"
+        constexpr std::size_t longestYear = 20; // "-9223372036854775808"
         m_yearText = std::make_unique<char[]>(distinct.size() * longestYear);
         char *cursor = m_yearText.get();
         for (const std::uint32_t value : distinct) {
@@ -345,7 +347,7 @@ QStringList Playlist::possibleAnswers(QStringView key, std::int32_t count,
                                       const QString &avoiding) const
 {
     const QByteArray keyBytes = key.toUtf8();
-    return possibleAnswers(std::string_view(keyBytes.constData(),
-                                            static_cast<std::size_t>(keyBytes.size())),
-                           count, avoiding);
+    return possibleAnswers(
+        std::string_view(keyBytes.constData(), static_cast<std::size_t>(keyBytes.size())), count,
+        avoiding);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Track.h"
+#include "Source/Track.h"
 
 #include "plist/Plist.h"
 
@@ -47,21 +47,21 @@ public:
 private:
     friend class Playlist;
     static constexpr std::uint32_t none = UINT32_MAX;
-    static constexpr std::size_t keyCount = 5;  // Playlist::answerKeys
+    static constexpr std::size_t keyCount = 5; // Playlist::answerKeys
 
     struct Entry
     {
         plist::Value dictionary;
-        std::array<std::uint32_t, keyCount> values;  // numbers into m_values, or none
+        std::array<std::uint32_t, keyCount> values; // numbers into m_values, or none
     };
 
     void addEntry(std::int64_t trackID, plist::Value dictionary);
     void indexByID();
-    std::uint32_t entryWithID(std::int64_t trackID) const;  // or none
+    std::uint32_t entryWithID(std::int64_t trackID) const; // or none
 
     std::shared_ptr<const plist::Document> m_document;
-    std::vector<Entry> m_entries;  // tracks that are dictionaries, in file order
-    std::vector<std::int64_t> m_ids;  // the id of each entry
+    std::vector<Entry> m_entries;    // tracks that are dictionaries, in file order
+    std::vector<std::int64_t> m_ids; // the id of each entry
     // Ids as iTunes gives them are dense: then a table from id to entry,
     // else a list of (id, entry) sorted by id.
     std::int64_t m_firstID = 0;
@@ -97,7 +97,8 @@ public:
     // Every playlist of a library tree, in the order of its "Playlists"
     // array, entries that give no playlist left out. Empty when the root is
     // no dictionary or has no "Playlists".
-    static std::vector<Playlist> playlistsWithLibrary(std::shared_ptr<const plist::Document> library);
+    static std::vector<Playlist>
+    playlistsWithLibrary(std::shared_ptr<const plist::Document> library);
 
     Playlist(const Playlist &) = delete;
     Playlist &operator=(const Playlist &) = delete;
@@ -109,7 +110,10 @@ public:
 
     // The playlist dictionary's value for `key` ("Name", "Playlist ID",
     // "Master"...), or nothing.
-    plist::Value valueForUndefinedKey(std::string_view key) const { return playlistDictionary[key]; }
+    plist::Value valueForUndefinedKey(std::string_view key) const
+    {
+        return playlistDictionary[key];
+    }
     plist::Value dictionary() const { return playlistDictionary; }
 
     // `count` different values of `key`'s answer list, none equal to
@@ -118,8 +122,7 @@ public:
     // the playlist has no list for `key`.
     QStringList possibleAnswers(std::string_view key, std::int32_t count,
                                 const QString &avoiding) const;
-    QStringList possibleAnswers(QStringView key, std::int32_t count,
-                                const QString &avoiding) const;
+    QStringList possibleAnswers(QStringView key, std::int32_t count, const QString &avoiding) const;
 
     bool validPlaylist() const;
     bool hasNames() const { return !answers(0).empty(); }
@@ -143,7 +146,7 @@ private:
         return m_possibleAnswers[keyIndex];
     }
 
-    std::shared_ptr<const plist::Document> m_document;  // keeps every Value below alive
+    std::shared_ptr<const plist::Document> m_document; // keeps every Value below alive
     plist::Value playlistDictionary;
     std::vector<Track> m_tracks;
     std::array<std::vector<std::string_view>, answerKeys.size()> m_possibleAnswers;

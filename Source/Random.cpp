@@ -1,7 +1,7 @@
 // Built with -ffp-contract=off: the sequence is reproduced bit for bit only
 // when the compiler fuses no expression on its own. The one fused
 // multiply-add of RandomInteger is written out with std::fmaf.
-#include "Random.h"
+#include "Source/Random.h"
 
 #include <cmath>
 #include <limits>
@@ -11,8 +11,8 @@ static_assert(sizeof(RandomState) == 102 * 4, "RandomState is a record of 102 wo
 
 namespace {
 
-constexpr int32_t MaxIJ = 31328;
-constexpr int32_t MaxKL = 30081;
+constexpr std::int32_t MaxIJ = 31328;
+constexpr std::int32_t MaxKL = 30081;
 
 std::tm systemLocalTime()
 {
@@ -62,26 +62,26 @@ RandomSeeds RandomSeedsFromLocalTime(const std::tm &localTime)
     const float dayFraction = static_cast<float>(S + M / 60 + H / 3600 + D / 86400) / 61.010902f;
     const float yearFraction = static_cast<float>(D * 86400 + H * 3600 + M * 60 + S) / 31712460.0f;
 
-    return {static_cast<int32_t>(static_cast<double>(dayFraction) * 31328.0),
-            static_cast<int32_t>(static_cast<double>(yearFraction) * 30081.0)};
+    return {static_cast<std::int32_t>(static_cast<double>(dayFraction) * 31328.0),
+            static_cast<std::int32_t>(static_cast<double>(yearFraction) * 30081.0)};
 }
 
-int32_t RandomStateSeed(RandomState &state, int32_t ij, int32_t kl)
+std::int32_t RandomStateSeed(RandomState &state, std::int32_t ij, std::int32_t kl)
 {
-    if (static_cast<uint32_t>(ij) > static_cast<uint32_t>(MaxIJ) ||
-        static_cast<uint32_t>(kl) > static_cast<uint32_t>(MaxKL))
+    if (static_cast<std::uint32_t>(ij) > static_cast<std::uint32_t>(MaxIJ) ||
+        static_cast<std::uint32_t>(kl) > static_cast<std::uint32_t>(MaxKL))
         return 1;
 
-    int32_t i = (ij / 177) % 177 + 2;
-    int32_t j = ij % 177 + 2;
-    int32_t k = (kl / 169) % 178 + 1;
-    int32_t l = kl % 169;
+    std::int32_t i = (ij / 177) % 177 + 2;
+    std::int32_t j = ij % 177 + 2;
+    std::int32_t k = (kl / 169) % 178 + 1;
+    std::int32_t l = kl % 169;
 
     for (float &entry : state.u) {
         float s = 0.0f;
         float t = 0.5f;
         for (int bit = 0; bit < 24; ++bit) {
-            const int32_t m = (((i * j) % 179) * k) % 179;
+            const std::int32_t m = (((i * j) % 179) * k) % 179;
             i = j;
             j = k;
             k = m;
@@ -123,12 +123,13 @@ float RandomStateNext(RandomState &state)
     return x;
 }
 
-int32_t RandomStateInteger(RandomState &state, int32_t low, int32_t high)
+std::int32_t RandomStateInteger(RandomState &state, std::int32_t low, std::int32_t high)
 {
     const float u = RandomStateNext(state);
     // The span in 64 bits: the same single-precision value as high - low
     // whenever that does not overflow, and no overflow when it would.
-    const float span = static_cast<float>(static_cast<int64_t>(high) - static_cast<int64_t>(low));
+    const float span =
+        static_cast<float>(static_cast<std::int64_t>(high) - static_cast<std::int64_t>(low));
     const float value = std::fmaf(span, u, u) + static_cast<float>(low);
 
     // Only bounds near the ends of the 32-bit range can give a value that
@@ -136,10 +137,10 @@ int32_t RandomStateInteger(RandomState &state, int32_t low, int32_t high)
     // range instead of converting out of range.
     constexpr float limit = 2147483648.0f;
     if (value >= limit)
-        return std::numeric_limits<int32_t>::max();
+        return std::numeric_limits<std::int32_t>::max();
     if (value < -limit)
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
 }
 
 RandomState::RandomState()
@@ -152,22 +153,22 @@ RandomState::RandomState()
     }
 }
 
-int32_t RandomSeedFromClock()
+std::int32_t RandomSeedFromClock()
 {
     RandomState &state = sharedState();
     const RandomSeeds seeds = RandomSeedsFromLocalTime(currentLocalTime());
     return RandomStateSeed(state, seeds.ij, seeds.kl);
 }
 
-int32_t RandomSeed(int32_t ij, int32_t kl)
+std::int32_t RandomSeed(std::int32_t ij, std::int32_t kl)
 {
     return RandomStateSeed(sharedState(), ij, kl);
 }
 
-void RandomFill(float *values, int32_t n)
+void RandomFill(float *values, std::int32_t n)
 {
     RandomState &state = sharedState();
-    for (int32_t index = 0; index < n; ++index)
+    for (std::int32_t index = 0; index < n; ++index)
         values[index] = RandomStateNext(state);
 }
 
@@ -176,7 +177,7 @@ float RandomFraction()
     return RandomStateNext(sharedState());
 }
 
-int32_t RandomInteger(int32_t low, int32_t high)
+std::int32_t RandomInteger(std::int32_t low, std::int32_t high)
 {
     return RandomStateInteger(sharedState(), low, high);
 }

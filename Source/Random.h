@@ -12,12 +12,12 @@
 // The generator's state, 102 words in this order.
 struct RandomState
 {
-    float u[97]; // lag table, multiples of 2^-24 in [0, 1)
-    float c;     // running correction term
-    float cd;    // correction decrement
-    float cm;    // correction modulus
-    int32_t i97; // first lag index, 0 to 96
-    int32_t j97; // second lag index, 0 to 96
+    float u[97];      // lag table, multiples of 2^-24 in [0, 1)
+    float c;          // running correction term
+    float cd;         // correction decrement
+    float cm;         // correction modulus
+    std::int32_t i97; // first lag index, 0 to 96
+    std::int32_t j97; // second lag index, 0 to 96
 
     // Seeds from the clock (RandomClockSource), as RandomSeedFromClock does.
     RandomState();
@@ -35,27 +35,27 @@ RandomClockSource RandomSetClockSource(RandomClockSource source);
 // second 59, so every real local time gives seeds within range.
 struct RandomSeeds
 {
-    int32_t ij;
-    int32_t kl;
+    std::int32_t ij;
+    std::int32_t kl;
 };
 RandomSeeds RandomSeedsFromLocalTime(const std::tm &localTime);
 
 // Operations on a given state, for callers that keep their own sequence.
 // Same results as the shared operations below.
-int32_t RandomStateSeed(RandomState &state, int32_t ij, int32_t kl);
+std::int32_t RandomStateSeed(RandomState &state, std::int32_t ij, std::int32_t kl);
 float RandomStateNext(RandomState &state);
-int32_t RandomStateInteger(RandomState &state, int32_t low, int32_t high);
+std::int32_t RandomStateInteger(RandomState &state, std::int32_t low, std::int32_t high);
 
 // The public operations, each on the shared state (made on first use).
 
 // 0 when seeded; 1 when the clock's seeds were refused.
-int32_t RandomSeedFromClock();
+std::int32_t RandomSeedFromClock();
 // 0 when seeded; 1, state unchanged, when ij > 31328 or kl > 30081 compared
 // as unsigned (so negative seeds are refused too).
-int32_t RandomSeed(int32_t ij, int32_t kl);
+std::int32_t RandomSeed(std::int32_t ij, std::int32_t kl);
 // Writes the next n values into values[0..n); nothing when n <= 0.
-void RandomFill(float *values, int32_t n);
+void RandomFill(float *values, std::int32_t n);
 // The next value, in [0, 1).
 float RandomFraction();
 // An integer from low to high, both included, equally likely.
-int32_t RandomInteger(int32_t low, int32_t high);
+std::int32_t RandomInteger(std::int32_t low, std::int32_t high);

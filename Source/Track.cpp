@@ -1,4 +1,4 @@
-#include "Track.h"
+#include "Source/Track.h"
 
 std::optional<Track> Track::trackWithDictionary(plist::Value dictionary)
 {

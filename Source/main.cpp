@@ -1,4 +1,4 @@
-#include "MainInterface.h"
+#include "Source/MainInterface.h"
 
 int main(int argc, char *argv[])
 {

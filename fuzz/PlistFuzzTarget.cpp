@@ -10,9 +10,9 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 #include <ostream>
 #include <sstream>
+#include <string>
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "Alerts.h"
+#include "platform/Alerts.h"
 
-#include "PanelResponder.h"
-#include "Sheets.h"
+#include "platform/PanelResponder.h"
+#include "platform/Sheets.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -50,9 +50,8 @@ std::unique_ptr<QDialog> getAlertPanel(const QString &title, const QString &mess
     layout->addWidget(buttons);
 
     QDialog *dialog = panel.get();
-    QObject::connect(button, &QPushButton::clicked, dialog, [dialog] {
-        endSheet(dialog, AlertDefaultReturn);
-    });
+    QObject::connect(button, &QPushButton::clicked, dialog,
+                     [dialog] { endSheet(dialog, AlertDefaultReturn); });
     return panel;
 }
 

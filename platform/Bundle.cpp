@@ -1,6 +1,6 @@
-#include "Bundle.h"
+#include "platform/Bundle.h"
 
-#include "PropertyList.h"
+#include "platform/PropertyList.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +20,8 @@ QString Bundle::defaultResourcePath()
     const QString overridden = qEnvironmentVariable("TONRIX_DATA_DIR");
     if (!overridden.isEmpty())
         return QDir(overridden).absolutePath();
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/tonrix"));
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                           QStringLiteral("/../share/tonrix"));
 }
 
 Bundle::Bundle(const QString &resourcePath) : m_resourcePath(resourcePath) {}

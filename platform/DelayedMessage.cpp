@@ -1,4 +1,4 @@
-#include "DelayedMessage.h"
+#include "platform/DelayedMessage.h"
 
 #include <algorithm>
 

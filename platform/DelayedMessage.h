@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,7 +21,7 @@ CallbackId performAfterDelay(double delay, std::function<void()> message);
 //   performSelector(this, &AppController::setupQuiz, nullptr, 5.0 - elapsed)
 // A QObject target is watched: the message is dropped if the target is
 // destroyed before it is due.
-template<typename Target, typename Method, typename Argument>
+template <typename Target, typename Method, typename Argument>
 CallbackId performSelector(Target *target, Method method, Argument argument, double delay)
 {
     if constexpr (std::is_base_of_v<QObject, Target>) {

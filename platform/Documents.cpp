@@ -1,4 +1,4 @@
-#include "Documents.h"
+#include "platform/Documents.h"
 
 #include <QDesktopServices>
 #include <QStackedWidget>
@@ -16,8 +16,7 @@ QString identifierOf(const QWidget *page)
     return identifier.isValid() ? identifier.toString() : page->objectName();
 }
 
-template<typename Pages>
-bool selectPage(Pages *pages, const QString &identifier)
+template <typename Pages> bool selectPage(Pages *pages, const QString &identifier)
 {
     if (!pages)
         return false;

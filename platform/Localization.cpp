@@ -1,4 +1,4 @@
-#include "Localization.h"
+#include "platform/Localization.h"
 
 #include <cmath>
 
@@ -10,7 +10,8 @@ QString argumentText(const QVariant &argument, bool asInteger)
 {
     if (!argument.isValid())
         return {};
-    const bool isReal = argument.typeId() == QMetaType::Double || argument.typeId() == QMetaType::Float;
+    const bool isReal =
+        argument.typeId() == QMetaType::Double || argument.typeId() == QMetaType::Float;
     if (asInteger && isReal) {
         // Truncated as "%d" shows a number that was cast to an integer.
         const double real = std::trunc(argument.toDouble());
@@ -66,7 +67,7 @@ QString format(const QString &pattern, const QVariantList &arguments)
         const bool isObject = type == u'@' && conversion == j;
         const bool isInteger = type == u'd' || type == u'i';
         if (!isObject && !isInteger) {
-            result.append(c);   // not ours: kept as written
+            result.append(c); // not ours: kept as written
             continue;
         }
         const qsizetype index = position >= 0 ? position : nextArgument++;

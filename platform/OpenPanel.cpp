@@ -1,6 +1,6 @@
-#include "OpenPanel.h"
+#include "platform/OpenPanel.h"
 
-#include "PanelResponder.h"
+#include "platform/PanelResponder.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -11,8 +11,8 @@ namespace platform {
 OpenPanel::OpenPanel() = default;
 OpenPanel::~OpenPanel() = default;
 
-void OpenPanel::beginSheet(const QString &directory, const QString &fileName, const QStringList &types,
-                           QWidget *window, SheetDidEnd didEnd)
+void OpenPanel::beginSheet(const QString &directory, const QString &fileName,
+                           const QStringList &types, QWidget *window, SheetDidEnd didEnd)
 {
     m_directory = directory;
     m_file = fileName;
@@ -38,7 +38,8 @@ int OpenPanel::runModal()
         if (m_canChooseDirectories && !m_canChooseFiles)
             dialog.setFileMode(QFileDialog::Directory);
         else
-            dialog.setFileMode(m_allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+            dialog.setFileMode(m_allowsMultipleSelection ? QFileDialog::ExistingFiles
+                                                         : QFileDialog::ExistingFile);
         if (!m_prompt.isEmpty())
             dialog.setLabelText(QFileDialog::Accept, m_prompt);
         if (!m_types.isEmpty()) {

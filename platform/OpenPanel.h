@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Sheets.h"
+#include "platform/Sheets.h"
 
 #include <QString>
 #include <QStringList>

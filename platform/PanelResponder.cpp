@@ -1,8 +1,8 @@
-#include "PanelResponder.h"
+#include "platform/PanelResponder.h"
 
-#include "Alerts.h"
-#include "OpenPanel.h"
-#include "Sheets.h"
+#include "platform/Alerts.h"
+#include "platform/OpenPanel.h"
+#include "platform/Sheets.h"
 
 #include <QAbstractButton>
 #include <QLabel>

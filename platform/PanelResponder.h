@@ -16,12 +16,17 @@ class OpenPanel;
 // What a panel showed, as a PanelResponder saw it.
 struct PanelRecord
 {
-    enum class Kind { Sheet, Alert, OpenPanel };
+    enum class Kind
+    {
+        Sheet,
+        Alert,
+        OpenPanel
+    };
     Kind kind = Kind::Sheet;
-    QString title;        // window title (alerts: their title)
-    QString message;      // alerts: the message; sheets: their labels' texts, one a line
-    QStringList buttons;  // button texts, in the order of the widget tree
-    QList<int> tags;      // the buttons' tags, in the same order
+    QString title;       // window title (alerts: their title)
+    QString message;     // alerts: the message; sheets: their labels' texts, one a line
+    QStringList buttons; // button texts, in the order of the widget tree
+    QList<int> tags;     // the buttons' tags, in the same order
 };
 
 // The test seam of sheets, alerts and the open panel: while a responder is
@@ -51,7 +56,10 @@ public:
 
     void queueSheetAnswer(int tag) { m_sheetAnswers.push_back(tag); }
     void queueOpenPanelAnswer(const QStringList &files) { m_openPanelAnswers.push_back(files); }
-    void setBeforeSheet(std::function<void(QWidget *sheet)> hook) { m_beforeSheet = std::move(hook); }
+    void setBeforeSheet(std::function<void(QWidget *sheet)> hook)
+    {
+        m_beforeSheet = std::move(hook);
+    }
 
     const std::vector<PanelRecord> &shown() const { return m_shown; }
     void clear() { m_shown.clear(); }

@@ -1,4 +1,4 @@
-#include "PropertyList.h"
+#include "platform/PropertyList.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -42,14 +42,13 @@ QString realText(double value)
 
 bool isXmlCharacter(char32_t c)
 {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF)
-        || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
 // Walks the text by code point; an unpaired surrogate counts as U+FFFF,
 // which is no XML character either.
-template<typename Visit>
-void forEachCodePoint(const QString &text, Visit visit)
+template <typename Visit> void forEachCodePoint(const QString &text, Visit visit)
 {
     const qsizetype length = text.size();
     for (qsizetype i = 0; i < length; ++i) {
@@ -66,7 +65,8 @@ void forEachCodePoint(const QString &text, Visit visit)
 bool isXmlText(const QString &text)
 {
     bool valid = true;
-    forEachCodePoint(text, [&valid](char32_t c, qsizetype, qsizetype) { valid = valid && isXmlCharacter(c); });
+    forEachCodePoint(
+        text, [&valid](char32_t c, qsizetype, qsizetype) { valid = valid && isXmlCharacter(c); });
     return valid;
 }
 
@@ -154,7 +154,7 @@ bool writeValue(QXmlStreamWriter &xml, const QVariant &value)
     case QMetaType::UChar: {
         const qulonglong number = value.toULongLong();
         if (number > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
-            return false;   // the reader takes signed 64-bit integers
+            return false; // the reader takes signed 64-bit integers
         xml.writeTextElement(QStringLiteral("integer"), QString::number(number));
         return true;
     }
@@ -171,7 +171,8 @@ bool writeValue(QXmlStreamWriter &xml, const QVariant &value)
         return true;
     }
     case QMetaType::QByteArray:
-        xml.writeTextElement(QStringLiteral("data"), QString::fromLatin1(value.toByteArray().toBase64()));
+        xml.writeTextElement(QStringLiteral("data"),
+                             QString::fromLatin1(value.toByteArray().toBase64()));
         return true;
     default:
         return false;
@@ -211,7 +212,7 @@ QVariant storedForm(const QVariant &value)
     case QMetaType::ULong:
     case QMetaType::ULongLong:
         if (value.toULongLong() > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
-            return value;   // refused by the writer
+            return value; // refused by the writer
         return QVariant::fromValue<qlonglong>(value.toLongLong());
     case QMetaType::Float:
         return value.toDouble();
@@ -296,14 +297,13 @@ std::optional<QByteArray> toXmlPropertyList(const QVariant &value)
     QByteArray body;
     QXmlStreamWriter xml(&body);
     xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(-1);   // one tab
+    xml.setAutoFormattingIndent(-1); // one tab
     if (!writeValue(xml, value))
         return std::nullopt;
-    QByteArray bytes =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-        "<plist version=\"1.0\">\n";
+    QByteArray bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                       "<plist version=\"1.0\">\n";
     bytes += body.trimmed();
     bytes += "\n</plist>\n";
     return bytes;

@@ -1,4 +1,4 @@
-#include "RealClock.h"
+#include "platform/RealClock.h"
 
 #include <QCoreApplication>
 
@@ -46,7 +46,7 @@ void RealClock::cancel(CallbackId id)
 void RealClock::arm()
 {
     if (!QCoreApplication::instance())
-        return;   // no event loop to deliver from yet
+        return; // no event loop to deliver from yet
     if (m_queue.empty()) {
         m_timer.stop();
         return;

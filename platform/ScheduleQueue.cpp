@@ -1,4 +1,4 @@
-#include "ScheduleQueue.h"
+#include "platform/ScheduleQueue.h"
 
 namespace platform {
 

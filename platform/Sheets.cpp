@@ -1,6 +1,6 @@
-#include "Sheets.h"
+#include "platform/Sheets.h"
 
-#include "PanelResponder.h"
+#include "platform/PanelResponder.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -85,10 +85,11 @@ std::shared_ptr<Session> startSession(QWidget *sheet, SheetDidEnd didEnd)
                                                        eraseSession(sheet, s);
                                                });
     if (auto *dialog = qobject_cast<QDialog *>(sheet)) {
-        session->dialogFinished = QObject::connect(dialog, &QDialog::finished, &closeWatcher(), [dialog] {
-            if (isSheetActive(dialog))
-                endSheet(dialog, 0);
-        });
+        session->dialogFinished =
+            QObject::connect(dialog, &QDialog::finished, &closeWatcher(), [dialog] {
+                if (isSheetActive(dialog))
+                    endSheet(dialog, 0);
+            });
     }
     sessions()[sheet] = session;
     sheet->installEventFilter(&closeWatcher());
@@ -171,7 +172,8 @@ int runModalForWindow(QWidget *sheet)
             QEventLoop loop;
             session->loop = &loop;
             // A panel destroyed during its run cannot end it any more.
-            const auto connection = QObject::connect(sheet, &QObject::destroyed, &loop, [&loop] { loop.exit(0); });
+            const auto connection =
+                QObject::connect(sheet, &QObject::destroyed, &loop, [&loop] { loop.exit(0); });
             loop.exec(QEventLoop::DialogExec);
             QObject::disconnect(connection);
             session->loop = nullptr;

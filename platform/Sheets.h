@@ -12,7 +12,7 @@ namespace platform {
 // Buttons carry an integer tag (the dynamic property "tag"); a sheet ends
 // with the tag of the button that ended it as its return code.
 void setTag(QObject *object, int tag);
-int tag(const QObject *object);   // 0 when none is set
+int tag(const QObject *object); // 0 when none is set
 
 // The window that holds `sender` (a button on a sheet), or null.
 QWidget *windowOf(QObject *sender);
@@ -45,7 +45,7 @@ void beginSheet(QWidget *sheet, QWidget *window, SheetDidEnd didEnd = {});
 // With an end handler that is a member function
 // `void sheetDidEnd(QWidget *sheet, int returnCode, void *contextInfo)`.
 // A QObject delegate is watched: nothing is called once it is gone.
-template<typename Delegate>
+template <typename Delegate>
 void beginSheet(QWidget *sheet, QWidget *window, Delegate *delegate,
                 void (Delegate::*didEnd)(QWidget *, int, void *), void *contextInfo)
 {

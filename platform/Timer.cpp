@@ -1,4 +1,4 @@
-#include "Timer.h"
+#include "platform/Timer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,19 +34,16 @@ Timer *TimerRef::operator->() const
 TimerRef Timer::scheduledTimer(double interval, Handler handler, QVariant userInfo, bool repeats)
 {
     // The clock's callback holds the only owning reference (see arm()).
-    std::shared_ptr<Timer> timer(new Timer(clock(), interval, std::move(handler),
-                                           std::move(userInfo), repeats));
+    std::shared_ptr<Timer> timer(
+        new Timer(clock(), interval, std::move(handler), std::move(userInfo), repeats));
     timer->m_fireDate = timer->m_clock->now() + timer->m_interval;
     timer->arm();
     return TimerRef(timer.get());
 }
 
 Timer::Timer(Clock &clock, double interval, Handler handler, QVariant userInfo, bool repeats)
-    : m_clock(&clock),
-      m_interval(std::max(interval, shortestInterval)),
-      m_handler(std::move(handler)),
-      m_userInfo(std::move(userInfo)),
-      m_repeats(repeats),
+    : m_clock(&clock), m_interval(std::max(interval, shortestInterval)),
+      m_handler(std::move(handler)), m_userInfo(std::move(userInfo)), m_repeats(repeats),
       m_valid(true)
 {
 }
@@ -115,7 +112,7 @@ void Timer::fire()
     m_handler(this);
     m_firing = false;
     if (!m_repeats && m_valid && !m_fireDateMovedWhileFiring)
-        m_valid = false;   // the caller's reference is the last: freed on return
+        m_valid = false; // the caller's reference is the last: freed on return
 }
 
 } // namespace platform

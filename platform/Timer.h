@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
 #include <QPointer>
 #include <QVariant>
@@ -30,7 +30,7 @@ public:
     TimerRef(Timer *timer);
 
     Timer *get() const;
-    Timer *operator->() const;      // never null, see above
+    Timer *operator->() const; // never null, see above
     explicit operator bool() const { return get() != nullptr; }
     void reset() { m_timer.reset(); }
 
@@ -66,29 +66,32 @@ public:
 
     // Intervals of 0 or less count as 0.1 ms, so a repeating timer cannot
     // starve the event loop.
-    static TimerRef scheduledTimer(double interval, Handler handler,
-                                   QVariant userInfo = {}, bool repeats = false);
+    static TimerRef scheduledTimer(double interval, Handler handler, QVariant userInfo = {},
+                                   bool repeats = false);
 
     // The same with a member function of `target` as handler, e.g.
     //   Timer::scheduledTimer(2.0, this, &AppController::questionDelayTimer, info, false)
     // A QObject target is watched: the timer invalidates itself when the
     // target is destroyed. Other targets must outlive the timer.
-    template<typename Target, typename Method>
+    template <typename Target, typename Method>
     static TimerRef scheduledTimer(double interval, Target *target, Method method,
                                    QVariant userInfo = {}, bool repeats = false)
     {
         if constexpr (std::is_base_of_v<QObject, Target>) {
             QPointer<Target> guard(target);
-            return scheduledTimer(interval, [guard, method](Timer *timer) {
-                if (guard)
-                    (guard.data()->*method)(timer);
-                else
-                    timer->invalidate();
-            }, std::move(userInfo), repeats);
+            return scheduledTimer(
+                interval,
+                [guard, method](Timer *timer) {
+                    if (guard)
+                        (guard.data()->*method)(timer);
+                    else
+                        timer->invalidate();
+                },
+                std::move(userInfo), repeats);
         } else {
-            return scheduledTimer(interval, [target, method](Timer *timer) {
-                (target->*method)(timer);
-            }, std::move(userInfo), repeats);
+            return scheduledTimer(
+                interval, [target, method](Timer *timer) { (target->*method)(timer); },
+                std::move(userInfo), repeats);
         }
     }
 
@@ -112,7 +115,7 @@ public:
 private:
     friend class TimerRef;
     Timer(Clock &clock, double interval, Handler handler, QVariant userInfo, bool repeats);
-    Timer() = default;   // the invalid stand-in
+    Timer() = default; // the invalid stand-in
     static Timer &invalidStandIn();
     void arm();
     void fire();

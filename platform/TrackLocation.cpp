@@ -182,12 +182,12 @@ QString decodedPathForLocation(const QString &location)
 
     if (decodedHost->isEmpty() || decodedHost->compare(u"localhost", Qt::CaseInsensitive) == 0)
         return drivePath(*path).value_or(*path);
-    if (isDriveLetter(*decodedHost)) {  // "file://C:/x", as some writers put it
+    if (isDriveLetter(*decodedHost)) { // "file://C:/x", as some writers put it
         QString drive = *decodedHost + *path;
         drive[1] = u':';
         return drive;
     }
-    return QStringLiteral("//") + *decodedHost + *path;  // a network share
+    return QStringLiteral("//") + *decodedHost + *path; // a network share
 }
 
 QString localPathForLocation(const QString &location, const LibraryPlace &place)
@@ -211,8 +211,9 @@ QString localPathForLocation(const QString &location, const LibraryPlace &place)
     if (relative.isEmpty())
         return {};
     const QString libraryFolder = QFileInfo(place.libraryFile).absolutePath();
-    for (const QString &base : QStringList{libraryFolder, libraryFolder + QStringLiteral("/iTunes Media"),
-                                libraryFolder + QStringLiteral("/iTunes Music")}) {
+    for (const QString &base :
+         QStringList{libraryFolder, libraryFolder + QStringLiteral("/iTunes Media"),
+                     libraryFolder + QStringLiteral("/iTunes Music")}) {
         const QString found = existingFile(base + u'/', relative);
         if (!found.isEmpty())
             return found;

@@ -9,8 +9,8 @@ namespace platform {
 // copied the library and its music.
 struct LibraryPlace
 {
-    QString libraryFile;  // path of the library file that was read
-    QString musicFolder;  // the library's "Music Folder" URL, empty when absent
+    QString libraryFile; // path of the library file that was read
+    QString musicFolder; // the library's "Music Folder" URL, empty when absent
 };
 
 // The local file a track's "Location" URL names: the decoded path when a

@@ -1,6 +1,6 @@
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
-#include "PropertyList.h"
+#include "platform/PropertyList.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +18,8 @@ struct UserDefaults::State
     QVariantMap registered;
     QVariantMap stored;
     bool loaded = false;
-    bool damaged = false;        // the file could not be read
-    bool damagedKept = false;    // ... and has been moved aside
+    bool damaged = false;     // the file could not be read
+    bool damagedKept = false; // ... and has been moved aside
     QString lastError;
 
     void load();
@@ -78,7 +78,6 @@ const QVariant *UserDefaults::State::lookUp(const QString &key)
 
 namespace {
 
-
 std::unique_ptr<UserDefaults> &standardStore()
 {
     static std::unique_ptr<UserDefaults> store;
@@ -87,7 +86,7 @@ std::unique_ptr<UserDefaults> &standardStore()
 
 // The first value of a fitting kind: the stored one, else the registered
 // one; a stored value of another type does not hide the default.
-template<typename Fits>
+template <typename Fits>
 const QVariant *firstFitting(const QVariantMap &stored, const QVariantMap &registered,
                              const QString &key, Fits fits)
 {
@@ -120,8 +119,8 @@ void UserDefaults::setStandardUserDefaultsPath(const QString &path)
 
 QString UserDefaults::standardPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/tonrix/Preferences.plist");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/tonrix/Preferences.plist");
 }
 
 UserDefaults::UserDefaults(const QString &path) : m_state(std::make_unique<State>())
@@ -184,8 +183,9 @@ bool UserDefaults::boolForKey(const QString &key) const
 QString UserDefaults::stringForKey(const QString &key) const
 {
     m_state->load();
-    const QVariant *value = firstFitting(m_state->stored, m_state->registered, key,
-                                         [](const QVariant &v) { return v.typeId() == QMetaType::QString; });
+    const QVariant *value =
+        firstFitting(m_state->stored, m_state->registered, key,
+                     [](const QVariant &v) { return v.typeId() == QMetaType::QString; });
     return value ? value->toString() : QString();
 }
 

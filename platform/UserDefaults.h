@@ -55,10 +55,10 @@ public:
 
     // The stored value, else the registered one, else an invalid QVariant.
     QVariant objectForKey(const QString &key) const;
-    qint64 integerForKey(const QString &key) const;   // reals are truncated, booleans 0/1
+    qint64 integerForKey(const QString &key) const; // reals are truncated, booleans 0/1
     double floatForKey(const QString &key) const;
     bool boolForKey(const QString &key) const;
-    QString stringForKey(const QString &key) const;  // null when missing or not a string
+    QString stringForKey(const QString &key) const; // null when missing or not a string
 
     // Each write goes to the file before it returns. A value a property list
     // cannot hold (see toXmlPropertyList) is refused and nothing changes;

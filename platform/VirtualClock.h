@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Clock.h"
-#include "ScheduleQueue.h"
+#include "platform/Clock.h"
+#include "platform/ScheduleQueue.h"
 
 namespace platform {
 

@@ -33,7 +33,7 @@ bool decodeBase64(std::string_view text, std::string &out)
     out.clear();
     out.reserve(text.size() / 4 * 3);
     std::uint32_t bits = 0;
-    int count = 0;  // sextets in bits
+    int count = 0; // sextets in bits
     std::size_t i = 0;
     for (; i < text.size(); ++i) {
         const std::uint8_t code = kDecode[static_cast<unsigned char>(text[i])];
@@ -78,8 +78,9 @@ std::string encodeBase64(std::string_view bytes)
     out.reserve((bytes.size() + 2) / 3 * 4);
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
-        const std::uint32_t v = static_cast<std::uint8_t>(bytes[i]) << 16 | static_cast<std::uint8_t>(bytes[i + 1]) << 8
-            | static_cast<std::uint8_t>(bytes[i + 2]);
+        const std::uint32_t v = static_cast<std::uint8_t>(bytes[i]) << 16 |
+                                static_cast<std::uint8_t>(bytes[i + 1]) << 8 |
+                                static_cast<std::uint8_t>(bytes[i + 2]);
         out.push_back(kAlphabet[v >> 18]);
         out.push_back(kAlphabet[(v >> 12) & 63]);
         out.push_back(kAlphabet[(v >> 6) & 63]);

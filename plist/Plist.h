@@ -11,7 +11,17 @@
 
 namespace plist {
 
-enum class Type : std::uint8_t { Dict, Array, String, Integer, Real, Boolean, Date, Data };
+enum class Type : std::uint8_t
+{
+    Dict,
+    Array,
+    String,
+    Integer,
+    Real,
+    Boolean,
+    Date,
+    Data
+};
 
 class Document;
 
@@ -29,7 +39,7 @@ public:
 
     bool isValid() const { return m_document != nullptr; }
     explicit operator bool() const { return isValid(); }
-    Type type() const;  // only meaningful when isValid() (nothing answers Boolean)
+    Type type() const; // only meaningful when isValid() (nothing answers Boolean)
 
     bool isDict() const;
     bool isArray() const;
@@ -41,17 +51,17 @@ public:
     bool isData() const;
 
     // Scalars. Each answers its neutral value for a node of another type.
-    std::string_view string() const;  // UTF-8, entities decoded
+    std::string_view string() const; // UTF-8, entities decoded
     std::int64_t integer() const;
     double real() const;
     bool boolean() const;
-    std::int64_t date() const;        // seconds since 1970-01-01T00:00:00Z
-    std::string_view data() const;    // the decoded bytes
+    std::int64_t date() const;     // seconds since 1970-01-01T00:00:00Z
+    std::string_view data() const; // the decoded bytes
 
     // Containers: dictionary entries (in file order) or array elements.
     std::size_t size() const;
-    Value at(std::size_t index) const;           // array element or dictionary value
-    std::string_view keyAt(std::size_t index) const;  // dictionary key, empty otherwise
+    Value at(std::size_t index) const;               // array element or dictionary value
+    std::string_view keyAt(std::size_t index) const; // dictionary key, empty otherwise
     KeyId keyIdAt(std::size_t index) const;
 
     // Dictionary lookups; an invalid Value when absent or not a dictionary.
@@ -118,8 +128,8 @@ private:
 
 struct ReadResult
 {
-    std::shared_ptr<const Document> document;  // null on failure
-    Error error;                               // set on failure
+    std::shared_ptr<const Document> document; // null on failure
+    Error error;                              // set on failure
 
     explicit operator bool() const { return document != nullptr; }
 };

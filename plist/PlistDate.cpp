@@ -84,18 +84,20 @@ private:
 std::optional<std::int64_t> parseDate(std::string_view text)
 {
     // The form every writer uses, without the general walk below.
-    if (text.size() == 20 && text[4] == '-' && text[7] == '-' && text[10] == 'T' && text[13] == ':'
-        && text[16] == ':' && text[19] == 'Z') {
+    if (text.size() == 20 && text[4] == '-' && text[7] == '-' && text[10] == 'T' &&
+        text[13] == ':' && text[16] == ':' && text[19] == 'Z') {
         auto two = [&text](std::size_t at) {
             const unsigned a = static_cast<unsigned char>(text[at]) - '0';
             const unsigned b = static_cast<unsigned char>(text[at + 1]) - '0';
             return a < 10 && b < 10 ? a * 10 + b : 100u;
         };
-        const unsigned century = two(0), year = two(2), month = two(5), day = two(8), hour = two(11),
-                       minute = two(14), second = two(17);
-        if (century < 100 && year < 100 && month >= 1 && month <= 12 && day >= 1
-            && day <= daysInMonth(century * 100 + year, month) && hour <= 23 && minute <= 59 && second <= 59) {
-            return daysFromCivil(century * 100 + year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+        const unsigned century = two(0), year = two(2), month = two(5), day = two(8),
+                       hour = two(11), minute = two(14), second = two(17);
+        if (century < 100 && year < 100 && month >= 1 && month <= 12 && day >= 1 &&
+            day <= daysInMonth(century * 100 + year, month) && hour <= 23 && minute <= 59 &&
+            second <= 59) {
+            return daysFromCivil(century * 100 + year, month, day) * 86400 + hour * 3600 +
+                   minute * 60 + second;
         }
         return std::nullopt;
     }
@@ -161,9 +163,9 @@ std::string formatDate(std::int64_t seconds)
     unsigned month, day;
     civilFromDays(days, year, month, day);
     char text[64];
-    std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ", static_cast<long long>(year), month,
-                  day, static_cast<long long>(rest / 3600), static_cast<long long>(rest / 60 % 60),
-                  static_cast<long long>(rest % 60));
+    std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ",
+                  static_cast<long long>(year), month, day, static_cast<long long>(rest / 3600),
+                  static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60));
     return text;
 }
 

@@ -20,17 +20,27 @@ public:
     void write(const Value &value, int indent)
     {
         switch (value.type()) {
-        case Type::Dict: writeDict(value, indent); break;
-        case Type::Array: writeArray(value, indent); break;
-        case Type::String: writeString(value.string()); break;
+        case Type::Dict:
+            writeDict(value, indent);
+            break;
+        case Type::Array:
+            writeArray(value, indent);
+            break;
+        case Type::String:
+            writeString(value.string());
+            break;
         case Type::Integer: {
             char text[24];
             const auto result = std::to_chars(text, text + sizeof text, value.integer());
             m_buffer.append(text, result.ptr);
             break;
         }
-        case Type::Real: writeReal(value.real()); break;
-        case Type::Boolean: m_buffer += value.boolean() ? "true" : "false"; break;
+        case Type::Real:
+            writeReal(value.real());
+            break;
+        case Type::Boolean:
+            m_buffer += value.boolean() ? "true" : "false";
+            break;
         case Type::Date:
             m_buffer += "{\"date\": \"";
             m_buffer += formatDate(value.date());
@@ -133,13 +143,27 @@ void writeJsonString(std::string &out, std::string_view text)
     out.push_back('"');
     for (const char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20) {
                 out += "\\u00";

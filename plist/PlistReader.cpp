@@ -29,23 +29,49 @@ using detail::Source;
 
 constexpr int kMaxDepth = 512;
 
-enum class Element : std::uint8_t { Unknown, Plist, Dict, Array, Key, String, Integer, Real, True, False, Date, Data };
+enum class Element : std::uint8_t
+{
+    Unknown,
+    Plist,
+    Dict,
+    Array,
+    Key,
+    String,
+    Integer,
+    Real,
+    True,
+    False,
+    Date,
+    Data
+};
 
 constexpr const char *elementName(Element element)
 {
     switch (element) {
-    case Element::Plist: return "plist";
-    case Element::Dict: return "dict";
-    case Element::Array: return "array";
-    case Element::Key: return "key";
-    case Element::String: return "string";
-    case Element::Integer: return "integer";
-    case Element::Real: return "real";
-    case Element::True: return "true";
-    case Element::False: return "false";
-    case Element::Date: return "date";
-    case Element::Data: return "data";
-    case Element::Unknown: break;
+    case Element::Plist:
+        return "plist";
+    case Element::Dict:
+        return "dict";
+    case Element::Array:
+        return "array";
+    case Element::Key:
+        return "key";
+    case Element::String:
+        return "string";
+    case Element::Integer:
+        return "integer";
+    case Element::Real:
+        return "real";
+    case Element::True:
+        return "true";
+    case Element::False:
+        return "false";
+    case Element::Date:
+        return "date";
+    case Element::Data:
+        return "data";
+    case Element::Unknown:
+        break;
     }
     return "?";
 }
@@ -70,7 +96,15 @@ std::uint64_t load64(const char *p)
 }
 
 // Byte classes of text content: what stops the copying of plain bytes.
-enum : std::uint8_t { kPlain, kMarkup, kAmpersand, kReturn, kHigh, kNul };
+enum : std::uint8_t
+{
+    kPlain,
+    kMarkup,
+    kAmpersand,
+    kReturn,
+    kHigh,
+    kNul
+};
 
 constexpr std::array<std::uint8_t, 256> makeTextClasses()
 {
@@ -94,8 +128,9 @@ const char *skipPlain(const char *p, const char *end)
     const __m128i zero = _mm_setzero_si128();
     while (end - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, amp)),
-                                           _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, zero)));
+        const __m128i stops =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, amp)),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, zero)));
         // movemask of v itself flags the bytes >= 0x80.
         const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops) | _mm_movemask_epi8(v));
         if (mask)
@@ -107,8 +142,8 @@ const char *skipPlain(const char *p, const char *end)
     auto hasZero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
     while (end - p >= 8) {
         const std::uint64_t w = load64(p);
-        const std::uint64_t stops =
-            (w & highs) | hasZero(w) | hasZero(w ^ (ones * '<')) | hasZero(w ^ (ones * '&')) | hasZero(w ^ (ones * '\r'));
+        const std::uint64_t stops = (w & highs) | hasZero(w) | hasZero(w ^ (ones * '<')) |
+                                    hasZero(w ^ (ones * '&')) | hasZero(w ^ (ones * '\r'));
         // The lowest flagged byte is exact (borrows only run upwards).
         if (stops)
             return p + std::countr_zero(stops) / 8;
@@ -128,14 +163,15 @@ inline bool isSpace(char c)
 const char *skipSpace(const char *p, const char *end)
 {
     if (p < end && !isSpace(*p))
-        return p;  // a tag right after a tag, as in <key>..</key><string>
+        return p; // a tag right after a tag, as in <key>..</key><string>
 #if defined(__SSE2__)
     const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'),
                   cr = _mm_set1_epi8('\r');
     while (end - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const __m128i spaces = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, tab)),
-                                            _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+        const __m128i spaces =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, tab)),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
         const auto others = static_cast<unsigned>(~_mm_movemask_epi8(spaces)) & 0xffffu;
         if (others)
             return p + std::countr_zero(others);
@@ -151,8 +187,8 @@ constexpr std::array<bool, 256> makeNameChars()
 {
     std::array<bool, 256> table{};
     for (int c = 0; c < 256; ++c)
-        table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':'
-            || c == '-' || c == '.' || c >= 0x80;
+        table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   c == '_' || c == ':' || c == '-' || c == '.' || c >= 0x80;
     return table;
 }
 constexpr auto kNameChar = makeNameChars();
@@ -169,7 +205,7 @@ std::size_t utf8SequenceLength(const unsigned char *p, std::size_t available)
 {
     const unsigned char lead = p[0];
     std::size_t length;
-    unsigned char low = 0x80, high = 0xbf;  // bounds of the second byte
+    unsigned char low = 0x80, high = 0xbf; // bounds of the second byte
     if (lead >= 0xc2 && lead <= 0xdf) {
         length = 2;
     } else if (lead >= 0xe0 && lead <= 0xef) {
@@ -247,8 +283,8 @@ struct Failure
 struct Tag
 {
     Element element = Element::Unknown;
-    bool closing = false;  // </name>
-    bool empty = false;    // <name/>
+    bool closing = false; // </name>
+    bool empty = false;   // <name/>
     std::uint64_t offset = 0;
 };
 
@@ -306,7 +342,10 @@ private:
     std::uint32_t addBytes(Type type, std::string_view bytes, std::uint64_t offset);
     std::uint32_t addContainer(Type type, std::size_t start, std::uint64_t offset);
 
-    [[noreturn]] void fail(std::uint64_t offset, std::string message) { throw Failure{offset, std::move(message)}; }
+    [[noreturn]] void fail(std::uint64_t offset, std::string message)
+    {
+        throw Failure{offset, std::move(message)};
+    }
     [[noreturn]] void fail(std::string message) { fail(here(), std::move(message)); }
     [[noreturn]] void failAtEnd(const char *inside)
     {
@@ -327,7 +366,7 @@ private:
     std::uint32_t m_pass = 0;
     static constexpr KeyId kNoKey = UINT32_MAX;
     KeyId m_lastKey = kNoKey;
-    std::vector<KeyId> m_nextKey;         // per key: the key that followed it last
+    std::vector<KeyId> m_nextKey; // per key: the key that followed it last
 
     // Immutable nodes are shared: a value met again recently reuses its node.
     // Libraries repeat many (kinds, genres, artists, bit rates, counts).
@@ -365,12 +404,14 @@ void Reader::readDocument()
         fail("expected <plist>");
     Tag tag = readTag();
     if (tag.element != Element::Plist || tag.closing)
-        fail(tag.offset, "expected <plist>, found " + std::string(tag.closing ? "</" : "<") + nameOf(tag) + ">");
+        fail(tag.offset, "expected <plist>, found " + std::string(tag.closing ? "</" : "<") +
+                             nameOf(tag) + ">");
     if (tag.empty)
         fail(tag.offset, "<plist> holds no value");
     Tag value = nextTag("<plist>");
     if (value.closing)
-        fail(value.offset, value.element == Element::Plist ? "<plist> holds no value" : "unexpected </" + nameOf(value) + ">");
+        fail(value.offset, value.element == Element::Plist ? "<plist> holds no value"
+                                                           : "unexpected </" + nameOf(value) + ">");
     m_tree.root = readValue(value, 1);
     Tag close = nextTag("<plist>");
     if (!close.closing || close.element != Element::Plist)
@@ -499,7 +540,7 @@ struct Pattern
     {
         for (const char *part : {a, b, c}) {
             for (; *part; ++part, ++length) {
-                const int word = length / 8, shift = (length % 8) * 8;  // little-endian
+                const int word = length / 8, shift = (length % 8) * 8; // little-endian
                 bits[word] |= std::uint64_t{static_cast<unsigned char>(*part)} << shift;
                 mask[word] |= std::uint64_t{0xff} << shift;
             }
@@ -511,13 +552,14 @@ struct Pattern
         return ((load64(p) & mask[0]) ^ bits[0]) == 0 && ((load64(p + 8) & mask[1]) ^ bits[1]) == 0;
     }
 };
-static_assert(std::endian::native == std::endian::little, "the tag patterns are laid out little-endian");
+static_assert(std::endian::native == std::endian::little,
+              "the tag patterns are laid out little-endian");
 
 struct ElementPatterns
 {
-    Pattern start[kElements];   // <name>
-    Pattern empty[kElements];   // <name/>
-    Pattern end[kElements];     // </name>
+    Pattern start[kElements]; // <name>
+    Pattern empty[kElements]; // <name/>
+    Pattern end[kElements];   // </name>
 };
 
 constexpr ElementPatterns makePatterns()
@@ -544,16 +586,37 @@ Tag Reader::readTag()
         const char *name = p + 1 + closing;
         Element element = Element::Unknown;
         switch (name[0]) {
-        case 'k': element = Element::Key; break;
-        case 's': element = Element::String; break;
-        case 'i': element = Element::Integer; break;
-        case 'd': element = name[1] == 'i' ? Element::Dict : name[3] == 'e' ? Element::Date : Element::Data; break;
-        case 't': element = Element::True; break;
-        case 'f': element = Element::False; break;
-        case 'a': element = Element::Array; break;
-        case 'r': element = Element::Real; break;
-        case 'p': element = Element::Plist; break;
-        default: break;
+        case 'k':
+            element = Element::Key;
+            break;
+        case 's':
+            element = Element::String;
+            break;
+        case 'i':
+            element = Element::Integer;
+            break;
+        case 'd':
+            element = name[1] == 'i'   ? Element::Dict
+                      : name[3] == 'e' ? Element::Date
+                                       : Element::Data;
+            break;
+        case 't':
+            element = Element::True;
+            break;
+        case 'f':
+            element = Element::False;
+            break;
+        case 'a':
+            element = Element::Array;
+            break;
+        case 'r':
+            element = Element::Real;
+            break;
+        case 'p':
+            element = Element::Plist;
+            break;
+        default:
+            break;
         }
         if (element != Element::Unknown) {
             const int i = static_cast<int>(element);
@@ -707,16 +770,18 @@ Tag Reader::nextTagSlowly(const char *inside)
             const char *stop = m_in.cur;
             while (stop < m_in.end && *stop != '<' && stop - m_in.cur < 40)
                 ++stop;
-            fail(at, "unexpected text " + quoted({m_in.cur, static_cast<std::size_t>(stop - m_in.cur)})
-                         + " inside " + inside);
+            fail(at, "unexpected text " +
+                         quoted({m_in.cur, static_cast<std::size_t>(stop - m_in.cur)}) +
+                         " inside " + inside);
         }
         if (!m_in.ensure(2))
             failAtEnd(inside);
         const char second = m_in.cur[1];
         if (second == '!' || second == '?') {
             if (!skipMisc(false)) {
-                fail(m_in.ensure(3) && m_in.cur[2] == '[' ? "unexpected CDATA inside " + std::string(inside)
-                                                          : "unexpected markup inside " + std::string(inside));
+                fail(m_in.ensure(3) && m_in.cur[2] == '['
+                         ? "unexpected CDATA inside " + std::string(inside)
+                         : "unexpected markup inside " + std::string(inside));
             }
             continue;
         }
@@ -727,18 +792,29 @@ Tag Reader::nextTagSlowly(const char *inside)
 std::uint32_t Reader::readValue(const Tag &tag, int depth)
 {
     switch (tag.element) {
-    case Element::Dict: return readDict(tag, depth);
-    case Element::Array: return readArray(tag, depth);
-    case Element::String: return readString(tag);
-    case Element::Integer: return readInteger(tag);
-    case Element::Real: return readReal(tag);
+    case Element::Dict:
+        return readDict(tag, depth);
+    case Element::Array:
+        return readArray(tag, depth);
+    case Element::String:
+        return readString(tag);
+    case Element::Integer:
+        return readInteger(tag);
+    case Element::Real:
+        return readReal(tag);
     case Element::True:
-    case Element::False: return readBoolean(tag);
-    case Element::Date: return readDate(tag);
-    case Element::Data: return readData(tag);
-    case Element::Key: fail(tag.offset, "<key> outside a dictionary");
-    case Element::Plist: fail(tag.offset, "<plist> inside <plist>");
-    case Element::Unknown: break;
+    case Element::False:
+        return readBoolean(tag);
+    case Element::Date:
+        return readDate(tag);
+    case Element::Data:
+        return readData(tag);
+    case Element::Key:
+        fail(tag.offset, "<key> outside a dictionary");
+    case Element::Plist:
+        fail(tag.offset, "<plist> inside <plist>");
+    case Element::Unknown:
+        break;
     }
     fail(tag.offset, "unknown element <" + nameOf(tag) + ">");
 }
@@ -802,8 +878,8 @@ std::uint32_t Reader::readString(const Tag &tag)
     // visit to the (far away, uncached) node.
     const std::uint32_t hash = detail::KeyTable::hash(text);
     StringSlot &slot = m_sharedStrings[hash & (kShareSlots - 1)];
-    if (slot.node != UINT32_MAX && slot.hash == hash && slot.length == text.size()
-        && detail::sameBytes(slot.bytes, text.data(), text.size()))
+    if (slot.node != UINT32_MAX && slot.hash == hash && slot.length == text.size() &&
+        detail::sameBytes(slot.bytes, text.data(), text.size()))
         return slot.node;
     const std::uint32_t node = addBytes(Type::String, text, offset);
     slot = {hash, node, static_cast<std::uint32_t>(text.size()), m_tree.nodes[node].bytes};
@@ -829,7 +905,8 @@ KeyId Reader::readKey(const Tag &tag)
     // same order, so the key that followed the previous one last time is
     // nearly always right, and saves the hash lookup.
     KeyId id;
-    if (m_lastKey != kNoKey && m_nextKey[m_lastKey] != kNoKey && detail::sameText(m_tree.keys.text(m_nextKey[m_lastKey]), text)) {
+    if (m_lastKey != kNoKey && m_nextKey[m_lastKey] != kNoKey &&
+        detail::sameText(m_tree.keys.text(m_nextKey[m_lastKey]), text)) {
         id = m_nextKey[m_lastKey];
     } else {
         id = m_tree.keys.intern(text, m_tree.arena);
@@ -851,7 +928,7 @@ std::uint32_t Reader::readInteger(const Tag &tag)
     const std::string_view raw = readText(tag);
     // Plain decimal digits that cannot overflow: nearly every integer.
     if (!raw.empty() && raw.size() <= 18) {
-        std::uint64_t value = 0;  // unsigned: garbage may wrap, harmlessly
+        std::uint64_t value = 0; // unsigned: garbage may wrap, harmlessly
         bool digits = true;
         for (const char c : raw) {
             const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
@@ -873,15 +950,18 @@ std::uint32_t Reader::readInteger(const Tag &tag)
         text.remove_prefix(2);
     }
     std::uint64_t magnitude = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
     const bool digitsOnly = !text.empty() && end == text.data() + text.size();
-    if (error == std::errc::result_out_of_range
-        || (digitsOnly && error == std::errc()
-            && magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + negative))
+    if (error == std::errc::result_out_of_range ||
+        (digitsOnly && error == std::errc() &&
+         magnitude >
+             static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + negative))
         fail(offset, "<integer> " + quoted(raw) + " is out of range");
     if (error != std::errc() || !digitsOnly)
         fail(offset, "<integer> holds " + quoted(raw));
-    const std::int64_t value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    const std::int64_t value =
+        negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
     return addShared(Type::Integer, value, m_sharedIntegers);
 }
 
@@ -895,13 +975,15 @@ std::uint32_t Reader::readReal(const Tag &tag)
         text.remove_prefix(1);
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || end != text.data() + text.size() || (error != std::errc() && error != std::errc::result_out_of_range)
-        || (plus && text.front() == '-'))
+    if (text.empty() || end != text.data() + text.size() ||
+        (error != std::errc() && error != std::errc::result_out_of_range) ||
+        (plus && text.front() == '-'))
         fail(offset, "<real> holds " + quoted(raw));
     if (error == std::errc::result_out_of_range) {
         // Too small to hold is zero, as strtod makes it; too large is an error.
         const std::size_t exponent = text.find_first_of("eE");
-        if (exponent == std::string_view::npos || exponent + 1 >= text.size() || text[exponent + 1] != '-')
+        if (exponent == std::string_view::npos || exponent + 1 >= text.size() ||
+            text[exponent + 1] != '-')
             fail(offset, "<real> " + quoted(raw) + " is out of range");
         value = text.front() == '-' ? -0.0 : 0.0;
     }
@@ -956,8 +1038,8 @@ std::string_view Reader::readText(const Tag &tag)
     for (;;) {
         p = skipPlain(p, end);
         if (p < end && kTextClass[static_cast<unsigned char>(*p)] == kHigh) {
-            const std::size_t length =
-                utf8SequenceLength(reinterpret_cast<const unsigned char *>(p), static_cast<std::size_t>(end - p));
+            const std::size_t length = utf8SequenceLength(
+                reinterpret_cast<const unsigned char *>(p), static_cast<std::size_t>(end - p));
             if (length == 0)
                 break;
             p += length;
@@ -1018,8 +1100,9 @@ std::string_view Reader::readTextSlowly(Element element, const char *from)
         switch (kTextClass[static_cast<unsigned char>(*p)]) {
         case kHigh: {
             m_in.ensure(4);
-            const std::size_t length = utf8SequenceLength(reinterpret_cast<const unsigned char *>(m_in.cur),
-                                                          static_cast<std::size_t>(m_in.end - m_in.cur));
+            const std::size_t length =
+                utf8SequenceLength(reinterpret_cast<const unsigned char *>(m_in.cur),
+                                   static_cast<std::size_t>(m_in.end - m_in.cur));
             if (length == 0)
                 fail("invalid UTF-8");
             m_text.append(m_in.cur, length);
@@ -1052,10 +1135,12 @@ std::string_view Reader::readTextSlowly(Element element, const char *from)
             } else {
                 Tag tag = readTag();
                 if (tag.closing && tag.element == element)
-                    return m_text;  // an end tag with space before its '>'
+                    return m_text; // an end tag with space before its '>'
                 if (tag.closing)
-                    fail(tag.offset, "expected </" + std::string(elementName(element)) + ">, found </" + nameOf(tag) + ">");
-                fail(tag.offset, "unexpected <" + nameOf(tag) + "> inside <" + elementName(element) + ">");
+                    fail(tag.offset, "expected </" + std::string(elementName(element)) +
+                                         ">, found </" + nameOf(tag) + ">");
+                fail(tag.offset,
+                     "unexpected <" + nameOf(tag) + "> inside <" + elementName(element) + ">");
             }
             break;
         }
@@ -1066,8 +1151,8 @@ void Reader::appendEntity()
 {
     const std::uint64_t at = here();
     m_in.ensure(32);
-    const char *semicolon = static_cast<const char *>(
-        std::memchr(m_in.cur, ';', std::min<std::size_t>(32, static_cast<std::size_t>(m_in.end - m_in.cur))));
+    const char *semicolon = static_cast<const char *>(std::memchr(
+        m_in.cur, ';', std::min<std::size_t>(32, static_cast<std::size_t>(m_in.end - m_in.cur))));
     if (!semicolon)
         fail(at, "unterminated character reference");
     const std::string_view name(m_in.cur + 1, static_cast<std::size_t>(semicolon - m_in.cur - 1));
@@ -1090,9 +1175,11 @@ void Reader::appendEntity()
             digits.remove_prefix(1);
         }
         std::uint32_t code = 0;
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code, base);
-        if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || code == 0
-            || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff) || code == 0xfffe || code == 0xffff)
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), code, base);
+        if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+            code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff) || code == 0xfffe ||
+            code == 0xffff)
             fail(at, "invalid character reference &" + std::string(name) + ";");
         appendUtf8(m_text, code);
     } else {
@@ -1112,8 +1199,9 @@ void Reader::appendCdata()
         }
         if (c >= 0x80) {
             m_in.ensure(4);
-            const std::size_t length = utf8SequenceLength(reinterpret_cast<const unsigned char *>(m_in.cur),
-                                                          static_cast<std::size_t>(m_in.end - m_in.cur));
+            const std::size_t length =
+                utf8SequenceLength(reinterpret_cast<const unsigned char *>(m_in.cur),
+                                   static_cast<std::size_t>(m_in.end - m_in.cur));
             if (length == 0)
                 fail("invalid UTF-8");
             m_text.append(m_in.cur, length);
@@ -1196,7 +1284,8 @@ std::uint32_t Reader::addContainer(Type type, std::size_t start, std::uint64_t o
     if (m_tree.nodes.full())
         fail(offset, "too many values");
     const std::size_t total = indexed ? 2 * links : links;
-    auto *stored = static_cast<std::uint32_t *>(m_tree.arena.allocate(total * sizeof(std::uint32_t), alignof(std::uint32_t)));
+    auto *stored = static_cast<std::uint32_t *>(
+        m_tree.arena.allocate(total * sizeof(std::uint32_t), alignof(std::uint32_t)));
     if (links)
         std::memcpy(stored, pending, links * sizeof(std::uint32_t));
     if (indexed) {

@@ -19,9 +19,7 @@ Source::Source(FilePtr file)
 }
 
 Source::Source(std::string_view bytes, std::size_t windowSize)
-    : m_pending(bytes),
-      m_windowed(true),
-      m_bufferSize(std::max(windowSize, kSmallestWindow)),
+    : m_pending(bytes), m_windowed(true), m_bufferSize(std::max(windowSize, kSmallestWindow)),
       m_buffer(std::make_unique_for_overwrite<char[]>(m_bufferSize))
 {
     cur = end = m_window = m_buffer.get();

@@ -22,7 +22,7 @@ class Source
 public:
     static constexpr std::size_t kBufferSize = 1 << 20;
 
-    static constexpr std::size_t kSmallestWindow = 128;  // the longest look-ahead is 64
+    static constexpr std::size_t kSmallestWindow = 128; // the longest look-ahead is 64
 
     explicit Source(std::string_view bytes);
     explicit Source(FilePtr file);
@@ -44,7 +44,10 @@ public:
     bool atEnd() { return !ensure(1); }
 
     // Offset in the input of a pointer into the window.
-    std::uint64_t offset(const char *p) const { return m_base + static_cast<std::uint64_t>(p - m_window); }
+    std::uint64_t offset(const char *p) const
+    {
+        return m_base + static_cast<std::uint64_t>(p - m_window);
+    }
     bool failed() const { return m_failed; }
 
 private:
@@ -52,11 +55,11 @@ private:
     std::size_t pull(char *into, std::size_t count);
 
     FilePtr m_file;
-    std::string_view m_pending;  // what a windowed memory source has yet to hand out
+    std::string_view m_pending; // what a windowed memory source has yet to hand out
     bool m_windowed = false;
     std::size_t m_bufferSize = kBufferSize;
     std::unique_ptr<char[]> m_buffer;
-    const char *m_window = nullptr;  // input offset m_base is here
+    const char *m_window = nullptr; // input offset m_base is here
     std::uint64_t m_base = 0;
     bool m_failed = false;
 };

@@ -38,7 +38,8 @@ void NodeStore::addBlock()
 
 std::size_t NodeStore::capacity() const
 {
-    return m_blocks.size() * (sizeof(Node) << kBlockShift) + m_blocks.capacity() * sizeof(m_blocks[0]);
+    return m_blocks.size() * (sizeof(Node) << kBlockShift) +
+           m_blocks.capacity() * sizeof(m_blocks[0]);
 }
 
 KeyTable::KeyTable() : m_slots(64, 0) {}
@@ -94,8 +95,8 @@ void KeyTable::grow()
 
 std::size_t KeyTable::capacity() const
 {
-    return m_texts.capacity() * sizeof(std::string_view) + m_hashes.capacity() * sizeof(std::uint32_t)
-        + m_slots.capacity() * sizeof(std::uint32_t);
+    return m_texts.capacity() * sizeof(std::string_view) +
+           m_hashes.capacity() * sizeof(std::uint32_t) + m_slots.capacity() * sizeof(std::uint32_t);
 }
 
 } // namespace plist::detail
@@ -128,14 +129,38 @@ Type Value::type() const
     return isValid() ? nodeOf(m_document, m_node).type : Type::Boolean;
 }
 
-bool Value::isDict() const { return isValid() && type() == Type::Dict; }
-bool Value::isArray() const { return isValid() && type() == Type::Array; }
-bool Value::isString() const { return isValid() && type() == Type::String; }
-bool Value::isInteger() const { return isValid() && type() == Type::Integer; }
-bool Value::isReal() const { return isValid() && type() == Type::Real; }
-bool Value::isBoolean() const { return isValid() && type() == Type::Boolean; }
-bool Value::isDate() const { return isValid() && type() == Type::Date; }
-bool Value::isData() const { return isValid() && type() == Type::Data; }
+bool Value::isDict() const
+{
+    return isValid() && type() == Type::Dict;
+}
+bool Value::isArray() const
+{
+    return isValid() && type() == Type::Array;
+}
+bool Value::isString() const
+{
+    return isValid() && type() == Type::String;
+}
+bool Value::isInteger() const
+{
+    return isValid() && type() == Type::Integer;
+}
+bool Value::isReal() const
+{
+    return isValid() && type() == Type::Real;
+}
+bool Value::isBoolean() const
+{
+    return isValid() && type() == Type::Boolean;
+}
+bool Value::isDate() const
+{
+    return isValid() && type() == Type::Date;
+}
+bool Value::isData() const
+{
+    return isValid() && type() == Type::Data;
+}
 
 std::string_view Value::string() const
 {
@@ -185,7 +210,8 @@ Value Value::at(std::size_t index) const
     if (index >= size())
         return {};
     const Node &node = nodeOf(m_document, m_node);
-    const std::uint32_t child = node.type == Type::Dict ? node.links[2 * index + 1] : node.links[index];
+    const std::uint32_t child =
+        node.type == Type::Dict ? node.links[2 * index + 1] : node.links[index];
     return Value(m_document, child);
 }
 
@@ -261,8 +287,8 @@ std::string_view Document::keyText(KeyId key) const
 
 std::size_t Document::memoryUsage() const
 {
-    return sizeof(Document) + sizeof(Impl) + m_impl->nodes.capacity() + m_impl->arena.capacity()
-        + m_impl->keys.capacity();
+    return sizeof(Document) + sizeof(Impl) + m_impl->nodes.capacity() + m_impl->arena.capacity() +
+           m_impl->keys.capacity();
 }
 
 } // namespace plist

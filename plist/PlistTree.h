@@ -44,14 +44,14 @@ inline bool sameText(std::string_view a, std::string_view b)
 struct Node
 {
     Type type;
-    std::uint8_t flags;    // Dict: kIndexed when a sorted key index follows the entries
+    std::uint8_t flags; // Dict: kIndexed when a sorted key index follows the entries
     std::uint16_t unused;
-    std::uint32_t count;   // bytes of a string or data, entries of a container
+    std::uint32_t count; // bytes of a string or data, entries of a container
     union {
-        std::int64_t integer;  // Integer, Date (seconds), Boolean (0/1)
+        std::int64_t integer; // Integer, Date (seconds), Boolean (0/1)
         double real;
-        const char *bytes;           // String, Data
-        const std::uint32_t *links;  // Array: nodes; Dict: key, node pairs
+        const char *bytes;          // String, Data
+        const std::uint32_t *links; // Array: nodes; Dict: key, node pairs
     };
 };
 static_assert(sizeof(Node) == 16);
@@ -84,7 +84,10 @@ public:
     static constexpr std::uint32_t kBlockShift = 10;
     static constexpr std::uint32_t kBlockMask = (1u << kBlockShift) - 1;
 
-    const Node &operator[](std::uint32_t index) const { return m_blocks[index >> kBlockShift][index & kBlockMask]; }
+    const Node &operator[](std::uint32_t index) const
+    {
+        return m_blocks[index >> kBlockShift][index & kBlockMask];
+    }
     std::uint32_t size() const { return m_size; }
     bool full() const { return m_size == UINT32_MAX; }
     std::uint32_t append(const Node &node)
@@ -146,8 +149,8 @@ private:
     void grow();
 
     std::vector<std::string_view> m_texts;
-    std::vector<std::uint32_t> m_hashes;  // per key, to grow without rehashing text
-    std::vector<std::uint32_t> m_slots;   // key id + 1, 0 for empty
+    std::vector<std::uint32_t> m_hashes; // per key, to grow without rehashing text
+    std::vector<std::uint32_t> m_slots;  // key id + 1, 0 for empty
 };
 
 } // namespace plist::detail

@@ -3,7 +3,7 @@
 //   tonrix-library-bench FILE
 // The file is read into the tree, then every Track and Playlist is made with
 // its answer lists. Prints one line of key=value figures.
-#include "Playlist.h"
+#include "Source/Playlist.h"
 
 #include "plist/Plist.h"
 
@@ -40,7 +40,7 @@ std::size_t modelBytes(const std::vector<Playlist> &playlists)
             const auto list = playlist.answerList(key);
             bytes += list.size() * sizeof(std::string_view);
             if (key == "Year")
-                bytes += list.size() * 20;  // the years' decimal texts
+                bytes += list.size() * 20; // the years' decimal texts
         }
     }
     return bytes;

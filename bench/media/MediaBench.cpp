@@ -6,7 +6,7 @@
 //   as possible, and process CPU while playing at real pace.
 // Usage: tonrix-media-bench [--trials N] [--seconds S]
 // The sound device is SDL's default (set SDL_AUDIODRIVER=dummy for none).
-#include "MovieAdditions.h"
+#include "Source/MovieAdditions.h"
 #include "media/AudioOutput.h"
 #include "media/FfmpegMovie.h"
 #include "media/Movie.h"
@@ -125,7 +125,8 @@ void measureStart(const char *name, const QString &path, int trials)
 void measureRestart(const char *name, const QString &path, int trials)
 {
     std::mt19937 random(7);
-    const auto movie = std::dynamic_pointer_cast<media::FfmpegMovie>(media::openMovieAtPath(path).movie);
+    const auto movie =
+        std::dynamic_pointer_cast<media::FfmpegMovie>(media::openMovieAtPath(path).movie);
     if (!movie)
         return;
     media::MovieView view;
@@ -218,9 +219,10 @@ void measureIdleCost(int seconds)
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const double cpu = processCpuSeconds() - cpuBefore;
     const double wall = std::chrono::duration<double>(SteadyClock::now() - wallBefore).count();
-    std::printf("{\"format\":\"none\",\"measure\":\"process CPU with the output idle\",\"seconds\":%.1f,"
-                "\"percentOfOneCore\":%.3f}\n",
-                wall, 100.0 * cpu / wall);
+    std::printf(
+        "{\"format\":\"none\",\"measure\":\"process CPU with the output idle\",\"seconds\":%.1f,"
+        "\"percentOfOneCore\":%.3f}\n",
+        wall, 100.0 * cpu / wall);
 }
 
 } // namespace

@@ -33,8 +33,8 @@ double cpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 std::size_t currentRss()
@@ -77,7 +77,8 @@ int main(int argc, char *argv[])
         const std::vector<char> bytes = slurp(path);
         const char *p = bytes.data();
         const char *end = p + bytes.size();
-        while ((p = static_cast<const char *>(std::memchr(p, '<', static_cast<std::size_t>(end - p))))) {
+        while ((p = static_cast<const char *>(
+                    std::memchr(p, '<', static_cast<std::size_t>(end - p))))) {
             ++items;
             ++p;
         }
@@ -89,9 +90,10 @@ int main(int argc, char *argv[])
         }
         tree = result.document->memoryUsage();
         items = result.document->root().size();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("mode=%s seconds=%.4f cpu=%.4f tree=%zu peak=%zu rss=%zu items=%zu\n", mode.c_str(), seconds,
-                    cpuSeconds(), tree, peakRss(), currentRss(), items);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("mode=%s seconds=%.4f cpu=%.4f tree=%zu peak=%zu rss=%zu items=%zu\n",
+                    mode.c_str(), seconds, cpuSeconds(), tree, peakRss(), currentRss(), items);
         return 0;
 #ifdef TONRIX_HAVE_LIBPLIST
     } else if (mode == "libplist") {
@@ -103,9 +105,10 @@ int main(int argc, char *argv[])
             return 1;
         }
         items = plist_dict_get_size(root);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("mode=%s seconds=%.4f cpu=%.4f tree=0 peak=%zu rss=%zu items=%zu\n", mode.c_str(), seconds,
-                    cpuSeconds(), peakRss(), currentRss(), items);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("mode=%s seconds=%.4f cpu=%.4f tree=0 peak=%zu rss=%zu items=%zu\n",
+                    mode.c_str(), seconds, cpuSeconds(), peakRss(), currentRss(), items);
         plist_free(root);
         return 0;
 #endif
@@ -113,8 +116,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
         return 2;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("mode=%s seconds=%.4f cpu=%.4f tree=%zu peak=%zu rss=%zu items=%zu\n", mode.c_str(), seconds,
-                cpuSeconds(), tree, peakRss(), currentRss(), items);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("mode=%s seconds=%.4f cpu=%.4f tree=%zu peak=%zu rss=%zu items=%zu\n", mode.c_str(),
+                seconds, cpuSeconds(), tree, peakRss(), currentRss(), items);
     return 0;
 }

@@ -3,7 +3,7 @@
 // A repaint of a 400 x 300 selector with five answers and shadows (into an
 // image at 1x and 2x pixel density, shadows cached), a first paint at a new
 // size (shadows rendered), and a pointer-motion event over the bars.
-#include "GameSelector.h"
+#include "Source/GameSelector.h"
 
 #include <QApplication>
 #include <QImage>
@@ -15,8 +15,9 @@ namespace {
 
 QStringList answers()
 {
-    return {QStringLiteral("Paper Lanterns"), QStringLiteral("Northbound Train"), QStringLiteral("Copper Sky"),
-            QStringLiteral("The Long Way Home"), QStringLiteral("Satellites")};
+    return {QStringLiteral("Paper Lanterns"), QStringLiteral("Northbound Train"),
+            QStringLiteral("Copper Sky"), QStringLiteral("The Long Way Home"),
+            QStringLiteral("Satellites")};
 }
 
 void answering(GameSelector &selector)
@@ -36,7 +37,7 @@ void repaint(benchmark::State &state)
     QImage image(QSize(400, 300) * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::black);
-    selector.render(&image);  // the shadows, once
+    selector.render(&image); // the shadows, once
     for (auto _ : state) {
         selector.render(&image);
         benchmark::ClobberMemory();
@@ -70,7 +71,8 @@ void pointerMotion(benchmark::State &state)
     for (auto _ : state) {
         row = (row + 1) % 5;
         const QPointF point(200, 16 + 2 * row * rowHeight + rowHeight / 2);
-        QMouseEvent move(QEvent::MouseMove, point, point, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, point, point, Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QCoreApplication::sendEvent(&selector, &move);
     }
     // The redisplays that the moves asked for are left to the event loop.

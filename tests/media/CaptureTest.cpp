@@ -1,6 +1,6 @@
 // tonrix-inspect play at real pace through SDL's disk driver: what would
 // have reached the speakers.
-#include "ToneFiles.h"
+#include "tests/media/ToneFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ToneFiles.h"
+#include "tests/media/ToneFiles.h"
 
 #include "media/AudioOutput.h"
 #include "media/FfmpegMovie.h"

@@ -1,6 +1,6 @@
 // Opening, durations and positions of real files through the FFmpeg backend.
-#include "MediaRig.h"
-#include "MovieAdditions.h"
+#include "Source/MovieAdditions.h"
+#include "tests/media/MediaRig.h"
 
 #include <gtest/gtest.h>
 

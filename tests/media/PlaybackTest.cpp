@@ -1,7 +1,7 @@
 // What the output gets: exact positions, the sample start, fades, stop and
 // start, the end of a track. All rendered offline, sample by sample.
-#include "MediaRig.h"
-#include "MovieAdditions.h"
+#include "Source/MovieAdditions.h"
+#include "tests/media/MediaRig.h"
 
 #include <gtest/gtest.h>
 

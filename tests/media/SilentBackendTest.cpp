@@ -1,7 +1,7 @@
 // The silent movies of the game-logic tests, and the silent fallback output.
-#include "ToneFiles.h"
+#include "tests/media/ToneFiles.h"
 
-#include "MovieAdditions.h"
+#include "Source/MovieAdditions.h"
 #include "media/AudioOutput.h"
 #include "media/FfmpegMovie.h"
 #include "media/SilentBackend.h"

@@ -1,4 +1,4 @@
-#include "ToneFiles.h"
+#include "tests/media/ToneFiles.h"
 
 #include <QDir>
 #include <QFile>

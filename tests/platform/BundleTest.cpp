@@ -33,13 +33,14 @@ TEST(BundleTest, ResourcesByNameAndType)
 {
     QTemporaryDir folder;
     QFile(folder.filePath(QStringLiteral("TonrixHelp.html"))).open(QIODevice::WriteOnly);
-    QDir(folder.path()).mkdir(QStringLiteral("Diamond.tif"));   // a folder is no resource
+    QDir(folder.path()).mkdir(QStringLiteral("Diamond.tif")); // a folder is no resource
     const platform::Bundle bundle(folder.path());
     EXPECT_EQ(bundle.pathForResource(QStringLiteral("TonrixHelp"), QStringLiteral("html")),
               folder.filePath(QStringLiteral("TonrixHelp.html")));
     EXPECT_EQ(bundle.pathForResource(QStringLiteral("TonrixHelp.html"), QString()),
               folder.filePath(QStringLiteral("TonrixHelp.html")));
-    EXPECT_TRUE(bundle.pathForResource(QStringLiteral("TonrixHelp"), QStringLiteral("pdf")).isNull());
+    EXPECT_TRUE(
+        bundle.pathForResource(QStringLiteral("TonrixHelp"), QStringLiteral("pdf")).isNull());
     EXPECT_TRUE(bundle.pathForResource(QStringLiteral("Diamond"), QStringLiteral("tif")).isNull());
     EXPECT_TRUE(bundle.infoDictionary().isEmpty());
 }
@@ -49,26 +50,34 @@ TEST(BundleTest, InformationDictionariesAndTranslations)
     auto german = std::make_unique<platform::Bundle>(buildResources);
     platform::Bundle &bundle = *german;
     const QVariantMap info = bundle.infoDictionary();
-    EXPECT_EQ(info.value(QStringLiteral("CFBundleShortVersionString")).toString(), QStringLiteral("1.0"));
+    EXPECT_EQ(info.value(QStringLiteral("CFBundleShortVersionString")).toString(),
+              QStringLiteral("1.0"));
     EXPECT_EQ(info.value(QStringLiteral("CFBundleVersion")).toString(), QStringLiteral("1"));
     const QString copyright = QStringLiteral("Copyright © 2026 The Tonrix developers");
     EXPECT_EQ(info.value(QStringLiteral("NSHumanReadableCopyright")).toString(), copyright);
-    EXPECT_EQ(bundle.localizedInfoDictionary(), info);   // English: the keys themselves
+    EXPECT_EQ(bundle.localizedInfoDictionary(), info); // English: the keys themselves
 
     ASSERT_TRUE(bundle.installTranslator(QLocale(QLocale::German, QLocale::Germany)));
-    EXPECT_EQ(bundle.localizedInfoDictionary().value(QStringLiteral("NSHumanReadableCopyright")).toString(),
+    EXPECT_EQ(bundle.localizedInfoDictionary()
+                  .value(QStringLiteral("NSHumanReadableCopyright"))
+                  .toString(),
               QStringLiteral("Copyright © 2026 Die Tonrix-Entwickler"));
-    EXPECT_EQ(bundle.localizedInfoDictionary().value(QStringLiteral("CFBundleVersion")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(bundle.localizedInfoDictionary().value(QStringLiteral("CFBundleVersion")).toString(),
+              QStringLiteral("1"));
     EXPECT_EQ(bundle.localizedStringForKey(QStringLiteral("No translation for this")),
               QStringLiteral("No translation for this"));
-    EXPECT_EQ(bundle.localizedStringForKey(QStringLiteral("No translation"), QStringLiteral("fallback")),
-              QStringLiteral("fallback"));
+    EXPECT_EQ(
+        bundle.localizedStringForKey(QStringLiteral("No translation"), QStringLiteral("fallback")),
+        QStringLiteral("fallback"));
 
-    EXPECT_FALSE(bundle.installTranslator(QLocale(QLocale::Japanese)));   // none: German stays
+    EXPECT_FALSE(bundle.installTranslator(QLocale(QLocale::Japanese))); // none: German stays
     EXPECT_NE(bundle.localizedInfoDictionary(), info);
-    german.reset();   // the bundle's translator goes with it
+    german.reset(); // the bundle's translator goes with it
     platform::Bundle english(buildResources);
-    EXPECT_EQ(english.localizedInfoDictionary().value(QStringLiteral("NSHumanReadableCopyright")).toString(), copyright);
+    EXPECT_EQ(english.localizedInfoDictionary()
+                  .value(QStringLiteral("NSHumanReadableCopyright"))
+                  .toString(),
+              copyright);
 }
 
 TEST(FormatTest, FillsPlaceholdersInOnePass)
@@ -94,7 +103,9 @@ TEST(FormatTest, FillsPlaceholdersInOnePass)
         {"", {QStringLiteral("x")}, ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(platform::format(QString::fromUtf8(c.pattern), c.arguments), QString::fromUtf8(c.expected)) << c.pattern;
+        EXPECT_EQ(platform::format(QString::fromUtf8(c.pattern), c.arguments),
+                  QString::fromUtf8(c.expected))
+            << c.pattern;
 }
 
 class UrlCatcher : public QObject
@@ -115,7 +126,8 @@ TEST(DocumentsTest, OpensFilesAsFileUrls)
     EXPECT_TRUE(platform::openFile(QStringLiteral("/usr/share/tonrix/Tonrix Help.html")));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     ASSERT_EQ(catcher.opened.size(), 1);
-    EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(QStringLiteral("/usr/share/tonrix/Tonrix Help.html")));
+    EXPECT_EQ(catcher.opened[0],
+              QUrl::fromLocalFile(QStringLiteral("/usr/share/tonrix/Tonrix Help.html")));
 }
 
 TEST(DocumentsTest, SelectsPagesByIdentifier)
@@ -128,7 +140,7 @@ TEST(DocumentsTest, SelectsPagesByIdentifier)
         tabs.addTab(page, QLatin1String(name));
         auto *copy = new QLabel;
         copy->setObjectName(QStringLiteral("page") + QLatin1String(name));
-        copy->setProperty("identifier", QLatin1String(name));   // wins over the objectName
+        copy->setProperty("identifier", QLatin1String(name)); // wins over the objectName
         stack.addWidget(copy);
     }
     EXPECT_TRUE(platform::selectTabViewItemWithIdentifier(&tabs, QStringLiteral("Quiz")));

@@ -30,7 +30,9 @@ protected:
     // A handler that notes "<name>@<time>".
     Timer::Handler note(const std::string &name)
     {
-        return [this, name](Timer *) { events.push_back(name + "@" + std::to_string(int(clock.now() * 10))); };
+        return [this, name](Timer *) {
+            events.push_back(name + "@" + std::to_string(int(clock.now() * 10)));
+        };
     }
 };
 
@@ -38,8 +40,10 @@ TEST_F(ClockTest, FiresTimersAndMessagesInTimeOrder)
 {
     Timer::scheduledTimer(2.0, note("two"));
     Timer::scheduledTimer(0.5, note("half"));
-    platform::performAfterDelay(1.0, [this] { events.push_back("message@" + std::to_string(int(clock.now() * 10))); });
-    Timer::scheduledTimer(1.0, note("one"));   // same time as the message: scheduled later, runs later
+    platform::performAfterDelay(
+        1.0, [this] { events.push_back("message@" + std::to_string(int(clock.now() * 10))); });
+    Timer::scheduledTimer(1.0,
+                          note("one")); // same time as the message: scheduled later, runs later
 
     clock.advance(1.9);
     EXPECT_EQ(events, (std::vector<std::string>{"half@1005", "message@1010", "one@1010"}));
@@ -51,19 +55,22 @@ TEST_F(ClockTest, FiresTimersAndMessagesInTimeOrder)
 TEST_F(ClockTest, RepeatingTimerFiresEveryIntervalUntilInvalidated)
 {
     int count = 0;
-    TimerRef timer = Timer::scheduledTimer(0.25, [&](Timer *t) {
-        if (++count == 6)
-            t->invalidate();   // from inside its own handler
-        EXPECT_TRUE(count == 6 || t->isValid());
-    }, 7, true);
+    TimerRef timer = Timer::scheduledTimer(
+        0.25,
+        [&](Timer *t) {
+            if (++count == 6)
+                t->invalidate(); // from inside its own handler
+            EXPECT_TRUE(count == 6 || t->isValid());
+        },
+        7, true);
     EXPECT_EQ(timer->userInfo().toInt(), 7);
     clock.advance(1.0);
     EXPECT_EQ(count, 4);
     EXPECT_DOUBLE_EQ(timer->fireDate(), 101.25);
     clock.advance(10.0);
     EXPECT_EQ(count, 6);
-    EXPECT_FALSE(timer);              // freed once its handler returned
-    EXPECT_FALSE(timer->isValid());   // and the handle stays safe to ask
+    EXPECT_FALSE(timer);            // freed once its handler returned
+    EXPECT_FALSE(timer->isValid()); // and the handle stays safe to ask
     EXPECT_FALSE(clock.hasPending());
 }
 
@@ -71,24 +78,28 @@ TEST_F(ClockTest, OneShotTimerIsValidInItsHandlerAndFreedAfter)
 {
     bool validInside = false;
     QVariant infoInside;
-    TimerRef timer = Timer::scheduledTimer(2.0, [&](Timer *t) {
-        validInside = t->isValid();
-        infoInside = t->userInfo();
-    }, QStringLiteral("movie"));
+    TimerRef timer = Timer::scheduledTimer(
+        2.0,
+        [&](Timer *t) {
+            validInside = t->isValid();
+            infoInside = t->userInfo();
+        },
+        QStringLiteral("movie"));
     clock.advance(1.99);
     EXPECT_TRUE(timer && timer->isValid());
     clock.advance(0.01);
     EXPECT_TRUE(validInside);
     EXPECT_EQ(infoInside.toString(), QStringLiteral("movie"));
     EXPECT_TRUE(timer == nullptr);
-    timer->invalidate();            // no-op on the stand-in
+    timer->invalidate(); // no-op on the stand-in
     timer->setFireDate(0.0);
 }
 
 TEST_F(ClockTest, InvalidateBeforeFiringCancels)
 {
     int count = 0;
-    TimerRef timer = Timer::scheduledTimer(1.0, [&](Timer *) { ++count; }, {}, true);
+    TimerRef timer = Timer::scheduledTimer(
+        1.0, [&](Timer *) { ++count; }, {}, true);
     clock.advance(2.5);
     timer->invalidate();
     EXPECT_FALSE(timer);
@@ -102,7 +113,7 @@ TEST_F(ClockTest, SuspendAndResumeOneShotKeepsTheRemainder)
     clock.advance(0.5);
     const double remaining = timer->fireDate() - clock.now();
     timer->setFireDate(Timer::distantFuture());
-    clock.advance(3600.0);   // an hour of pause
+    clock.advance(3600.0); // an hour of pause
     EXPECT_TRUE(events.empty());
     EXPECT_TRUE(timer->isValid());
 
@@ -116,16 +127,17 @@ TEST_F(ClockTest, SuspendAndResumeOneShotKeepsTheRemainder)
 TEST_F(ClockTest, ResumedRepeatingTimerGoesOnAtItsOwnInterval)
 {
     TimerRef timer = Timer::scheduledTimer(1.0, note("tick"), {}, true);
-    clock.advance(2.3);   // ticks at 101, 102; next due at 103
+    clock.advance(2.3); // ticks at 101, 102; next due at 103
     const double remaining = timer->fireDate() - clock.now();
     EXPECT_NEAR(remaining, 0.7, 1e-9);
     timer->setFireDate(Timer::distantFuture());
     clock.advance(50.0);
     EXPECT_EQ(events.size(), 2u);
 
-    timer->setFireDate(clock.now() + remaining);   // now = 152.3: fires at 153, then 154, 155
+    timer->setFireDate(clock.now() + remaining); // now = 152.3: fires at 153, then 154, 155
     clock.advance(2.8);
-    EXPECT_EQ(events, (std::vector<std::string>{"tick@1010", "tick@1020", "tick@1530", "tick@1540", "tick@1550"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"tick@1010", "tick@1020", "tick@1530", "tick@1540",
+                                                "tick@1550"}));
 }
 
 TEST_F(ClockTest, HandlerSchedulesTheNextPhaseWithinTheSameAdvance)
@@ -134,13 +146,16 @@ TEST_F(ClockTest, HandlerSchedulesTheNextPhaseWithinTheSameAdvance)
     TimerRef slot;
     slot = Timer::scheduledTimer(2.0, [&](Timer *) {
         events.push_back("delay");
-        slot = Timer::scheduledTimer(0.5, [&](Timer *t) {
-            events.push_back("step");
-            if (events.size() == 4) {
-                t->invalidate();
-                slot = Timer::scheduledTimer(1.0, note("next"));
-            }
-        }, {}, true);
+        slot = Timer::scheduledTimer(
+            0.5,
+            [&](Timer *t) {
+                events.push_back("step");
+                if (events.size() == 4) {
+                    t->invalidate();
+                    slot = Timer::scheduledTimer(1.0, note("next"));
+                }
+            },
+            {}, true);
     });
     clock.advance(10.0);
     EXPECT_EQ(events, (std::vector<std::string>{"delay", "step", "step", "step", "next@1045"}));
@@ -183,7 +198,7 @@ TEST_F(ClockTest, DelayZeroRunsAtTheNextPassNotBefore)
         events.push_back("first");
         platform::performAfterDelay(0.0, [this] { events.push_back("second"); });
     });
-    EXPECT_TRUE(events.empty());   // never from inside the call
+    EXPECT_TRUE(events.empty()); // never from inside the call
     clock.runPending();
     EXPECT_EQ(events, std::vector<std::string>{"first"});
     clock.runPending();
@@ -196,12 +211,16 @@ TEST_F(ClockTest, DelayedMemberMessageIsDroppedWithItsTarget)
     struct Target : QObject
     {
         QString received;
-        void setupQuiz(QObject *sender) { received = sender ? sender->objectName() : QStringLiteral("nil"); }
+        void setupQuiz(QObject *sender)
+        {
+            received = sender ? sender->objectName() : QStringLiteral("nil");
+        }
     };
     Target kept;
     auto dropped = std::make_unique<Target>();
     platform::performSelector(&kept, &Target::setupQuiz, static_cast<QObject *>(nullptr), 5.0);
-    platform::performSelector(dropped.get(), &Target::setupQuiz, static_cast<QObject *>(nullptr), 5.0);
+    platform::performSelector(dropped.get(), &Target::setupQuiz, static_cast<QObject *>(nullptr),
+                              5.0);
     dropped.reset();
     clock.advance(4.9);
     EXPECT_TRUE(kept.received.isEmpty());
@@ -211,16 +230,16 @@ TEST_F(ClockTest, DelayedMemberMessageIsDroppedWithItsTarget)
 
 TEST_F(ClockTest, CancelledMessageNeverRuns)
 {
-    const platform::CallbackId id = platform::performAfterDelay(1.0, [this] { events.push_back("x"); });
+    const platform::CallbackId id =
+        platform::performAfterDelay(1.0, [this] { events.push_back("x"); });
     clock.cancel(id);
-    clock.cancel(id);   // twice is harmless
+    clock.cancel(id); // twice is harmless
     clock.advance(2.0);
     EXPECT_TRUE(events.empty());
 }
 
 // Runs the Qt event loop until `done` or a generous deadline; no fixed sleeps.
-template<typename Done>
-bool spinUntil(Done done)
+template <typename Done> bool spinUntil(Done done)
 {
     QDeadlineTimer deadline(10000);
     while (!done() && !deadline.hasExpired())
@@ -247,7 +266,8 @@ TEST(RealClockTest, SuspendedTimerStaysQuietAndResumes)
     platform::RealClock clock;
     platform::ScopedClock scope(clock);
     int count = 0;
-    TimerRef timer = Timer::scheduledTimer(0.001, [&](Timer *) { ++count; }, {}, true);
+    TimerRef timer = Timer::scheduledTimer(
+        0.001, [&](Timer *) { ++count; }, {}, true);
     timer->setFireDate(Timer::distantFuture());
     bool marker = false;
     platform::performAfterDelay(0.03, [&] { marker = true; });

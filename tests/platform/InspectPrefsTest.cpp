@@ -33,7 +33,7 @@ TEST(InspectPrefsTest, PrintsStoredValuesAsJson)
 {
     QTemporaryDir home;
     const QString path = home.filePath(QStringLiteral("tonrix/Preferences.plist"));
-    EXPECT_EQ(inspectPrefs(home.path()).out.trimmed(), QStringLiteral("{}"));   // no file yet
+    EXPECT_EQ(inspectPrefs(home.path()).out.trimmed(), QStringLiteral("{}")); // no file yet
 
     {
         platform::UserDefaults defaults(path);
@@ -48,7 +48,8 @@ TEST(InspectPrefsTest, PrintsStoredValuesAsJson)
     const QString out = QString(run.out).remove(u' ').remove(u'\n');
     EXPECT_TRUE(out.contains(QStringLiteral("\"numberOfQuestions\":10"))) << run.out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("\"MusicFadeInTime\":2.0"))) << run.out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("\"LastHallOfFameName\":\"Ann\""))) << run.out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("\"LastHallOfFameName\":\"Ann\"")))
+        << run.out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("\"Flag\":true"))) << run.out.toStdString();
     EXPECT_FALSE(out.contains(QStringLiteral("MusicSampleTime")));
 

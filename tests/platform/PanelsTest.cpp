@@ -14,9 +14,9 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -35,7 +35,10 @@ class Controller : public QObject
 public:
     std::vector<int> endedWith;
 
-    void sheetButtonPressed(QObject *sender) { platform::endSheet(platform::windowOf(sender), platform::tag(sender)); }
+    void sheetButtonPressed(QObject *sender)
+    {
+        platform::endSheet(platform::windowOf(sender), platform::tag(sender));
+    }
     void sheetDidEnd(QWidget *sheet, int returnCode, void *)
     {
         endedWith.push_back(returnCode);
@@ -65,7 +68,8 @@ struct NameSheet
         layout->addWidget(ok);
         layout->addWidget(cancel);
         for (QPushButton *button : {ok, cancel})
-            QObject::connect(button, &QPushButton::clicked, &controller, [&controller, button] { controller.sheetButtonPressed(button); });
+            QObject::connect(button, &QPushButton::clicked, &controller,
+                             [&controller, button] { controller.sheetButtonPressed(button); });
     }
 };
 
@@ -105,10 +109,11 @@ TEST_F(PanelsTest, ModalRunReturnsTheTagOfTheButtonPressed)
         EXPECT_FALSE(platform::isSheetActive(&sheet.panel));
         EXPECT_EQ(sheet.panel.windowModality(), Qt::WindowModal);
         ASSERT_TRUE(sheet.panel.windowHandle());
-        EXPECT_EQ(sheet.panel.windowHandle()->transientParent(), window.windowHandle());   // modal on that window
-        EXPECT_EQ(sheet.panel.parent(), nullptr);   // and not taken over by it
+        EXPECT_EQ(sheet.panel.windowHandle()->transientParent(),
+                  window.windowHandle());         // modal on that window
+        EXPECT_EQ(sheet.panel.parent(), nullptr); // and not taken over by it
     }
-    EXPECT_EQ(controller.endedWith, (std::vector<int>{1, 0}));   // the end handler ran once per sheet
+    EXPECT_EQ(controller.endedWith, (std::vector<int>{1, 0})); // the end handler ran once per sheet
 }
 
 TEST_F(PanelsTest, TimersFireInsideTheModalRun)
@@ -117,12 +122,15 @@ TEST_F(PanelsTest, TimersFireInsideTheModalRun)
     platform::ScopedClock scope(clock);
     NameSheet sheet(controller);
     int ticks = 0;
-    platform::TimerRef timer = platform::Timer::scheduledTimer(0.001, [&](platform::Timer *t) {
-        if (++ticks == 3) {
-            t->invalidate();
-            sheet.ok->click();
-        }
-    }, {}, true);
+    platform::TimerRef timer = platform::Timer::scheduledTimer(
+        0.001,
+        [&](platform::Timer *t) {
+            if (++ticks == 3) {
+                t->invalidate();
+                sheet.ok->click();
+            }
+        },
+        {}, true);
     EXPECT_EQ(runSheet(&sheet.panel), 1);
     EXPECT_EQ(ticks, 3);
 }
@@ -135,12 +143,15 @@ TEST_F(PanelsTest, TimersFireInsideAModalRunOpenedByADelayedMessage)
     platform::ScopedClock scope(clock);
     NameSheet sheet(controller);
     int ticks = 0;
-    platform::TimerRef timer = platform::Timer::scheduledTimer(0.001, [&](platform::Timer *t) {
-        if (++ticks == 3) {
-            t->invalidate();
-            sheet.ok->click();
-        }
-    }, {}, true);
+    platform::TimerRef timer = platform::Timer::scheduledTimer(
+        0.001,
+        [&](platform::Timer *t) {
+            if (++ticks == 3) {
+                t->invalidate();
+                sheet.ok->click();
+            }
+        },
+        {}, true);
     // Outside the clock, so a clock that stays quiet fails the test instead of hanging it.
     QTimer::singleShot(10000, sheet.cancel, [&] { sheet.cancel->click(); });
     int code = -1;
@@ -159,10 +170,10 @@ TEST_F(PanelsTest, ClosingTheSheetWindowEndsItsRunWithZero)
     platform::RealClock clock;
     platform::ScopedClock scope(clock);
     NameSheet sheet(controller);
-    platform::performAfterDelay(0.0, [&] { sheet.panel.reject(); });   // Escape
+    platform::performAfterDelay(0.0, [&] { sheet.panel.reject(); }); // Escape
     EXPECT_EQ(runSheet(&sheet.panel), 0);
     QWidget plain;
-    platform::performAfterDelay(0.0, [&] { plain.close(); });   // the window manager's close box
+    platform::performAfterDelay(0.0, [&] { plain.close(); }); // the window manager's close box
     EXPECT_EQ(runSheet(&plain), 0);
     EXPECT_EQ(controller.endedWith, (std::vector<int>{0, 0}));
 }
@@ -177,15 +188,16 @@ TEST_F(PanelsTest, SheetDestroyedDuringItsRunEndsTheRun)
     platform::performAfterDelay(0.0, [&] { panel.reset(); });
     EXPECT_EQ(platform::runModalForWindow(sheet), 0);
     EXPECT_FALSE(platform::isSheetActive(sheet));
-    EXPECT_TRUE(controller.endedWith.empty());   // nothing is called on a panel that is gone
+    EXPECT_TRUE(controller.endedWith.empty()); // nothing is called on a panel that is gone
 }
 
 TEST_F(PanelsTest, ResponderAnswersSheetsAndRecordsThem)
 {
     platform::PanelResponder responder;
     NameSheet first(controller);
-    responder.setBeforeSheet([](QWidget *sheet) { sheet->findChild<QLineEdit *>()->setText(QStringLiteral("Ann")); });
-    EXPECT_EQ(runSheet(&first.panel), 1);   // default: the first button
+    responder.setBeforeSheet(
+        [](QWidget *sheet) { sheet->findChild<QLineEdit *>()->setText(QStringLiteral("Ann")); });
+    EXPECT_EQ(runSheet(&first.panel), 1); // default: the first button
     EXPECT_EQ(first.name->text(), QStringLiteral("Ann"));
 
     NameSheet second(controller);
@@ -205,8 +217,9 @@ TEST_F(PanelsTest, ResponderAnswersSheetsAndRecordsThem)
 TEST_F(PanelsTest, AlertPanelAsSheetEndsThroughItsOwnButton)
 {
     platform::PanelResponder responder;
-    std::unique_ptr<QDialog> alert = platform::getAlertPanel(
-        QStringLiteral("Could not find any music."), QStringLiteral("Please verify."), QStringLiteral("OK"));
+    std::unique_ptr<QDialog> alert =
+        platform::getAlertPanel(QStringLiteral("Could not find any music."),
+                                QStringLiteral("Please verify."), QStringLiteral("OK"));
     EXPECT_EQ(runSheet(alert.get()), platform::AlertDefaultReturn);
     EXPECT_FALSE(alert->isVisible());
     ASSERT_EQ(responder.shown().size(), 1u);
@@ -220,7 +233,8 @@ TEST_F(PanelsTest, BlockingAlertIsAnsweredByTheResponder)
 {
     platform::PanelResponder responder;
     EXPECT_EQ(platform::runAlertPanel(QStringLiteral("iTunes music library not found"),
-                                      QStringLiteral("Tonrix was unable..."), QStringLiteral("Quit")),
+                                      QStringLiteral("Tonrix was unable..."),
+                                      QStringLiteral("Quit")),
               platform::AlertDefaultReturn);
     ASSERT_EQ(responder.shown().size(), 1u);
     EXPECT_EQ(responder.shown()[0].title, QStringLiteral("iTunes music library not found"));
@@ -243,7 +257,7 @@ TEST_F(PanelsTest, OpenPanelConfirmsWithAbsolutePathsOrCancels)
     EXPECT_TRUE(QFileInfo(panel.filenames().first()).isAbsolute());
     EXPECT_TRUE(panel.filenames().first().endsWith(QStringLiteral("/relative/Library.xml")));
 
-    EXPECT_EQ(panel.runModal(), 0);   // nothing queued: cancelled
+    EXPECT_EQ(panel.runModal(), 0); // nothing queued: cancelled
     EXPECT_TRUE(panel.filenames().isEmpty());
     ASSERT_EQ(responder.shown().size(), 2u);
     EXPECT_EQ(responder.shown()[0].kind, platform::PanelRecord::Kind::OpenPanel);
@@ -265,7 +279,8 @@ TEST_F(PanelsTest, RealAlertBlocksUntilItsButtonIsPressed)
             shownButtons.append(button->text());
         box->buttons().first()->click();
     });
-    EXPECT_EQ(platform::runAlertPanel(QStringLiteral("Title"), QStringLiteral("Message"), QStringLiteral("Quit")),
+    EXPECT_EQ(platform::runAlertPanel(QStringLiteral("Title"), QStringLiteral("Message"),
+                                      QStringLiteral("Quit")),
               platform::AlertDefaultReturn);
     EXPECT_EQ(shownTitle, QStringLiteral("Title"));
     EXPECT_EQ(shownButtons, QStringList{QStringLiteral("Quit")});
@@ -339,7 +354,8 @@ TEST(TerminateTest, EndsTheProcessBeforeAndInsideTheEventLoop)
         child.start(QStringLiteral(PLATFORM_TEST_HELPER), {QLatin1String(c.mode), path});
         ASSERT_TRUE(child.waitForFinished(60000)) << c.mode << ": did not end";
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << c.mode;
-        EXPECT_EQ(child.exitCode(), c.status) << c.mode << child.readAllStandardError().toStdString();
+        EXPECT_EQ(child.exitCode(), c.status)
+            << c.mode << child.readAllStandardError().toStdString();
         const QVariantMap stored = platform::UserDefaults(path).persistentDomain();
         EXPECT_EQ(stored.keys(), QStringList{QLatin1String(c.reached)}) << c.mode;
     }

@@ -25,8 +25,10 @@ int writeLoop(const QString &path)
     for (qint64 generation = 1;; ++generation) {
         QVariantList table;
         for (int i = 0; i < 300; ++i)
-            table.append(QVariantMap{{QStringLiteral("Generation"), generation},
-                                     {QStringLiteral("Name"), QStringLiteral("Entry %1 of generation %2").arg(i).arg(generation)}});
+            table.append(
+                QVariantMap{{QStringLiteral("Generation"), generation},
+                            {QStringLiteral("Name"),
+                             QStringLiteral("Entry %1 of generation %2").arg(i).arg(generation)}});
         defaults.setObject(QVariantMap{{QStringLiteral("Generation"), generation},
                                        {QStringLiteral("Table"), table}},
                            QStringLiteral("HallOfFame"));
@@ -43,7 +45,7 @@ int terminateBeforeExec(int argc, char **argv, const QString &path)
     platform::UserDefaults defaults(path);
     defaults.setInteger(1, QStringLiteral("BeforeTerminate"));
     platform::terminate(3);
-    defaults.setInteger(1, QStringLiteral("AfterTerminate"));   // must never run
+    defaults.setInteger(1, QStringLiteral("AfterTerminate")); // must never run
     return application.exec();
 }
 
@@ -62,10 +64,10 @@ int terminateInModalRun(int argc, char **argv, const QString &path)
             platform::terminate(4);
         });
         platform::runModalForWindow(&sheet);
-        defaults.setInteger(1, QStringLiteral("AfterModalRun"));   // must never run
+        defaults.setInteger(1, QStringLiteral("AfterModalRun")); // must never run
     });
     application.exec();
-    defaults.setInteger(1, QStringLiteral("AfterExec"));   // must never run
+    defaults.setInteger(1, QStringLiteral("AfterExec")); // must never run
     return 0;
 }
 

@@ -60,8 +60,10 @@ QVariantMap everyType()
 {
     return {
         {QStringLiteral("Integer"), QVariant::fromValue<qlonglong>(42)},
-        {QStringLiteral("Largest"), QVariant::fromValue<qlonglong>(std::numeric_limits<qint64>::max())},
-        {QStringLiteral("Smallest"), QVariant::fromValue<qlonglong>(std::numeric_limits<qint64>::min())},
+        {QStringLiteral("Largest"),
+         QVariant::fromValue<qlonglong>(std::numeric_limits<qint64>::max())},
+        {QStringLiteral("Smallest"),
+         QVariant::fromValue<qlonglong>(std::numeric_limits<qint64>::min())},
         {QStringLiteral("Real"), 0.1},
         {QStringLiteral("WholeReal"), 2.0},
         {QStringLiteral("True"), true},
@@ -74,11 +76,13 @@ QVariantMap everyType()
         {QStringLiteral("Beyond the BMP"), QString::fromUtf8("\xF0\x9F\x8E\xB5 caf\xC3\xA9")},
         {QStringLiteral("Date"), QDateTime(QDate(2014, 1, 7), QTime(12, 0), QTimeZone::utc())},
         {QStringLiteral("Data"), QByteArray("\x00\x01\xfe\xff", 4)},
-        {QStringLiteral("HallOfFame"), QVariantMap{
-             {QStringLiteral("7A2F-10"), QVariantList{
-                  QVariantMap{{QStringLiteral("Name"), QStringLiteral("Ann")}, {QStringLiteral("Score"), QVariant::fromValue<qlonglong>(930)}},
-                  QVariantMap{}}},
-             {QStringLiteral("EmptyList"), QVariantList{}}}},
+        {QStringLiteral("HallOfFame"),
+         QVariantMap{{QStringLiteral("7A2F-10"),
+                      QVariantList{QVariantMap{{QStringLiteral("Name"), QStringLiteral("Ann")},
+                                               {QStringLiteral("Score"),
+                                                QVariant::fromValue<qlonglong>(930)}},
+                                   QVariantMap{}}},
+                     {QStringLiteral("EmptyList"), QVariantList{}}}},
     };
 }
 
@@ -109,48 +113,55 @@ TEST_F(UserDefaultsTest, PythonPlistlibReadsTheSameTypes)
             defaults.setObject(it.value(), it.key());
     }
     QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(
-        "import plistlib, sys, json\n"
-        "d = plistlib.load(open(sys.argv[1], 'rb'))\n"
-        "print(json.dumps({k: type(v).__name__ for k, v in d.items()} | "
-        "{'_score': d['HallOfFame']['7A2F-10'][0]['Score'], '_largest': d['Largest'], '_string': d['String'], '_lines': d['Lines']}))\n"),
-        path});
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import plistlib, sys, json\n"
+                                 "d = plistlib.load(open(sys.argv[1], 'rb'))\n"
+                                 "print(json.dumps({k: type(v).__name__ for k, v in d.items()} | "
+                                 "{'_score': d['HallOfFame']['7A2F-10'][0]['Score'], '_largest': "
+                                 "d['Largest'], '_string': d['String'], '_lines': d['Lines']}))\n"),
+                  path});
     ASSERT_TRUE(python.waitForFinished(30000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     const QJsonObject types = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
     const std::pair<const char *, const char *> expected[] = {
-        {"Integer", "int"}, {"Largest", "int"}, {"Smallest", "int"}, {"Real", "float"},
-        {"WholeReal", "float"}, {"True", "bool"}, {"False", "bool"}, {"String", "str"},
-        {"Empty", "str"}, {"Lines", "str"}, {"Date", "datetime"}, {"Data", "bytes"}, {"HallOfFame", "dict"}};
+        {"Integer", "int"},     {"Largest", "int"}, {"Smallest", "int"},  {"Real", "float"},
+        {"WholeReal", "float"}, {"True", "bool"},   {"False", "bool"},    {"String", "str"},
+        {"Empty", "str"},       {"Lines", "str"},   {"Date", "datetime"}, {"Data", "bytes"},
+        {"HallOfFame", "dict"}};
     for (const auto &[key, type] : expected)
         EXPECT_EQ(types.value(QLatin1String(key)).toString(), QLatin1String(type)) << key;
     EXPECT_EQ(types.value(QStringLiteral("_score")).toInt(), 930);
     EXPECT_EQ(types.value(QStringLiteral("_largest")).toDouble(), 9223372036854775807.0);
-    EXPECT_EQ(types.value(QStringLiteral("_string")).toString(), everyType().value(QStringLiteral("String")).toString());
-    EXPECT_EQ(types.value(QStringLiteral("_lines")).toString(), everyType().value(QStringLiteral("Lines")).toString());
+    EXPECT_EQ(types.value(QStringLiteral("_string")).toString(),
+              everyType().value(QStringLiteral("String")).toString());
+    EXPECT_EQ(types.value(QStringLiteral("_lines")).toString(),
+              everyType().value(QStringLiteral("Lines")).toString());
 }
 
 TEST_F(UserDefaultsTest, RegisteredDefaultsAnswerButAreNeverWritten)
 {
     UserDefaults defaults(path);
-    defaults.registerDefaults({{QStringLiteral("MusicSampleTime"), 15},
-                               {QStringLiteral("MusicFadeInTime"), 1.5},
-                               {QStringLiteral("DefaultHallOfFame"), QVariantList{QStringLiteral("x")}}});
+    defaults.registerDefaults(
+        {{QStringLiteral("MusicSampleTime"), 15},
+         {QStringLiteral("MusicFadeInTime"), 1.5},
+         {QStringLiteral("DefaultHallOfFame"), QVariantList{QStringLiteral("x")}}});
     EXPECT_EQ(defaults.integerForKey(QStringLiteral("MusicSampleTime")), 15);
     EXPECT_DOUBLE_EQ(defaults.floatForKey(QStringLiteral("MusicFadeInTime")), 1.5);
-    EXPECT_FALSE(QFile::exists(path));   // reading writes nothing
+    EXPECT_FALSE(QFile::exists(path)); // reading writes nothing
 
     defaults.setInteger(20, QStringLiteral("MusicSampleTime"));
     defaults.setInteger(10, QStringLiteral("numberOfQuestions"));
     EXPECT_EQ(defaults.integerForKey(QStringLiteral("MusicSampleTime")), 20);
 
-    UserDefaults reread(path);   // a restart: no defaults registered yet
-    EXPECT_EQ(reread.persistentDomain().keys(),
-              (QStringList{QStringLiteral("MusicSampleTime"), QStringLiteral("numberOfQuestions")}));
+    UserDefaults reread(path); // a restart: no defaults registered yet
+    EXPECT_EQ(reread.persistentDomain().keys(), (QStringList{QStringLiteral("MusicSampleTime"),
+                                                             QStringLiteral("numberOfQuestions")}));
     EXPECT_FALSE(readFile(path).contains("DefaultHallOfFame"));
 
     defaults.removeObject(QStringLiteral("MusicSampleTime"));
-    EXPECT_EQ(defaults.integerForKey(QStringLiteral("MusicSampleTime")), 15);   // the default shows again
+    EXPECT_EQ(defaults.integerForKey(QStringLiteral("MusicSampleTime")),
+              15); // the default shows again
 }
 
 TEST_F(UserDefaultsTest, MissingKeysReadAsNothing)
@@ -177,25 +188,31 @@ TEST_F(UserDefaultsTest, WronglyTypedValueReadsAsMissingForThatKeyAlone)
   <key>LastHallOfFameName</key><string>Ann</string>
 </dict></plist>)");
     UserDefaults defaults(path);
-    defaults.registerDefaults({{QStringLiteral("MusicSampleTime"), 15},
-                               {QStringLiteral("iTunesMusicLibraryPath"), QStringLiteral("~/Music/x.xml")}});
+    defaults.registerDefaults(
+        {{QStringLiteral("MusicSampleTime"), 15},
+         {QStringLiteral("iTunesMusicLibraryPath"), QStringLiteral("~/Music/x.xml")}});
     EXPECT_FALSE(defaults.fileWasDamaged());
-    EXPECT_EQ(defaults.integerForKey(QStringLiteral("MusicSampleTime")), 15);   // the default, not "abc"
-    EXPECT_EQ(defaults.stringForKey(QStringLiteral("iTunesMusicLibraryPath")), QStringLiteral("~/Music/x.xml"));
+    EXPECT_EQ(defaults.integerForKey(QStringLiteral("MusicSampleTime")),
+              15); // the default, not "abc"
+    EXPECT_EQ(defaults.stringForKey(QStringLiteral("iTunesMusicLibraryPath")),
+              QStringLiteral("~/Music/x.xml"));
     EXPECT_EQ(defaults.floatForKey(QStringLiteral("MusicFadeInTime")), 0.0);
-    EXPECT_EQ(defaults.integerForKey(QStringLiteral("MusicFadeSteps")), 9);   // numbers convert
+    EXPECT_EQ(defaults.integerForKey(QStringLiteral("MusicFadeSteps")), 9); // numbers convert
     EXPECT_EQ(defaults.integerForKey(QStringLiteral("MaxPointsPerQuestion")), 1);
     EXPECT_DOUBLE_EQ(defaults.floatForKey(QStringLiteral("MusicFadeOutTime")), 2.0);
     EXPECT_TRUE(defaults.stringForKey(QStringLiteral("MusicFadeOutTime")).isNull());
     EXPECT_EQ(defaults.stringForKey(QStringLiteral("LastHallOfFameName")), QStringLiteral("Ann"));
-    EXPECT_EQ(defaults.objectForKey(QStringLiteral("MusicSampleTime")).toString(), QStringLiteral("abc"));
+    EXPECT_EQ(defaults.objectForKey(QStringLiteral("MusicSampleTime")).toString(),
+              QStringLiteral("abc"));
 }
 
 TEST_F(UserDefaultsTest, DamagedFileReadsEmptyAndIsKeptAsideBeforeTheFirstWrite)
 {
     const QByteArray damaged[] = {
-        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>numberOfQuestions</key><integer>1",
-        "<plist version=\"1.0\"><array><integer>1</integer></array></plist>",   // root not a dictionary
+        "<?xml version=\"1.0\"?><plist "
+        "version=\"1.0\"><dict><key>numberOfQuestions</key><integer>1",
+        "<plist version=\"1.0\"><array><integer>1</integer></array></plist>", // root not a
+                                                                              // dictionary
         QByteArray("\xff\xfe garbage", 10),
     };
     for (int i = 0; i < 3; ++i) {
@@ -204,10 +221,11 @@ TEST_F(UserDefaultsTest, DamagedFileReadsEmptyAndIsKeptAsideBeforeTheFirstWrite)
         defaults.registerDefaults({{QStringLiteral("numberOfQuestions"), 10}});
         EXPECT_TRUE(defaults.fileWasDamaged());
         EXPECT_EQ(defaults.integerForKey(QStringLiteral("numberOfQuestions")), 10);
-        EXPECT_EQ(readFile(path), damaged[i]);   // reading leaves it alone
+        EXPECT_EQ(readFile(path), damaged[i]); // reading leaves it alone
 
         defaults.setInteger(5, QStringLiteral("numberOfQuestions"));
-        const QString aside = path + (i == 0 ? QStringLiteral(".damaged") : QStringLiteral(".damaged.%1").arg(i + 1));
+        const QString aside =
+            path + (i == 0 ? QStringLiteral(".damaged") : QStringLiteral(".damaged.%1").arg(i + 1));
         EXPECT_EQ(readFile(aside), damaged[i]) << i;
         EXPECT_EQ(UserDefaults(path).integerForKey(QStringLiteral("numberOfQuestions")), 5);
     }
@@ -236,12 +254,16 @@ TEST_F(UserDefaultsTest, WhatIsReadAfterAWriteIsWhatARestartReads)
 {
     // A pasted name with a control character, an int, a string list, a
     // date with milliseconds: each reads back in the form the file gives.
-    const QString pasted = QStringLiteral("Ann") + QChar(0x1b) + QStringLiteral("[0m") + QChar(0xD800);
+    const QString pasted =
+        QStringLiteral("Ann") + QChar(0x1b) + QStringLiteral("[0m") + QChar(0xD800);
     UserDefaults defaults(path);
-    defaults.setObject(QVariantList{QVariantMap{{QStringLiteral("Name"), pasted}}}, QStringLiteral("Table"));
+    defaults.setObject(QVariantList{QVariantMap{{QStringLiteral("Name"), pasted}}},
+                       QStringLiteral("Table"));
     defaults.setObject(int(7), QStringLiteral("Int"));
-    defaults.setObject(QStringList{QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("List"));
-    defaults.setObject(QDateTime(QDate(2020, 2, 29), QTime(23, 59, 59, 999), QTimeZone::utc()), QStringLiteral("Date"));
+    defaults.setObject(QStringList{QStringLiteral("a"), QStringLiteral("b")},
+                       QStringLiteral("List"));
+    defaults.setObject(QDateTime(QDate(2020, 2, 29), QTime(23, 59, 59, 999), QTimeZone::utc()),
+                       QStringLiteral("Date"));
     EXPECT_TRUE(defaults.lastError().isEmpty()) << defaults.lastError().toStdString();
 
     const QVariantMap now = defaults.persistentDomain();
@@ -249,8 +271,14 @@ TEST_F(UserDefaultsTest, WhatIsReadAfterAWriteIsWhatARestartReads)
     EXPECT_EQ(now, restarted);
     for (const QString &key : now.keys())
         EXPECT_EQ(now.value(key).metaType(), restarted.value(key).metaType()) << key.toStdString();
-    const QString stored = restarted.value(QStringLiteral("Table")).toList().value(0).toMap().value(QStringLiteral("Name")).toString();
-    EXPECT_EQ(stored, QStringLiteral("Ann") + QChar(QChar::ReplacementCharacter) + QStringLiteral("[0m") + QChar(QChar::ReplacementCharacter));
+    const QString stored = restarted.value(QStringLiteral("Table"))
+                               .toList()
+                               .value(0)
+                               .toMap()
+                               .value(QStringLiteral("Name"))
+                               .toString();
+    EXPECT_EQ(stored, QStringLiteral("Ann") + QChar(QChar::ReplacementCharacter) +
+                          QStringLiteral("[0m") + QChar(QChar::ReplacementCharacter));
 }
 
 TEST_F(UserDefaultsTest, UnwritableFolderStillChangesTheValueForThisRunAndSaysWhy)
@@ -263,7 +291,7 @@ TEST_F(UserDefaultsTest, UnwritableFolderStillChangesTheValueForThisRunAndSaysWh
     defaults.setInteger(4, QStringLiteral("Gone"));
     defaults.removeObject(QStringLiteral("Gone"));
     EXPECT_FALSE(defaults.lastError().isEmpty());
-    EXPECT_EQ(defaults.integerForKey(QStringLiteral("Key")), 3);   // no springing back
+    EXPECT_EQ(defaults.integerForKey(QStringLiteral("Key")), 3); // no springing back
     EXPECT_FALSE(defaults.objectForKey(QStringLiteral("Gone")).isValid());
 
     // Once the folder can be made, the next write stores the whole table.
@@ -277,7 +305,7 @@ TEST_F(UserDefaultsTest, UnwritableFolderStillChangesTheValueForThisRunAndSaysWh
 
 TEST_F(UserDefaultsTest, KeyIsRemovedUnderTheSameCleanedNameItWasStoredUnder)
 {
-    const QString key = QStringLiteral("Pasted") + QChar(0x1b);   // stored as "Pasted\uFFFD"
+    const QString key = QStringLiteral("Pasted") + QChar(0x1b); // stored as "Pasted\uFFFD"
     UserDefaults defaults(path);
     defaults.setInteger(1, key);
     ASSERT_EQ(defaults.persistentDomain().size(), 1);
@@ -298,7 +326,7 @@ TEST(StandardUserDefaultsTest, LivesInTheConfigurationFolderOfTheTest)
     UserDefaults::setStandardUserDefaultsPath(path);
     UserDefaults &moved = UserDefaults::standardUserDefaults();
     EXPECT_EQ(moved.path(), path);
-    EXPECT_EQ(moved.integerForKey(QStringLiteral("A")), 1);   // defaults kept
+    EXPECT_EQ(moved.integerForKey(QStringLiteral("A")), 1); // defaults kept
     moved.setInteger(2, QStringLiteral("B"));
     EXPECT_TRUE(QFile::exists(path));
     UserDefaults::setStandardUserDefaultsPath({});
@@ -316,7 +344,7 @@ TEST_F(UserDefaultsTest, KilledWriterLeavesAWholeOldOrNewTable)
         writer.start(QStringLiteral(PLATFORM_TEST_HELPER), {QStringLiteral("write-loop"), path});
         ASSERT_TRUE(writer.waitForStarted());
         ASSERT_TRUE(writer.waitForReadyRead(30000));
-        QThread::usleep(QRandomGenerator::global()->bounded(20000));   // a random moment of its loop
+        QThread::usleep(QRandomGenerator::global()->bounded(20000)); // a random moment of its loop
         ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
         ASSERT_TRUE(writer.waitForFinished(30000));
 

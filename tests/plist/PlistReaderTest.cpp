@@ -83,7 +83,7 @@ struct BrokenCase
 // on line 4.
 const BrokenCase kBroken[] = {
     {"after-plist", 6, 1, "unexpected content after </plist>"},
-    {"bom-column", 1, 17, "<integer> holds 'x'"},  // the byte-order mark is no column
+    {"bom-column", 1, 17, "<integer> holds 'x'"}, // the byte-order mark is no column
     {"data-alphabet", 5, 7, "<data> holds invalid base64"},
     {"data-padding", 5, 7, "<data> holds invalid base64"},
     {"date-day", 5, 7, "<date> holds '2015-02-29T00:00:00Z'"},
@@ -126,12 +126,14 @@ const BrokenCase kBroken[] = {
 
 TEST(BrokenFixtures, NameWhereAndWhatFromFileAndFromMemory)
 {
-    EXPECT_EQ(std::size(kBroken), fixtureNames("broken").size()) << "every broken fixture has a row";
+    EXPECT_EQ(std::size(kBroken), fixtureNames("broken").size())
+        << "every broken fixture has a row";
     for (const BrokenCase &row : kBroken) {
         SCOPED_TRACE(row.file);
         const fs::path path = kFixtures / "broken" / (std::string(row.file) + ".plist");
         ASSERT_TRUE(fs::exists(path));
-        for (const plist::ReadResult &result : {plist::readFile(path.string()), plist::readBuffer(slurp(path))}) {
+        for (const plist::ReadResult &result :
+             {plist::readFile(path.string()), plist::readBuffer(slurp(path))}) {
             ASSERT_FALSE(result);
             EXPECT_EQ(result.error.line, row.line);
             EXPECT_EQ(result.error.column, row.column);
@@ -155,7 +157,8 @@ TEST(Reader, SmallWindowsGiveTheSameAsMemory)
             const std::string bytes = slurp(kFixtures / name);
             const std::string expected = outcome(plist::readBuffer(bytes));
             for (std::size_t window : {128, 129, 131, 157, 200, 256, 1000})
-                EXPECT_EQ(outcome(plist::detail::readThroughWindow(bytes, window)), expected) << "window " << window;
+                EXPECT_EQ(outcome(plist::detail::readThroughWindow(bytes, window)), expected)
+                    << "window " << window;
         }
     }
 }
@@ -195,17 +198,25 @@ TEST(Reader, NestingStopsAt512Levels)
 // through the window must give what reading it whole in memory gives.
 TEST(Reader, FileWindowEdgesChangeNothing)
 {
-    const std::string pieces[] = {"plain", "&amp;", "&#x1F3B5;", "é", "東京", "🎵", "\r\n", "\r", "<![CDATA[<&]]>",
-                                  "<!-- c -->", "&#233;"};
+    const std::string pieces[] = {"plain", "&amp;", "&#x1F3B5;",      "é",          "東京",  "🎵",
+                                  "\r\n",  "\r",    "<![CDATA[<&]]>", "<!-- c -->", "&#233;"};
     std::string body = "<dict>\n";
     std::size_t n = 0;
     while (body.size() < 3 * 1024 * 1024) {
         body += "\t<key>k" + std::to_string(n % 97) + "_" + std::to_string(n) + "</key>";
         switch (n % 5) {
-        case 0: body += "<integer>" + std::to_string(n * 7919) + "</integer>\n"; break;
-        case 1: body += "<date>2014-01-07T12:00:00Z</date>\n"; break;
-        case 2: body += "<data>QUJD\n\tREVG</data>\n"; break;
-        case 3: body += n % 2 ? "<true/>\n" : "<false />\n"; break;
+        case 0:
+            body += "<integer>" + std::to_string(n * 7919) + "</integer>\n";
+            break;
+        case 1:
+            body += "<date>2014-01-07T12:00:00Z</date>\n";
+            break;
+        case 2:
+            body += "<data>QUJD\n\tREVG</data>\n";
+            break;
+        case 3:
+            body += n % 2 ? "<true/>\n" : "<false />\n";
+            break;
         default: {
             body += "<string>";
             for (std::size_t i = 0; i < n % 23; ++i)
@@ -215,20 +226,24 @@ TEST(Reader, FileWindowEdgesChangeNothing)
         }
         ++n;
     }
-    body += "\t<key>long</key><string>" + std::string(2 * 1024 * 1024 + 17, 'x') + "&lt;</string>\n</dict>";
+    body += "\t<key>long</key><string>" + std::string(2 * 1024 * 1024 + 17, 'x') +
+            "&lt;</string>\n</dict>";
     const std::string bytes = wrap(body);
     const plist::ReadResult whole = plist::readBuffer(bytes);
     ASSERT_TRUE(whole) << whole.error.toString();
     EXPECT_EQ(whole.document->root().size(), n + 1);
-    const plist::ReadResult windowed = plist::readFile(writeTemporary("edges.plist", bytes).string());
+    const plist::ReadResult windowed =
+        plist::readFile(writeTemporary("edges.plist", bytes).string());
     ASSERT_TRUE(windowed) << windowed.error.toString();
     EXPECT_EQ(json(windowed), json(whole));
     EXPECT_EQ(json(plist::detail::readThroughWindow(bytes, 4093)), json(whole));
 
     // A fault far past the first window is placed the same way by both.
-    const std::string broken = bytes.substr(0, bytes.size() - 40) + "<integer>x</integer></dict></plist>";
+    const std::string broken =
+        bytes.substr(0, bytes.size() - 40) + "<integer>x</integer></dict></plist>";
     const plist::ReadResult a = plist::readBuffer(broken);
-    const plist::ReadResult b = plist::readFile(writeTemporary("edges-broken.plist", broken).string());
+    const plist::ReadResult b =
+        plist::readFile(writeTemporary("edges-broken.plist", broken).string());
     ASSERT_FALSE(a);
     ASSERT_FALSE(b);
     EXPECT_EQ(a.error.toString(), b.error.toString());
@@ -250,13 +265,15 @@ TEST(Reader, MissingFileIsAnErrorWithoutPosition)
 
 TEST(Values, LookupsAndNeutralAnswers)
 {
-    std::string body = "<dict><key>Name</key><string>Blue</string><key>Year</key><integer>1998</integer>"
-                       "<key>Tracks</key><dict>";
+    std::string body =
+        "<dict><key>Name</key><string>Blue</string><key>Year</key><integer>1998</integer>"
+        "<key>Tracks</key><dict>";
     // Large enough for the sorted key index, with a repeated key inside.
     for (int id = 1; id <= 300; ++id)
-        body += "<key>" + std::to_string(id) + "</key><dict><key>Track ID</key><integer>" + std::to_string(id)
-            + "</integer></dict>";
-    body += "<key>7</key><string>seven again</string></dict><key>List</key><array><real>1.5</real><true/></array>"
+        body += "<key>" + std::to_string(id) + "</key><dict><key>Track ID</key><integer>" +
+                std::to_string(id) + "</integer></dict>";
+    body += "<key>7</key><string>seven "
+            "again</string></dict><key>List</key><array><real>1.5</real><true/></array>"
             "</dict>";
     const plist::ReadResult result = plist::readBuffer(wrap(body));
     ASSERT_TRUE(result) << result.error.toString();
@@ -280,7 +297,7 @@ TEST(Values, LookupsAndNeutralAnswers)
     EXPECT_EQ(tracks["7"].string(), "seven again");
     EXPECT_EQ(tracks.keyAt(6), "7");
     EXPECT_FALSE(tracks["301"]);
-    EXPECT_FALSE(tracks["Name"]);  // a key of another dictionary
+    EXPECT_FALSE(tracks["Name"]); // a key of another dictionary
 
     const plist::Value list = root["List"];
     EXPECT_EQ(list.at(0).real(), 1.5);
@@ -309,9 +326,9 @@ TEST(Values, LookupsAndNeutralAnswers)
 
 TEST(Values, RepeatedScalarsShareNodes)
 {
-    const plist::ReadResult result =
-        plist::readBuffer(wrap("<array><string>MPEG audio file</string><string>MPEG audio file</string>"
-                               "<integer>44100</integer><integer>44100</integer><integer>-44100</integer></array>"));
+    const plist::ReadResult result = plist::readBuffer(
+        wrap("<array><string>MPEG audio file</string><string>MPEG audio file</string>"
+             "<integer>44100</integer><integer>44100</integer><integer>-44100</integer></array>"));
     ASSERT_TRUE(result);
     const plist::Value array = result.document->root();
     EXPECT_EQ(array.at(0), array.at(1));

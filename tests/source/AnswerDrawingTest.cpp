@@ -1,8 +1,8 @@
 // Drawing wrong answers from a playlist's answer lists.
-#include "LibraryText.h"
-#include "Playlist.h"
-#include "QtPrinters.h"
-#include "Random.h"
+#include "Source/Playlist.h"
+#include "Source/Random.h"
+#include "tests/source/LibraryText.h"
+#include "tests/source/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,8 @@ TEST_F(AnswerDrawing, TenValuesWithTheAvoidedOneDrawEachOtherEquallyOften)
     std::map<QString, int> seen;
     const int rounds = 9000;
     for (int round = 0; round < rounds; ++round) {
-        for (const QString &answer : playlist().possibleAnswers("Name", 4, QStringLiteral("Song 0")))
+        for (const QString &answer :
+             playlist().possibleAnswers("Name", 4, QStringLiteral("Song 0")))
             ++seen[answer];
     }
     EXPECT_EQ(seen.count(QStringLiteral("Song 0")), 0u);
@@ -94,7 +95,8 @@ TEST_F(AnswerDrawing, AValueToAvoidOutsideTheListLeavesAllEligible)
     load(titles(10));
     std::set<QString> seen;
     for (int round = 0; round < 200; ++round) {
-        for (const QString &answer : playlist().possibleAnswers("Name", 4, QStringLiteral("song 0")))
+        for (const QString &answer :
+             playlist().possibleAnswers("Name", 4, QStringLiteral("song 0")))
             seen.insert(answer);
     }
     EXPECT_EQ(seen.size(), 10u);

@@ -1,14 +1,14 @@
 // Start-up, library loading, the playlist chooser, the about panel and help,
 // driven through the real main interface on a virtual clock, with HOME and
 // the preferences in a temporary folder and panels answered by a responder.
-#include "AppController.h"
-#include "GamePreferences.h"
-#include "GameSelector.h"
-#include "LEDBar.h"
-#include "MainInterface.h"
-#include "LibraryText.h"
+#include "Source/AppController.h"
+#include "Source/GamePreferences.h"
+#include "Source/GameSelector.h"
+#include "Source/LEDBar.h"
+#include "Source/MainInterface.h"
+#include "tests/source/LibraryText.h"
 
-#include "GameTestHome.h"
+#include "tests/support/GameTestHome.h"
 
 #include "media/Movie.h"
 #include "platform/Application.h"
@@ -42,7 +42,10 @@ using platform::UserDefaults;
 
 struct AppControllerTestAccess
 {
-    static std::vector<Playlist> &playlists(AppController &controller) { return controller.playlists; }
+    static std::vector<Playlist> &playlists(AppController &controller)
+    {
+        return controller.playlists;
+    }
     static void setupPlaylistPopup(AppController &controller)
     {
         controller._setupPlaylistPopup(controller.playlists);
@@ -57,7 +60,10 @@ namespace {
 class SlowReadClock final : public platform::Clock
 {
 public:
-    SlowReadClock(platform::VirtualClock &inner, double readTime) : m_inner(inner), m_readTime(readTime) {}
+    SlowReadClock(platform::VirtualClock &inner, double readTime)
+        : m_inner(inner), m_readTime(readTime)
+    {
+    }
 
     double now() const override
     {
@@ -95,7 +101,10 @@ std::string tracksBody(int count)
     std::vector<librarytext::TrackText> tracks;
     for (int id = 1; id <= count; ++id) {
         const std::string n = std::to_string(id);
-        tracks.push_back({id, {{"Name", "Song " + n}, {"Album", "Album " + n}, {"Artist", "Artist " + n}}, 1990 + id});
+        tracks.push_back(
+            {id,
+             {{"Name", "Song " + n}, {"Album", "Album " + n}, {"Artist", "Artist " + n}},
+             1990 + id});
     }
     return librarytext::tracksBody(tracks);
 }
@@ -108,10 +117,12 @@ std::vector<std::int64_t> firstIDs(int count)
     return ids;
 }
 
-std::string playlist(const std::string &name, std::int64_t playlistID, int trackCount, bool master = false)
+std::string playlist(const std::string &name, std::int64_t playlistID, int trackCount,
+                     bool master = false)
 {
-    std::string body = "<key>Name</key><string>" + name + "</string><key>Playlist ID</key><integer>" +
-                       std::to_string(playlistID) + "</integer>";
+    std::string body = "<key>Name</key><string>" + name +
+                       "</string><key>Playlist ID</key><integer>" + std::to_string(playlistID) +
+                       "</integer>";
     if (master)
         body += "<key>Master</key><true/>";
     return body + librarytext::itemsArray(firstIDs(trackCount));
@@ -132,16 +143,19 @@ const QString kNotFoundMessage =
 class AppControllerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_home.isValid());
-    }
+    void SetUp() override { ASSERT_TRUE(m_home.isValid()); }
 
     void TearDown() override { m_interface.reset(); }
 
     QString home(const QString &relative) const { return m_home.filePath(relative); }
-    QString musicPath() const { return home(QStringLiteral("Music/iTunes/iTunes Music Library.xml")); }
-    QString documentsPath() const { return home(QStringLiteral("Documents/iTunes/iTunes Music Library.xml")); }
+    QString musicPath() const
+    {
+        return home(QStringLiteral("Music/iTunes/iTunes Music Library.xml"));
+    }
+    QString documentsPath() const
+    {
+        return home(QStringLiteral("Documents/iTunes/iTunes Music Library.xml"));
+    }
 
     MainInterface &interface()
     {
@@ -151,8 +165,7 @@ protected:
     }
     AppController &controller() { return interface().controller(); }
 
-    template<typename Widget>
-    Widget *widget(const char *name)
+    template <typename Widget> Widget *widget(const char *name)
     {
         auto *found = interface().mainWindow().findChild<Widget *>(QLatin1String(name));
         EXPECT_NE(found, nullptr) << name;
@@ -181,13 +194,17 @@ protected:
     {
         QStringList titles;
         for (int i = 0; i < popup()->count(); ++i) {
-            const bool separator = popup()->itemData(i, Qt::AccessibleDescriptionRole).toString() == u"separator";
+            const bool separator =
+                popup()->itemData(i, Qt::AccessibleDescriptionRole).toString() == u"separator";
             titles << (separator ? QStringLiteral("---") : popup()->itemText(i));
         }
         return titles;
     }
 
-    std::vector<PanelRecord> shown(PanelRecord::Kind kind) const { return shownPanels(m_responder, kind); }
+    std::vector<PanelRecord> shown(PanelRecord::Kind kind) const
+    {
+        return shownPanels(m_responder, kind);
+    }
 
     GameTestHome m_home;
     platform::VirtualClock m_clock;
@@ -202,7 +219,7 @@ protected:
 struct SearchCase
 {
     const char *label;
-    bool storedExists;        // a stored path, with a file there or not
+    bool storedExists; // a stored path, with a file there or not
     bool hasStored;
     bool musicExists;
     bool documentsExists;
@@ -232,11 +249,13 @@ TEST_P(LibrarySearchTest, ReadsTheFirstPlaceThatHasAFile)
 
     const bool ended = launch();
 
-    const bool panelExpected = !(c.hasStored && c.storedExists) && !c.musicExists && !c.documentsExists;
+    const bool panelExpected =
+        !(c.hasStored && c.storedExists) && !c.musicExists && !c.documentsExists;
     const auto panels = shown(PanelRecord::Kind::OpenPanel);
     ASSERT_EQ(panels.size(), panelExpected ? 1u : 0u);
     if (panelExpected) {
-        EXPECT_EQ(panels[0].title, QStringLiteral("Please locate your \"iTunes Music Library.xml\" file."));
+        EXPECT_EQ(panels[0].title,
+                  QStringLiteral("Please locate your \"iTunes Music Library.xml\" file."));
         EXPECT_EQ(panels[0].message, QStringLiteral("Choose"));
     }
 
@@ -253,12 +272,13 @@ TEST_P(LibrarySearchTest, ReadsTheFirstPlaceThatHasAFile)
         return;
     }
     EXPECT_FALSE(ended);
-    ASSERT_EQ(popup()->count(), 2);  // the playlist and its separator
+    ASSERT_EQ(popup()->count(), 2); // the playlist and its separator
     EXPECT_EQ(popup()->itemText(0).toStdString(), std::string(c.expectedRead) + " (12 songs)");
-    const QString expectedPath = QString::fromLatin1(c.expectedRead) == u"stored" ? stored
+    const QString expectedPath = QString::fromLatin1(c.expectedRead) == u"stored"  ? stored
                                  : QString::fromLatin1(c.expectedRead) == u"music" ? musicPath()
-                                 : QString::fromLatin1(c.expectedRead) == u"documents" ? documentsPath()
-                                                                                      : chosen;
+                                 : QString::fromLatin1(c.expectedRead) == u"documents"
+                                     ? documentsPath()
+                                     : chosen;
     EXPECT_EQ(GamePreferences::iTunesMusicLibraryPath(), expectedPath);
 }
 
@@ -295,11 +315,12 @@ TEST_F(AppControllerTest, UnreadableFilesEndTheProgramWithTheReason)
     {
         const char *label;
         std::string contents;
-        const char *reason;  // expected in the appended detail
+        const char *reason; // expected in the appended detail
     };
     const Case cases[] = {
         {"not a property list", "this is no XML at all", "line "},
-        {"root is an array", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>", "not a dictionary"},
+        {"root is an array", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>",
+         "not a dictionary"},
     };
     int terminations = 0;
     for (const Case &c : cases) {
@@ -314,7 +335,8 @@ TEST_F(AppControllerTest, UnreadableFilesEndTheProgramWithTheReason)
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_EQ(alerts[0].title, kNotFoundTitle);
         EXPECT_TRUE(alerts[0].message.startsWith(kNotFoundMessage + QStringLiteral("\n\n")));
-        EXPECT_TRUE(alerts[0].message.contains(QLatin1String(c.reason))) << alerts[0].message.toStdString();
+        EXPECT_TRUE(alerts[0].message.contains(QLatin1String(c.reason)))
+            << alerts[0].message.toStdString();
         // The default places are not tried, and the stored path stays.
         EXPECT_EQ(GamePreferences::iTunesMusicLibraryPath(), stored);
         EXPECT_EQ(popup()->count(), 0);
@@ -341,7 +363,8 @@ TEST_F(AppControllerTest, TildeInTheStoredPathMeansHome)
 TEST_F(AppControllerTest, RealLibrariesReachTheSettingsPage)
 {
     const QDir fixtures(QStringLiteral(TONRIX_SHARED_DIR "/fixtures/itunes"));
-    const QStringList files = fixtures.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
+    const QStringList files =
+        fixtures.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
     if (files.isEmpty())
         GTEST_SKIP() << "no fixtures in " << fixtures.path().toStdString();
     const QString screens = QStringLiteral(TONRIX_BINARY_DIR "/screens");
@@ -364,7 +387,8 @@ TEST_F(AppControllerTest, RealLibrariesReachTheSettingsPage)
         ASSERT_FALSE(list.empty());
         int separators = 0;
         for (int i = 0; i < popup()->count(); ++i)
-            separators += popup()->itemData(i, Qt::AccessibleDescriptionRole).toString() == u"separator";
+            separators +=
+                popup()->itemData(i, Qt::AccessibleDescriptionRole).toString() == u"separator";
         EXPECT_EQ(popup()->count() - separators, int(list.size()));
         EXPECT_EQ(popup()->currentIndex(), 0);
         const Playlist *current = controller().currentPlaylist();
@@ -377,7 +401,8 @@ TEST_F(AppControllerTest, RealLibrariesReachTheSettingsPage)
             auto *pages = widget<QStackedWidget>("tabView");
             for (const char *name : {"Quiz", "HallOfFame"}) {
                 platform::selectTabViewItemWithIdentifier(pages, QLatin1String(name));
-                interface().mainWindow().grab().save(screens + u'/' + QLatin1String(name) + QStringLiteral(".png"));
+                interface().mainWindow().grab().save(screens + u'/' + QLatin1String(name) +
+                                                     QStringLiteral(".png"));
             }
             interface().aboutBoxPanel().grab().save(screens + QStringLiteral("/about.png"));
             interface().hallOfFamePanel().grab().save(screens + QStringLiteral("/name-sheet.png"));
@@ -392,7 +417,8 @@ TEST_F(AppControllerTest, WelcomePageStaysFiveSecondsFromTheStartOfTheRead)
     writeFile(musicPath(), namedLibrary("music"));
     ASSERT_FALSE(launch());
     EXPECT_EQ(page(), QStringLiteral("Welcome"));
-    EXPECT_EQ(widget<QLabel>("splashStatusField")->text(), QStringLiteral("Reading iTunes Music Library"));
+    EXPECT_EQ(widget<QLabel>("splashStatusField")->text(),
+              QStringLiteral("Reading iTunes Music Library"));
     m_clock.advance(4.999);
     EXPECT_EQ(page(), QStringLiteral("Welcome"));
     m_clock.advance(0.001);
@@ -404,7 +430,7 @@ TEST_F(AppControllerTest, SlowReadsShortenTheWaitButNeverLengthenIt)
     struct Case
     {
         double readTime;
-        double waitAfterRead;  // 0: at the next pass of the event loop
+        double waitAfterRead; // 0: at the next pass of the event loop
     };
     for (const Case c : {Case{2.0, 3.0}, Case{7.0, 0.0}, Case{5.0, 0.0}}) {
         SCOPED_TRACE(c.readTime);
@@ -434,8 +460,8 @@ TEST_F(AppControllerTest, LaunchRunsFromTheEventLoopOnceTheWindowIsShown)
     EXPECT_TRUE(status->text().isEmpty()) << "not from inside the call";
     EXPECT_EQ(page(), QStringLiteral("Welcome"));
 
-    QCoreApplication::processEvents();  // the window is exposed
-    m_clock.runPending();               // the next pass of the loop
+    QCoreApplication::processEvents(); // the window is exposed
+    m_clock.runPending();              // the next pass of the loop
     EXPECT_EQ(status->text(), QStringLiteral("Reading iTunes Music Library"));
     EXPECT_EQ(popup()->count(), 2);
 
@@ -468,15 +494,15 @@ TEST_F(AppControllerTest, StoredNumberOfQuestionsPicksItsItemOrIsReplaced)
 {
     struct Case
     {
-        QVariant stored;  // invalid: none
+        QVariant stored; // invalid: none
         int expectedIndex;
-        QVariant expectedStored;  // what the file holds afterwards
+        QVariant expectedStored; // what the file holds afterwards
     };
     // The pop-up offers 5, 10, 15, 20, ... : 15 is its third item.
     const Case cases[] = {
-        {qlonglong(15), 2, qlonglong(15)},  // a matching tag: selected, nothing written
-        {20.0, 3, 20.0},                    // the same number as a real
-        {qlonglong(7), 0, qlonglong(5)},    // no such item: the first one's tag is stored
+        {qlonglong(15), 2, qlonglong(15)}, // a matching tag: selected, nothing written
+        {20.0, 3, 20.0},                   // the same number as a real
+        {qlonglong(7), 0, qlonglong(5)},   // no such item: the first one's tag is stored
         {QVariant(), 0, qlonglong(5)},
         // A damaged file: what no item is, and what would file scores under
         // another count than the quiz plays, is replaced too.
@@ -492,7 +518,8 @@ TEST_F(AppControllerTest, StoredNumberOfQuestionsPicksItsItemOrIsReplaced)
         m_interface.reset();
         auto *count = widget<QComboBox>("numberOfQuestions");
         EXPECT_EQ(count->currentIndex(), c.expectedIndex);
-        EXPECT_EQ(store.persistentDomain().value(GamePreferences::numberOfQuestionsKey), c.expectedStored);
+        EXPECT_EQ(store.persistentDomain().value(GamePreferences::numberOfQuestionsKey),
+                  c.expectedStored);
         EXPECT_EQ(page(), QStringLiteral("Welcome"));
     }
 }
@@ -520,7 +547,8 @@ protected:
     void fill(const std::vector<std::string> &playlistBodies)
     {
         std::vector<Playlist> &list = AppControllerTestAccess::playlists(controller());
-        list = Playlist::playlistsWithLibrary(librarytext::read(librarytext::library(tracksBody(12), playlistBodies)));
+        list = Playlist::playlistsWithLibrary(
+            librarytext::read(librarytext::library(tracksBody(12), playlistBodies)));
         AppControllerTestAccess::setupPlaylistPopup(controller());
     }
 
@@ -532,7 +560,8 @@ protected:
 
     QVariant storedChoice() const
     {
-        return GamePreferences::store().persistentDomain().value(GamePreferences::selectedPlaylistIDKey);
+        return GamePreferences::store().persistentDomain().value(
+            GamePreferences::selectedPlaylistIDKey);
     }
 
     // empty (id 11), one song (12), the master third (13), twelve songs (14),
@@ -546,18 +575,21 @@ protected:
 TEST_F(PlaylistChooserTest, MasterFirstSeparatorAfterTheItemsMadeSoFar)
 {
     fill(m_library);
-    EXPECT_EQ(popupTitles(), (QStringList{QStringLiteral("Library (12 songs)"), QStringLiteral("Nothing (empty)"),
-                                          QStringLiteral("Single (1 song)"), QStringLiteral("---"),
-                                          QStringLiteral("Dozen (12 songs)")}));
+    EXPECT_EQ(popupTitles(),
+              (QStringList{QStringLiteral("Library (12 songs)"), QStringLiteral("Nothing (empty)"),
+                           QStringLiteral("Single (1 song)"), QStringLiteral("---"),
+                           QStringLiteral("Dozen (12 songs)")}));
     EXPECT_TRUE(itemEnabled(0));
     EXPECT_FALSE(itemEnabled(1));
     EXPECT_FALSE(itemEnabled(2));
     EXPECT_TRUE(itemEnabled(4));
     EXPECT_EQ(popup()->itemData(4, Qt::UserRole), QVariant(qlonglong(14)));
 
-    fill({playlist("Library", 13, 12, true), playlist("Dozen", 14, 12), playlist("Nothing", 11, 0)});
-    EXPECT_EQ(popupTitles(), (QStringList{QStringLiteral("Library (12 songs)"), QStringLiteral("---"),
-                                          QStringLiteral("Dozen (12 songs)"), QStringLiteral("Nothing (empty)")}));
+    fill(
+        {playlist("Library", 13, 12, true), playlist("Dozen", 14, 12), playlist("Nothing", 11, 0)});
+    EXPECT_EQ(popupTitles(),
+              (QStringList{QStringLiteral("Library (12 songs)"), QStringLiteral("---"),
+                           QStringLiteral("Dozen (12 songs)"), QStringLiteral("Nothing (empty)")}));
 }
 
 TEST_F(PlaylistChooserTest, SelectionFollowsTheStoredChoiceElseTheMaster)
@@ -600,7 +632,8 @@ TEST_F(PlaylistChooserTest, OnlyThePlayersChoiceIsStored)
     emit popup()->activated(4);
     EXPECT_EQ(storedChoice().toLongLong(), 14);
     ASSERT_NE(controller().currentPlaylist(), nullptr);
-    EXPECT_EQ(textOfValue(controller().currentPlaylist()->valueForUndefinedKey("Name")), QStringLiteral("Dozen"));
+    EXPECT_EQ(textOfValue(controller().currentPlaylist()->valueForUndefinedKey("Name")),
+              QStringLiteral("Dozen"));
 }
 
 TEST_F(PlaylistChooserTest, WithoutAMasterNoMatchRemovesTheChoice)
@@ -621,11 +654,14 @@ TEST_F(PlaylistChooserTest, WithoutAMasterNoMatchRemovesTheChoice)
 TEST(AboutBoxVersionText, ShortVersionAndBuild)
 {
     const QVariant none;
-    EXPECT_EQ(AppController::aboutBoxVersionText(QStringLiteral("1.2"), QStringLiteral("45")), QStringLiteral("1.2 (45)"));
-    EXPECT_EQ(AppController::aboutBoxVersionText(QStringLiteral("1.2"), none), QStringLiteral("1.2"));
+    EXPECT_EQ(AppController::aboutBoxVersionText(QStringLiteral("1.2"), QStringLiteral("45")),
+              QStringLiteral("1.2 (45)"));
+    EXPECT_EQ(AppController::aboutBoxVersionText(QStringLiteral("1.2"), none),
+              QStringLiteral("1.2"));
     EXPECT_EQ(AppController::aboutBoxVersionText(none, QStringLiteral("45")), QStringLiteral(""));
     // A "%@" in a version is shown, not substituted.
-    EXPECT_EQ(AppController::aboutBoxVersionText(QStringLiteral("%@"), QStringLiteral("%d")), QStringLiteral("%@ (%d)"));
+    EXPECT_EQ(AppController::aboutBoxVersionText(QStringLiteral("%@"), QStringLiteral("%d")),
+              QStringLiteral("%@ (%d)"));
 }
 
 TEST_F(AppControllerTest, AboutPanelShowsTheBundlesVersionEachTime)
@@ -639,8 +675,10 @@ TEST_F(AppControllerTest, AboutPanelShowsTheBundlesVersionEachTime)
               "</dict></plist>");
     const platform::Bundle bundle(resources.path());
     controller().setBundle(&bundle);
-    auto *version = interface().aboutBoxPanel().findChild<QLabel *>(QStringLiteral("aboutBoxVersionNumber"));
-    auto *copyright = interface().aboutBoxPanel().findChild<QLabel *>(QStringLiteral("aboutBoxCopyrightNotice"));
+    auto *version =
+        interface().aboutBoxPanel().findChild<QLabel *>(QStringLiteral("aboutBoxVersionNumber"));
+    auto *copyright =
+        interface().aboutBoxPanel().findChild<QLabel *>(QStringLiteral("aboutBoxCopyrightNotice"));
 
     for (int time = 0; time < 2; ++time) {
         m_responder.queueSheetAnswer(1);
@@ -687,26 +725,32 @@ TEST_F(AppControllerTest, InterfaceCarriesEveryPageOutletAndAction)
 {
     auto *pages = widget<QStackedWidget>("tabView");
     for (const char *identifier : {"Welcome", "GameSettings", "Quiz", "HallOfFame"})
-        EXPECT_TRUE(platform::selectTabViewItemWithIdentifier(pages, QLatin1String(identifier))) << identifier;
+        EXPECT_TRUE(platform::selectTabViewItemWithIdentifier(pages, QLatin1String(identifier)))
+            << identifier;
 
-    for (const char *name : {"questionField", "scoreField", "statsRemaining", "statsCorrect", "statsIncorrect",
-                             "statsUnanswered", "playlistName", "countdownCounter", "questionTypeField",
-                             "lastSongPlayedField", "splashStatusField", "hallOfFamePlaylist"})
+    for (const char *name :
+         {"questionField", "scoreField", "statsRemaining", "statsCorrect", "statsIncorrect",
+          "statsUnanswered", "playlistName", "countdownCounter", "questionTypeField",
+          "lastSongPlayedField", "splashStatusField", "hallOfFamePlaylist"})
         widget<QLabel>(name);
     widget<QComboBox>("numberOfQuestions");
     widget<GameSelector>("gameSelector");
     widget<LEDBar>("countdownBar");
-    for (const char *name : {"hallOfFamePlaceMatrix", "hallOfFameNameMatrix", "hallOfFameScoreMatrix"})
+    for (const char *name :
+         {"hallOfFamePlaceMatrix", "hallOfFameNameMatrix", "hallOfFameScoreMatrix"})
         widget<QWidget>(name);
-    EXPECT_NE(interface().hallOfFamePanel().findChild<QWidget *>(QStringLiteral("hallOfFameName")), nullptr);
-    EXPECT_NE(interface().mainWindow().findChild<media::MovieView *>(QStringLiteral("movieView")), nullptr);
+    EXPECT_NE(interface().hallOfFamePanel().findChild<QWidget *>(QStringLiteral("hallOfFameName")),
+              nullptr);
+    EXPECT_NE(interface().mainWindow().findChild<media::MovieView *>(QStringLiteral("movieView")),
+              nullptr);
 
     // Every action the interface names is a slot of the controller.
     QList<QObject *> controls = interface().mainWindow().findChildren<QObject *>();
     for (QObject *control : controls) {
         const QByteArray action = control->property("action").toByteArray();
         if (!action.isEmpty()) {
-            EXPECT_GE(AppController::staticMetaObject.indexOfMethod(action + "(QObject*)"), 0) << action.constData();
+            EXPECT_GE(AppController::staticMetaObject.indexOfMethod(action + "(QObject*)"), 0)
+                << action.constData();
         }
     }
 

@@ -1,4 +1,4 @@
-#include "AttributedStringAdditions.h"
+#include "Source/AttributedStringAdditions.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -147,8 +147,9 @@ TEST(StyledText, LabelAndPainterShowTheStyledString)
     QImage tall(200, int(1.5 * lineHeight), QImage::Format_ARGB32);
     tall.fill(Qt::white);
     QPainter tallPainter(&tall);
-    drawStyledString(tallPainter, QRectF(tall.rect()),
-                     StyledString::attributedStringWithAnswer(QStringLiteral("WWWWWWWW\ni\ni"), red));
+    drawStyledString(
+        tallPainter, QRectF(tall.rect()),
+        StyledString::attributedStringWithAnswer(QStringLiteral("WWWWWWWW\ni\ni"), red));
     tallPainter.end();
     const QRect tallInk = redInk(tall);
     EXPECT_GT(tallInk.top(), 0) << "nothing of the first line lies above the top edge";

@@ -1,4 +1,4 @@
-#include "HallOfFameController.h"
+#include "Source/HallOfFameController.h"
 
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
@@ -118,12 +118,21 @@ TEST_F(HallOfFameTest, NewEntryGoesAfterEqualAndHigherScores)
 {
     const EntryCase cases[] = {
         {"after both equal scores", {90, 80, 80, 50}, 80, 3, {90, 80, 80, 80, 50}},
-        {"tenth place of a full list", tenDownTo40, 41, 9,
+        {"tenth place of a full list",
+         tenDownTo40,
+         41,
+         9,
          {130, 120, 110, 100, 90, 80, 70, 60, 50, 41, 40}},
-        {"top of a full list keeps eleven", tenDownTo40, 200, 0,
+        {"top of a full list keeps eleven",
+         tenDownTo40,
+         200,
+         0,
          {200, 130, 120, 110, 100, 90, 80, 70, 60, 50, 40}},
         {"end of a short list", {90, 80, 70}, 10, HallOfFameController::noPlace, {90, 80, 70, 10}},
-        {"eleventh falls away first", {100, 90, 80, 70, 60, 50, 40, 30, 20, 10, 5}, 15, 9,
+        {"eleventh falls away first",
+         {100, 90, 80, 70, 60, 50, 40, 30, 20, 10, 5},
+         15,
+         9,
          {100, 90, 80, 70, 60, 50, 40, 30, 20, 15, 10}},
     };
     for (const EntryCase &c : cases) {
@@ -169,7 +178,10 @@ TEST_F(HallOfFameTest, AdmissionAgainstTheTenthEntry)
         {"above the tenth", tenDownTo40, 41, true},
         {"lowest of a short list", {90, 80, 70}, 1, true},
         {"nine entries", {90, 80, 70, 60, 50, 40, 30, 20, 10}, 1, true},
-        {"an eleventh entry is not compared", {100, 90, 80, 70, 60, 50, 40, 30, 20, 10, 5}, 7, false},
+        {"an eleventh entry is not compared",
+         {100, 90, 80, 70, 60, 50, 40, 30, 20, 10, 5},
+         7,
+         false},
         {"zero", {90, 80}, 0, false},
         {"below zero", {-20, -30}, -10, false},
     };
@@ -200,8 +212,8 @@ TEST_F(HallOfFameTest, FirstLookUpStoresACopyOfTheDefaultTable)
 
     // A copy: an entry in one list leaves the default table and other lists alone.
     store().registerName(u"Me"_s, 250, twentyQuestions, playlistID);
-    EXPECT_EQ(scoresOf(store().hallOfFameWithNumberOfQuestions(
-                  QVariant::fromValue<qlonglong>(5), playlistID)),
+    EXPECT_EQ(scoresOf(store().hallOfFameWithNumberOfQuestions(QVariant::fromValue<qlonglong>(5),
+                                                               playlistID)),
               (Scores{300, 200, 100}));
     EXPECT_EQ(defaults().objectForKey(u"DefaultHallOfFame"_s),
               QVariant(storedList({300, 200, 100}, u"D"_s)));
@@ -372,8 +384,8 @@ TEST_F(HallOfFameTest, DamagedDefaultTableGivesItsUsableEntries)
 
 TEST_F(HallOfFameTest, TheGamesDefaultTableIsUsable)
 {
-    const std::optional<QVariant> resource =
-        platform::readPropertyList(QStringLiteral(TONRIX_SOURCE_DIR "/resources/UserDefaults.plist"));
+    const std::optional<QVariant> resource = platform::readPropertyList(
+        QStringLiteral(TONRIX_SOURCE_DIR "/resources/UserDefaults.plist"));
     ASSERT_TRUE(resource);
     defaults().registerDefaults(resource->toMap());
     const Scores scores =
@@ -408,7 +420,7 @@ TEST_F(HallOfFameTest, SharedInstanceIsOneStoreOnTheStandardPreferences)
 // Killing the game in the middle of writes --------------------------------
 
 const char childPreferencesVariable[] = "TONRIX_HALL_OF_FAME_CHILD_PREFERENCES";
-const qlonglong childWrites = 100000;  // the child stops by itself after so many
+const qlonglong childWrites = 100000; // the child stops by itself after so many
 const qsizetype fillerLength = 1 << 20;
 const QVariant childKeys[] = {QVariant::fromValue<qlonglong>(1), QVariant::fromValue<qlonglong>(2)};
 

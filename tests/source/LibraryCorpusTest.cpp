@@ -1,6 +1,6 @@
 // The model over every real library of the shared fixture folder, against
 // the counts its SOURCES.md gives and against the tree's own lookups.
-#include "Playlist.h"
+#include "Source/Playlist.h"
 
 #include <gtest/gtest.h>
 
@@ -94,9 +94,9 @@ TEST(LibraryCorpus, RealLibrariesGiveTheirTracksAndPlaylists)
             }
             EXPECT_EQ(playlist.tracks().size(), resolvable);
             EXPECT_EQ(playlist.validPlaylist(),
-                      resolvable >= 10 && (playlist.hasNames() || playlist.hasAlbums() ||
-                                           playlist.hasArtists() || playlist.hasComposers() ||
-                                           playlist.hasYears()));
+                      resolvable >= 10 &&
+                          (playlist.hasNames() || playlist.hasAlbums() || playlist.hasArtists() ||
+                           playlist.hasComposers() || playlist.hasYears()));
         }
         EXPECT_EQ(made, playlists.size());
         if (expected.file.starts_with("1_")) {

@@ -38,7 +38,8 @@ inline std::string escaped(const std::string &text)
 
 inline std::string trackDictionary(const TrackText &track)
 {
-    std::string xml = "<dict><key>Track ID</key><integer>" + std::to_string(track.id) + "</integer>";
+    std::string xml =
+        "<dict><key>Track ID</key><integer>" + std::to_string(track.id) + "</integer>";
     for (const auto &[key, value] : track.strings)
         xml += "<key>" + escaped(key) + "</key><string>" + escaped(value) + "</string>";
     if (track.year)

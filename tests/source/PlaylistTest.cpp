@@ -1,7 +1,7 @@
 // The track and playlist model over small libraries written as text.
-#include "LibraryText.h"
-#include "Playlist.h"
-#include "QtPrinters.h"
+#include "Source/Playlist.h"
+#include "tests/source/LibraryText.h"
+#include "tests/source/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -40,11 +40,11 @@ void distinctNames(int i, TrackText &track)
 struct ModelCase
 {
     const char *what;
-    std::string tracks;    // body of "Tracks"
-    std::string playlist;  // body of the one playlist dictionary
+    std::string tracks;   // body of "Tracks"
+    std::string playlist; // body of the one playlist dictionary
     bool made;
     std::size_t trackCount;
-    std::array<std::size_t, 5> distinct;  // Name, Album, Artist, Composer, Year
+    std::array<std::size_t, 5> distinct; // Name, Album, Artist, Composer, Year
     bool valid;
 };
 
@@ -56,47 +56,86 @@ std::vector<ModelCase> modelCases()
     {
         std::vector<std::int64_t> items = ids(10);
         items.insert(items.begin() + 3, 99);
-        cases.push_back({"an item naming no track is skipped", tenTitles, itemsArray(items), true,
-                         10, {10, 0, 0, 0, 0}, true});
+        cases.push_back({"an item naming no track is skipped",
+                         tenTitles,
+                         itemsArray(items),
+                         true,
+                         10,
+                         {10, 0, 0, 0, 0},
+                         true});
     }
-    cases.push_back({"empty Playlist Items: no tracks, no lists, not valid", tenTitles,
-                     itemsArray({}), true, 0, {0, 0, 0, 0, 0}, false});
-    cases.push_back({"no Playlist Items: no playlist", tenTitles,
-                     "<key>Name</key><string>Smart</string>", false, 0, {}, false});
-    cases.push_back({"Playlist Items that is no array: no playlist", tenTitles,
-                     "<key>Playlist Items</key><string>1</string>", false, 0, {}, false});
+    cases.push_back({"empty Playlist Items: no tracks, no lists, not valid",
+                     tenTitles,
+                     itemsArray({}),
+                     true,
+                     0,
+                     {0, 0, 0, 0, 0},
+                     false});
+    cases.push_back({"no Playlist Items: no playlist",
+                     tenTitles,
+                     "<key>Name</key><string>Smart</string>",
+                     false,
+                     0,
+                     {},
+                     false});
+    cases.push_back({"Playlist Items that is no array: no playlist",
+                     tenTitles,
+                     "<key>Playlist Items</key><string>1</string>",
+                     false,
+                     0,
+                     {},
+                     false});
     cases.push_back({"exactly 10 distinct albums give a list",
                      tracksBody(makeTracks(10,
                                            [](int i, TrackText &t) {
                                                t.strings["Name"] = "Same";
                                                t.strings["Album"] = "Album " + std::to_string(i);
                                            })),
-                     itemsArray(ids(10)), true, 10, {1, 10, 0, 0, 0}, true});
+                     itemsArray(ids(10)),
+                     true,
+                     10,
+                     {1, 10, 0, 0, 0},
+                     true});
     cases.push_back({"9 distinct albums give none",
                      tracksBody(makeTracks(10,
                                            [](int i, TrackText &t) {
                                                t.strings["Name"] = "Same";
-                                               t.strings["Album"] = "Album " + std::to_string(i % 9);
+                                               t.strings["Album"] =
+                                                   "Album " + std::to_string(i % 9);
                                            })),
-                     itemsArray(ids(10)), true, 10, {1, 9, 0, 0, 0}, false});
+                     itemsArray(ids(10)),
+                     true,
+                     10,
+                     {1, 9, 0, 0, 0},
+                     false});
     cases.push_back({"9 tracks, however varied, are not valid",
                      tracksBody(makeTracks(9,
                                            [](int i, TrackText &t) {
                                                const std::string n = std::to_string(i);
-                                               t.strings = {{"Name", "N" + n}, {"Album", "A" + n},
+                                               t.strings = {{"Name", "N" + n},
+                                                            {"Album", "A" + n},
                                                             {"Artist", "R" + n},
                                                             {"Composer", "C" + n}};
                                                t.year = 1900 + i;
                                            })),
-                     itemsArray(ids(9)), true, 9, {9, 9, 9, 9, 9}, false});
+                     itemsArray(ids(9)),
+                     true,
+                     9,
+                     {9, 9, 9, 9, 9},
+                     false});
     cases.push_back({"equal titles count once, titles differing in case twice",
                      tracksBody(makeTracks(12,
                                            [](int i, TrackText &t) {
                                                t.strings["Name"] = i == 0 || i == 1 ? "Song"
-                                                                   : i == 2 ? "song"
-                                                                            : "T" + std::to_string(i);
+                                                                   : i == 2
+                                                                       ? "song"
+                                                                       : "T" + std::to_string(i);
                                            })),
-                     itemsArray(ids(12)), true, 12, {11, 0, 0, 0, 0}, true});
+                     itemsArray(ids(12)),
+                     true,
+                     12,
+                     {11, 0, 0, 0, 0},
+                     true});
     cases.push_back({"a track without Year adds no year; equal years count once",
                      tracksBody(makeTracks(12,
                                            [](int i, TrackText &t) {
@@ -104,28 +143,51 @@ std::vector<ModelCase> modelCases()
                                                    return;
                                                t.year = i == 11 ? 1999 : 1989 + i;
                                            })),
-                     itemsArray(ids(12)), true, 12, {0, 0, 0, 0, 10}, true});
-    cases.push_back({"the same track twice counts twice in tracks, once in the lists", tenTitles,
-                     itemsArray({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1}), true, 11, {10, 0, 0, 0, 0},
+                     itemsArray(ids(12)),
+                     true,
+                     12,
+                     {0, 0, 0, 0, 10},
                      true});
-    cases.push_back({"a Track ID that is no integer names no track", tenTitles,
+    cases.push_back({"the same track twice counts twice in tracks, once in the lists",
+                     tenTitles,
+                     itemsArray({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1}),
+                     true,
+                     11,
+                     {10, 0, 0, 0, 0},
+                     true});
+    cases.push_back({"a Track ID that is no integer names no track",
+                     tenTitles,
                      "<key>Playlist Items</key><array><dict><key>Track ID</key><string>1</string>"
                      "</dict><dict><key>Other</key><integer>2</integer></dict>"
                      "<string>3</string></array>",
-                     true, 0, {0, 0, 0, 0, 0}, false});
+                     true,
+                     0,
+                     {0, 0, 0, 0, 0},
+                     false});
     cases.push_back({"a Tracks entry that is no dictionary gives no track",
                      tenTitles + "<key>11</key><string>not a track</string>",
-                     itemsArray({1, 11}), true, 1, {1, 0, 0, 0, 0}, false});
+                     itemsArray({1, 11}),
+                     true,
+                     1,
+                     {1, 0, 0, 0, 0},
+                     false});
     cases.push_back({"only the canonical decimal key is the track's",
                      "<key>007</key>" + trackDictionary({7, {{"Name", "Bond"}}, {}}) +
                          "<key>-0</key>" + trackDictionary({0, {{"Name", "Zero"}}, {}}),
-                     itemsArray({7, 0}), true, 0, {0, 0, 0, 0, 0}, false});
-    cases.push_back({"composers alone make a playlist valid",
-                     tracksBody(makeTracks(10,
-                                           [](int i, TrackText &t) {
-                                               t.strings["Composer"] = "C" + std::to_string(i);
-                                           })),
-                     itemsArray(ids(10)), true, 10, {0, 0, 0, 10, 0}, true});
+                     itemsArray({7, 0}),
+                     true,
+                     0,
+                     {0, 0, 0, 0, 0},
+                     false});
+    cases.push_back(
+        {"composers alone make a playlist valid",
+         tracksBody(makeTracks(
+             10, [](int i, TrackText &t) { t.strings["Composer"] = "C" + std::to_string(i); })),
+         itemsArray(ids(10)),
+         true,
+         10,
+         {0, 0, 0, 10, 0},
+         true});
     cases.push_back({"a track without Location stays in the playlist",
                      tracksBody(makeTracks(10,
                                            [](int i, TrackText &t) {
@@ -133,7 +195,11 @@ std::vector<ModelCase> modelCases()
                                                if (i < 9)
                                                    t.strings["Location"] = "file:///x.mp3";
                                            })),
-                     itemsArray(ids(10)), true, 10, {10, 0, 0, 0, 0}, true});
+                     itemsArray(ids(10)),
+                     true,
+                     10,
+                     {10, 0, 0, 0, 0},
+                     true});
     return cases;
 }
 
@@ -243,8 +309,8 @@ TEST(PlaylistModel, TracksAreEqualOnlyToThemselves)
 
 TEST(PlaylistModel, MovingPlaylistsKeepsTheirTracksInPlace)
 {
-    const auto document = read(library(tracksBody(makeTracks(3, distinctNames)),
-                                       {itemsArray({1, 2, 3})}));
+    const auto document =
+        read(library(tracksBody(makeTracks(3, distinctNames)), {itemsArray({1, 2, 3})}));
     ASSERT_TRUE(document);
     auto playlists = Playlist::playlistsWithLibrary(document);
     ASSERT_EQ(playlists.size(), 1u);
@@ -281,8 +347,8 @@ TEST(PlaylistModel, PlaylistsKeepTheLibraryTreeAlive)
 {
     std::vector<Playlist> playlists;
     {
-        const auto document = read(library(tracksBody(makeTracks(12, distinctNames)),
-                                           {itemsArray(ids(12))}));
+        const auto document =
+            read(library(tracksBody(makeTracks(12, distinctNames)), {itemsArray(ids(12))}));
         ASSERT_TRUE(document);
         playlists = Playlist::playlistsWithLibrary(document);
     }

@@ -1,9 +1,9 @@
 // The state and accessors of the answer selector and the countdown bar, and
 // the typed preferences with their ranges.
-#include "GamePreferences.h"
-#include "GameSelector.h"
-#include "LEDBar.h"
-#include "MainInterface.h"
+#include "Source/GamePreferences.h"
+#include "Source/GameSelector.h"
+#include "Source/LEDBar.h"
+#include "Source/MainInterface.h"
 
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"
@@ -37,7 +37,8 @@ public slots:
 
 QStringList fiveAnswers()
 {
-    return {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E")};
+    return {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+            QStringLiteral("E")};
 }
 
 void press(QWidget &widget, Qt::Key key)
@@ -85,7 +86,10 @@ QPoint barPoint(int row)
 class DiamondBundleScope
 {
 public:
-    explicit DiamondBundleScope(const platform::Bundle &bundle) { LEDBar::setResourceBundle(&bundle); }
+    explicit DiamondBundleScope(const platform::Bundle &bundle)
+    {
+        LEDBar::setResourceBundle(&bundle);
+    }
     ~DiamondBundleScope() { LEDBar::setResourceBundle(nullptr); }
     DiamondBundleScope(const DiamondBundleScope &) = delete;
     DiamondBundleScope &operator=(const DiamondBundleScope &) = delete;
@@ -128,7 +132,8 @@ TEST(GameSelector, NewAnswersKeepSelectionAndMarks)
     selector.setSelectedRow(3);
     selector.setCorrectAnswerRow(1);
     selector.setIncorrectAnswerRow(3);
-    selector.setValue({QStringLiteral("V"), QStringLiteral("W"), QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")});
+    selector.setValue({QStringLiteral("V"), QStringLiteral("W"), QStringLiteral("X"),
+                       QStringLiteral("Y"), QStringLiteral("Z")});
     EXPECT_EQ(selector.values().first(), QStringLiteral("V"));
     EXPECT_EQ(selector.selectedRow(), 3);
     EXPECT_EQ(selector.correctAnswerRow(), 1);
@@ -199,7 +204,8 @@ TEST(GameSelector, KeysMoveAndConfirmOnlyWhileEnabled)
 
     // A click anywhere confirms the highlighted row without moving it.
     selector.resize(400, 300);
-    QMouseEvent click(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&selector, &click);
     EXPECT_EQ(target.senders.size(), 4);
     EXPECT_EQ(selector.selectedRow(), 0);
@@ -211,7 +217,8 @@ TEST(GameSelector, HighlightFollowsThePointerOverTheBarsOnly)
     selector.resize(400, 300);
     selector.setValue(fiveAnswers());
     const auto moveTo = [&selector](QPointF point) {
-        QMouseEvent move(QEvent::MouseMove, point, point, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, point, point, Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QCoreApplication::sendEvent(&selector, &move);
     };
     const double height = 268.0 / 9.0;
@@ -232,7 +239,8 @@ TEST(GameSelector, HighlightFollowsThePointerOverTheBarsOnly)
 TEST(GameSelector, FirstMatchingColourRuleWins)
 {
     const QColor green = QColor::fromRgbF(0, 1, 0, 0.75f), red = QColor::fromRgbF(1, 0, 0, 0.75f),
-                 blue = QColor::fromRgbF(0, 0, 1, 0.75f), faint = QColor::fromRgbF(1 / 3.f, 1 / 3.f, 1 / 3.f, 0.2f);
+                 blue = QColor::fromRgbF(0, 0, 1, 0.75f),
+                 faint = QColor::fromRgbF(1 / 3.f, 1 / 3.f, 1 / 3.f, 0.2f);
     struct Case
     {
         bool hidden;
@@ -241,15 +249,15 @@ TEST(GameSelector, FirstMatchingColourRuleWins)
         bool selectedText;
     };
     const Case cases[] = {
-        {false, 2, -1, -1, 2, blue, true},    // the highlight
-        {false, 2, 2, -1, 2, green, true},    // highlighted and correct
-        {false, 2, -1, 2, 2, red, true},      // highlighted and wrongly chosen
-        {false, 2, 2, 2, 2, green, true},     // correct wins over incorrect
-        {false, 0, 3, -1, 3, green, false},   // correct
-        {false, 0, 3, 1, 1, red, false},      // incorrect
-        {true, 1, 3, 1, 1, red, false},       // incorrect stays red while hidden
-        {true, 3, 3, -1, 3, faint, false},    // hidden: no green, no highlight
-        {false, 0, 7, -7, 2, faint, false},   // marks outside the rows match nothing
+        {false, 2, -1, -1, 2, blue, true},  // the highlight
+        {false, 2, 2, -1, 2, green, true},  // highlighted and correct
+        {false, 2, -1, 2, 2, red, true},    // highlighted and wrongly chosen
+        {false, 2, 2, 2, 2, green, true},   // correct wins over incorrect
+        {false, 0, 3, -1, 3, green, false}, // correct
+        {false, 0, 3, 1, 1, red, false},    // incorrect
+        {true, 1, 3, 1, 1, red, false},     // incorrect stays red while hidden
+        {true, 3, 3, -1, 3, faint, false},  // hidden: no green, no highlight
+        {false, 0, 7, -7, 2, faint, false}, // marks outside the rows match nothing
         {false, 0, -1, -1, 4, faint, false},
     };
     for (const Case &c : cases) {
@@ -260,12 +268,15 @@ TEST(GameSelector, FirstMatchingColourRuleWins)
         selector.setIncorrectAnswerRow(c.incorrect);
         selector.setGameControllerHidden(c.hidden);
         const GameSelector::RowLook look = selector.lookOfRow(c.row);
-        SCOPED_TRACE(testing::Message() << "hidden " << c.hidden << " selected " << c.selected << " correct "
-                                        << c.correct << " incorrect " << c.incorrect << " row " << c.row);
+        SCOPED_TRACE(testing::Message()
+                     << "hidden " << c.hidden << " selected " << c.selected << " correct "
+                     << c.correct << " incorrect " << c.incorrect << " row " << c.row);
         EXPECT_EQ(look.fill.rgba(), c.fill.rgba());
-        EXPECT_EQ(look.text, c.selectedText ? &selector.selectedAttributes() : &selector.attributes());
+        EXPECT_EQ(look.text,
+                  c.selectedText ? &selector.selectedAttributes() : &selector.attributes());
     }
-    EXPECT_EQ(GameSelector::outlineColor().rgba(), QColor::fromRgbF(1 / 3.f, 1 / 3.f, 1 / 3.f).rgba());
+    EXPECT_EQ(GameSelector::outlineColor().rgba(),
+              QColor::fromRgbF(1 / 3.f, 1 / 3.f, 1 / 3.f).rgba());
 }
 
 TEST(GameSelector, DrawsEachRowInItsColourAndNoTextWhileHidden)
@@ -287,13 +298,18 @@ TEST(GameSelector, DrawsEachRowInItsColourAndNoTextWhileHidden)
     const auto whiteIn = [](const QImage &picture, int row, int fromX, int toX) {
         int count = 0;
         for (int x = fromX; x < toX; ++x)
-            for (int y = int(16 + 2 * row * kRowHeight); y < int(16 + (2 * row + 1) * kRowHeight); ++y)
-                count += qRed(picture.pixel(x, y)) > 240 && qBlue(picture.pixel(x, y)) > 240 ? 1 : 0;
+            for (int y = int(16 + 2 * row * kRowHeight); y < int(16 + (2 * row + 1) * kRowHeight);
+                 ++y)
+                count +=
+                    qRed(picture.pixel(x, y)) > 240 && qBlue(picture.pixel(x, y)) > 240 ? 1 : 0;
         return count;
     };
-    const auto whiteInText = [&whiteIn](const QImage &picture, int row) { return whiteIn(picture, row, 32, 60); };
+    const auto whiteInText = [&whiteIn](const QImage &picture, int row) {
+        return whiteIn(picture, row, 32, 60);
+    };
     EXPECT_GT(whiteInText(image, 0), 5);
-    EXPECT_EQ(whiteIn(render(selector, Qt::black), 0, 0, 32), 0) << "nothing of the text before x = 32";
+    EXPECT_EQ(whiteIn(render(selector, Qt::black), 0, 0, 32), 0)
+        << "nothing of the text before x = 32";
 
     selector.setSelectedRow(2);
     image = render(selector);
@@ -313,14 +329,15 @@ TEST(GameSelector, ShadowFallsToTheLowerRightAndIsRenderedOncePerSize)
     GameSelector selector;
     selector.resize(400, 300);
     selector.setValue({QString(), QString(), QString(), QString(), QString()});
-    selector.setCorrectAnswerRow(0);  // an opaque-ish green bar casts a visible shadow
+    selector.setCorrectAnswerRow(0); // an opaque-ish green bar casts a visible shadow
     const QImage image = render(selector);
     const int barBottom = int(16 + kRowHeight);
     const int barTop = 16;
     // Below the bar's bottom edge it is darker than the same distance above
     // its top edge, and the shadow has faded a blur's reach away.
     EXPECT_LT(qRed(image.pixel(200, barBottom + 3)), qRed(image.pixel(200, barTop - 4)) - 10);
-    EXPECT_EQ(image.pixel(200, barTop - 12), qRgb(255, 255, 255)) << "no shadow up towards the light";
+    EXPECT_EQ(image.pixel(200, barTop - 12), qRgb(255, 255, 255))
+        << "no shadow up towards the light";
     EXPECT_LT(qRed(image.pixel(388, barBottom + 3)), 250) << "and to the right of the end";
 
     const BarShadow &shadow = selector.shadow();
@@ -386,7 +403,7 @@ TEST(GameSelector, RedisplaysOnlyWhenSomethingChanged)
     QCoreApplication::processEvents();
     PaintCounter counter(selector);
 
-    selector.setValue(selector.values());  // the very list held
+    selector.setValue(selector.values()); // the very list held
     selector.setGameControllerHidden(false);
     selector.setEnabled(true);
     selector.setEnabled(false);
@@ -419,19 +436,19 @@ TEST(GameSelector, KeepsEveryKeyAndAnswersOnlyTheMainButton)
     }
     EXPECT_EQ(selector.selectedRow(), 0);
 
-    QMouseEvent right(QEvent::MouseButtonPress, QPointF(200, 30), QPointF(200, 30), Qt::RightButton, Qt::RightButton,
-                      Qt::NoModifier);
+    QMouseEvent right(QEvent::MouseButtonPress, QPointF(200, 30), QPointF(200, 30), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&selector, &right);
     EXPECT_TRUE(target.senders.isEmpty());
 
     selector.setEnabled(false);
-    QMouseEvent left(QEvent::MouseButtonPress, QPointF(200, 30), QPointF(200, 30), Qt::LeftButton, Qt::LeftButton,
-                     Qt::NoModifier);
+    QMouseEvent left(QEvent::MouseButtonPress, QPointF(200, 30), QPointF(200, 30), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&selector, &left);
     EXPECT_TRUE(target.senders.isEmpty()) << "disabled: a click sends nothing";
     selector.setTarget(nullptr);
     selector.setEnabled(true);
-    QCoreApplication::sendEvent(&selector, &left);  // no target: nothing, no crash
+    QCoreApplication::sendEvent(&selector, &left); // no target: nothing, no crash
 }
 
 TEST(GameSelector, ScreenReadersSeeAListWithTheHighlightedRow)
@@ -461,7 +478,8 @@ TEST(GameSelector, ScreenReadersSeeAListWithTheHighlightedRow)
 
     selector.setGameControllerHidden(true);
     for (int row = 0; row < 5; ++row) {
-        EXPECT_TRUE(list->child(row)->text(QAccessible::Name).isEmpty()) << "hidden: no answer text";
+        EXPECT_TRUE(list->child(row)->text(QAccessible::Name).isEmpty())
+            << "hidden: no answer text";
         EXPECT_TRUE(list->child(row)->text(QAccessible::Description).isEmpty());
         EXPECT_FALSE(list->child(row)->state().selected);
     }
@@ -521,7 +539,8 @@ TEST(LEDBar, DrawsTheFrameAndTheDiamondWhereTheValueSays)
     EXPECT_EQ(diamondColumns(image), std::make_pair(1, 7));
 
     bar.setDoubleValue(20);
-    EXPECT_EQ(diamondColumns(render(bar, Qt::transparent)), std::make_pair(192, 198)) << "right edge at 199";
+    EXPECT_EQ(diamondColumns(render(bar, Qt::transparent)), std::make_pair(192, 198))
+        << "right edge at 199";
     bar.setDoubleValue(10);
     const int middle = diamondColumns(render(bar, Qt::transparent)).first;
     EXPECT_TRUE(middle == 96 || middle == 97) << middle;
@@ -543,7 +562,8 @@ TEST(LEDBar, MissingDiamondLeavesTheFrameAndIsTriedAgain)
     EXPECT_EQ(qAlpha(image.pixel(100, 0)), 255);
 
     // The resource appears: the next redraw finds it, and keeps it after.
-    ASSERT_TRUE(QFile::copy(platform::Bundle::mainBundle().pathForResource(QStringLiteral("Diamond"), QStringLiteral("tif")),
+    ASSERT_TRUE(QFile::copy(platform::Bundle::mainBundle().pathForResource(
+                                QStringLiteral("Diamond"), QStringLiteral("tif")),
                             folder.filePath(QStringLiteral("Diamond.tif"))));
     EXPECT_EQ(diamondColumns(render(bar, Qt::transparent)).first, 1);
     ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("Diamond.tif"))));
@@ -567,7 +587,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.isValid());
-        platform::UserDefaults::setStandardUserDefaultsPath(m_folder.filePath(QStringLiteral("Preferences.plist")));
+        platform::UserDefaults::setStandardUserDefaultsPath(
+            m_folder.filePath(QStringLiteral("Preferences.plist")));
     }
     void TearDown() override { platform::UserDefaults::setStandardUserDefaultsPath({}); }
 
@@ -579,26 +600,34 @@ TEST_F(GamePreferencesTest, NumbersAreBroughtIntoTheirRanges)
     struct Case
     {
         const QString &key;
-        QVariant stored;  // invalid: nothing stored
+        QVariant stored; // invalid: nothing stored
         double expected;
     };
     using P = GamePreferences;
     const auto read = [](const QString &key) -> double {
-        if (key == P::musicSampleTimeKey) return P::musicSampleTime();
-        if (key == P::musicSampleStartTimeKey) return P::musicSampleStartTime();
-        if (key == P::musicSampleEndTimeKey) return P::musicSampleEndTime();
-        if (key == P::musicFadeInTimeKey) return P::musicFadeInTime();
-        if (key == P::musicFadeOutTimeKey) return P::musicFadeOutTime();
-        if (key == P::musicFadeStepsKey) return P::musicFadeSteps();
-        if (key == P::maxPointsPerQuestionKey) return P::maxPointsPerQuestion();
-        if (key == P::numberOfQuestionsKey) return P::numberOfQuestions();
+        if (key == P::musicSampleTimeKey)
+            return P::musicSampleTime();
+        if (key == P::musicSampleStartTimeKey)
+            return P::musicSampleStartTime();
+        if (key == P::musicSampleEndTimeKey)
+            return P::musicSampleEndTime();
+        if (key == P::musicFadeInTimeKey)
+            return P::musicFadeInTime();
+        if (key == P::musicFadeOutTimeKey)
+            return P::musicFadeOutTime();
+        if (key == P::musicFadeStepsKey)
+            return P::musicFadeSteps();
+        if (key == P::maxPointsPerQuestionKey)
+            return P::maxPointsPerQuestion();
+        if (key == P::numberOfQuestionsKey)
+            return P::numberOfQuestions();
         return NAN;
     };
     const Case cases[] = {
-        {P::musicSampleTimeKey, {}, 20},          // unknown: the game's default
-        {P::musicSampleTimeKey, 0, 1},            // below the range: its bound
+        {P::musicSampleTimeKey, {}, 20}, // unknown: the game's default
+        {P::musicSampleTimeKey, 0, 1},   // below the range: its bound
         {P::musicSampleTimeKey, 12, 12},
-        {P::musicSampleTimeKey, QStringLiteral("ten"), 20},  // not a number: unknown
+        {P::musicSampleTimeKey, QStringLiteral("ten"), 20}, // not a number: unknown
         {P::musicSampleStartTimeKey, -5, 0},
         {P::musicSampleEndTimeKey, qlonglong(1) << 40, 3600},
         {P::musicFadeInTimeKey, 0.0, 0.01},
@@ -622,7 +651,8 @@ TEST_F(GamePreferencesTest, EmptyChoiceRemovesTheKey)
     GamePreferences::setSelectedPlaylistID(QVariant(qlonglong(325)));
     EXPECT_EQ(GamePreferences::selectedPlaylistIDValue(), 325);
     GamePreferences::setSelectedPlaylistID(QVariant());
-    EXPECT_FALSE(GamePreferences::store().persistentDomain().contains(GamePreferences::selectedPlaylistIDKey));
+    EXPECT_FALSE(GamePreferences::store().persistentDomain().contains(
+        GamePreferences::selectedPlaylistIDKey));
     EXPECT_EQ(GamePreferences::selectedPlaylistIDValue(), 0);
 }
 
@@ -633,15 +663,16 @@ TEST_F(GamePreferencesTest, ShippedDefaultsAreCompleteAndInRange)
 {
     using P = GamePreferences;
     const platform::Bundle &bundle = platform::Bundle::mainBundle();
-    const std::optional<QVariant> resource =
-        platform::readPropertyList(bundle.pathForResource(QStringLiteral("UserDefaults"), QStringLiteral("plist")));
+    const std::optional<QVariant> resource = platform::readPropertyList(
+        bundle.pathForResource(QStringLiteral("UserDefaults"), QStringLiteral("plist")));
     ASSERT_TRUE(resource.has_value());
     const QVariantMap defaults = resource->toMap();
-    for (const QString *key : {&P::numberOfQuestionsKey, &P::selectedPlaylistIDKey, &P::iTunesMusicLibraryPathKey,
-                               &P::musicSampleTimeKey, &P::musicSampleStartTimeKey, &P::musicSampleEndTimeKey,
-                               &P::musicFadeInTimeKey, &P::musicFadeStepsKey, &P::musicFadeOutTimeKey,
-                               &P::maxPointsPerQuestionKey, &P::lastHallOfFameNameKey, &P::hallOfFameKey,
-                               &P::defaultHallOfFameKey})
+    for (const QString *key :
+         {&P::numberOfQuestionsKey, &P::selectedPlaylistIDKey, &P::iTunesMusicLibraryPathKey,
+          &P::musicSampleTimeKey, &P::musicSampleStartTimeKey, &P::musicSampleEndTimeKey,
+          &P::musicFadeInTimeKey, &P::musicFadeStepsKey, &P::musicFadeOutTimeKey,
+          &P::maxPointsPerQuestionKey, &P::lastHallOfFameNameKey, &P::hallOfFameKey,
+          &P::defaultHallOfFameKey})
         EXPECT_TRUE(defaults.contains(*key)) << key->toStdString();
     EXPECT_EQ(defaults.size(), 13);
 
@@ -655,7 +686,8 @@ TEST_F(GamePreferencesTest, ShippedDefaultsAreCompleteAndInRange)
     EXPECT_EQ(P::maxPointsPerQuestion(), defaults[P::maxPointsPerQuestionKey].toInt());
 
     MainInterface interface;
-    auto *count = interface.mainWindow().findChild<QComboBox *>(QStringLiteral("numberOfQuestions"));
+    auto *count =
+        interface.mainWindow().findChild<QComboBox *>(QStringLiteral("numberOfQuestions"));
     QList<int> tags;
     for (int i = 0; i < count->count(); ++i)
         tags.append(MainInterface::itemTag(*count, i));
@@ -663,7 +695,8 @@ TEST_F(GamePreferencesTest, ShippedDefaultsAreCompleteAndInRange)
 
     const QVariantList table = defaults[P::defaultHallOfFameKey].toList();
     ASSERT_EQ(table.size(), 10);
-    const int bestPossible = *std::min_element(tags.begin(), tags.end()) * P::maxPointsPerQuestion();
+    const int bestPossible =
+        *std::min_element(tags.begin(), tags.end()) * P::maxPointsPerQuestion();
     qint64 previous = std::numeric_limits<qint64>::max();
     for (const QVariant &entry : table) {
         const QVariantMap map = entry.toMap();
@@ -674,7 +707,8 @@ TEST_F(GamePreferencesTest, ShippedDefaultsAreCompleteAndInRange)
         EXPECT_GT(score, 0);
         previous = score;
     }
-    EXPECT_LT(table.first().toMap().value(QStringLiteral("Score")).toLongLong(), bestPossible * 2 / 3);
+    EXPECT_LT(table.first().toMap().value(QStringLiteral("Score")).toLongLong(),
+              bestPossible * 2 / 3);
 }
 
 } // namespace

@@ -2,16 +2,16 @@
 // clock, with silent movies: quiz start, track choice, question set-up, the
 // fades, the countdown, answers and scoring, pause and resume, the end of a
 // quiz and the hall of fame, and a monkey that mixes all of them.
-#include "AppController.h"
-#include "GamePreferences.h"
-#include "GameSelector.h"
-#include "HallOfFameController.h"
-#include "LEDBar.h"
-#include "MainInterface.h"
-#include "Random.h"
+#include "Source/AppController.h"
+#include "Source/GamePreferences.h"
+#include "Source/GameSelector.h"
+#include "Source/HallOfFameController.h"
+#include "Source/LEDBar.h"
+#include "Source/MainInterface.h"
+#include "Source/Random.h"
 
-#include "GameTestHome.h"
-#include "TestLibrary.h"
+#include "tests/support/GameTestHome.h"
+#include "tests/support/TestLibrary.h"
 
 #include "media/Movie.h"
 #include "media/SilentBackend.h"
@@ -66,7 +66,10 @@ struct QuizEngineTestAccess
     static int unanswered() { return c->unansweredQuestions; }
     static int score() { return c->score; }
     static std::size_t recentlyPlayed() { return c->recentlyPlayedTracks.size(); }
-    static QuestionType questionTypeForTrack(const Track &track) { return c->_questionTypeForTrack(track); }
+    static QuestionType questionTypeForTrack(const Track &track)
+    {
+        return c->_questionTypeForTrack(track);
+    }
     static const std::vector<Playlist> &playlists() { return c->playlists; }
     // The end of a quiz with `points`.
     static void offerScore(int points)
@@ -117,11 +120,17 @@ private:
 struct TrackSpec
 {
     QString name, album, artist, composer;
-    int year = 0;                      // 0: none
-    qint64 totalTime = 200000;         // milliseconds; negative: none
+    int year = 0;              // 0: none
+    qint64 totalTime = 200000; // milliseconds; negative: none
     // Moved: named below a music folder that is gone, its file now in the
     // "iTunes Media" folder beside the library.
-    enum Place { File, Missing, Http, Moved } place = File;
+    enum Place
+    {
+        File,
+        Missing,
+        Http,
+        Moved
+    } place = File;
 };
 
 class QuizEngineTest : public ::testing::Test
@@ -149,7 +158,8 @@ protected:
 
     static UserDefaults &defaults() { return UserDefaults::standardUserDefaults(); }
 
-    static void setPreferences(int sampleTime, int maxPoints, int fadeSteps, double fadeIn, double fadeOut)
+    static void setPreferences(int sampleTime, int maxPoints, int fadeSteps, double fadeIn,
+                               double fadeOut)
     {
         defaults().setInteger(sampleTime, GamePreferences::musicSampleTimeKey);
         defaults().setInteger(maxPoints, GamePreferences::maxPointsPerQuestionKey);
@@ -164,16 +174,24 @@ protected:
         std::vector<TrackSpec> tracks;
         for (int i = 1; i <= count; ++i) {
             const QString n = QString::number(i);
-            tracks.push_back({u"Song "_s + n, u"Album "_s + n, u"Artist "_s + n, u"Composer "_s + n, 1980 + i});
+            tracks.push_back(
+                {u"Song "_s + n, u"Album "_s + n, u"Artist "_s + n, u"Composer "_s + n, 1980 + i});
         }
         return tracks;
     }
 
-    QString trackPath(int id) const { return m_home.filePath(u"music/"_s + QString::number(id) + u".m4a"_s); }
-    QString libraryPath() const { return m_home.filePath(u"Music/iTunes/iTunes Music Library.xml"_s); }
+    QString trackPath(int id) const
+    {
+        return m_home.filePath(u"music/"_s + QString::number(id) + u".m4a"_s);
+    }
+    QString libraryPath() const
+    {
+        return m_home.filePath(u"Music/iTunes/iTunes Music Library.xml"_s);
+    }
     QString movedTrackPath(int id) const
     {
-        return QFileInfo(libraryPath()).absolutePath() + u"/iTunes Media/"_s + QString::number(id) + u".m4a"_s;
+        return QFileInfo(libraryPath()).absolutePath() + u"/iTunes Media/"_s + QString::number(id) +
+               u".m4a"_s;
     }
 
     // Writes the library (one master playlist of every track, id 1) and the
@@ -185,12 +203,15 @@ protected:
         for (std::size_t i = 0; i < tracks.size(); ++i) {
             const TrackSpec &t = tracks[i];
             const int id = int(i) + 1;
-            const QString location = t.place == TrackSpec::Http    ? u"http://example.com/%1.m4a"_s.arg(id)
-                                     : t.place == TrackSpec::Moved ? u"file:///Nowhere/Music/%1.m4a"_s.arg(id)
-                                                                   : QUrl::fromLocalFile(trackPath(id)).toString();
-            entries.push_back({t.name, t.album, t.artist, t.composer, t.year, t.totalTime, location});
+            const QString location =
+                t.place == TrackSpec::Http    ? u"http://example.com/%1.m4a"_s.arg(id)
+                : t.place == TrackSpec::Moved ? u"file:///Nowhere/Music/%1.m4a"_s.arg(id)
+                                              : QUrl::fromLocalFile(trackPath(id)).toString();
+            entries.push_back(
+                {t.name, t.album, t.artist, t.composer, t.year, t.totalTime, location});
             if (t.place == TrackSpec::File || t.place == TrackSpec::Moved)
-                testlibrary::writeFile(t.place == TrackSpec::File ? trackPath(id) : movedTrackPath(id));
+                testlibrary::writeFile(t.place == TrackSpec::File ? trackPath(id)
+                                                                  : movedTrackPath(id));
         }
         testlibrary::writeFile(libraryPath(),
                                testlibrary::libraryXml(entries, {{u"Everything"_s, 1, true}},
@@ -214,8 +235,7 @@ protected:
 
     MainInterface &interface() { return *m_interface; }
     AppController &controller() { return m_interface->controller(); }
-    template<typename Widget>
-    Widget *widget(const char *name)
+    template <typename Widget> Widget *widget(const char *name)
     {
         auto *found = m_interface->mainWindow().findChild<Widget *>(QLatin1String(name));
         EXPECT_NE(found, nullptr) << name;
@@ -226,8 +246,14 @@ protected:
     QString text(const char *label) { return widget<QLabel>(label)->text(); }
     int counter() { return text("countdownCounter").toInt(); }
     double bar() { return widget<LEDBar>("countdownBar")->doubleValue(); }
-    QString page() { return platform::selectedTabViewItemIdentifier(widget<QStackedWidget>("tabView")); }
-    media::MovieView *movieView() { return m_interface->mainWindow().findChild<media::MovieView *>(u"movieView"_s); }
+    QString page()
+    {
+        return platform::selectedTabViewItemIdentifier(widget<QStackedWidget>("tabView"));
+    }
+    media::MovieView *movieView()
+    {
+        return m_interface->mainWindow().findChild<media::MovieView *>(u"movieView"_s);
+    }
     int volume() { return movieView()->movie() ? movieView()->movie()->volume() : -1; }
 
     void startQuiz()
@@ -282,25 +308,29 @@ protected:
         interface().mainWindow().grab().save(screens + u'/' + name + u".png"_s);
     }
 
-    std::vector<PanelRecord> shown(PanelRecord::Kind kind) const { return shownPanels(m_responder, kind); }
+    std::vector<PanelRecord> shown(PanelRecord::Kind kind) const
+    {
+        return shownPanels(m_responder, kind);
+    }
 
     GameTestHome m_home;
     CountingClock m_clock;
     platform::ScopedClock m_scopedClock{m_clock};
     platform::PanelResponder m_responder;
-    std::map<int, qint64> m_trackLengths;  // by track id, in ms
-    std::set<int> m_brokenTracks;          // ids whose movie does not open
-    int m_opens = 0;                       // movies opened
+    std::map<int, qint64> m_trackLengths; // by track id, in ms
+    std::set<int> m_brokenTracks;         // ids whose movie does not open
+    int m_opens = 0;                      // movies opened
     media::SilentBackend *m_backend = nullptr;
-    media::ScopedBackend m_scopedBackend{std::make_unique<media::SilentBackend>([this](const QString &path) {
-        const int id = QFileInfo(path).baseName().toInt();
-        if (m_brokenTracks.contains(id))
-            return std::optional<media::SilentTrack>();
-        ++m_opens;
-        media::SilentTrack track;
-        track.duration = media::TimeValue(m_trackLengths[id] * media::kTimeScale / 1000);
-        return std::optional<media::SilentTrack>(track);
-    })};
+    media::ScopedBackend m_scopedBackend{
+        std::make_unique<media::SilentBackend>([this](const QString &path) {
+            const int id = QFileInfo(path).baseName().toInt();
+            if (m_brokenTracks.contains(id))
+                return std::optional<media::SilentTrack>();
+            ++m_opens;
+            media::SilentTrack track;
+            track.duration = media::TimeValue(m_trackLengths[id] * media::kTimeScale / 1000);
+            return std::optional<media::SilentTrack>(track);
+        })};
     std::unique_ptr<MainInterface> m_interface;
 };
 
@@ -309,8 +339,8 @@ protected:
 struct FadeCase
 {
     int steps;
-    std::vector<int> fadeIn;   // volumes set by the fade-in's ticks
-    std::vector<int> fadeOut;  // volumes set by the fade-out's ticks, before the stopping tick
+    std::vector<int> fadeIn;  // volumes set by the fade-in's ticks
+    std::vector<int> fadeOut; // volumes set by the fade-out's ticks, before the stopping tick
 };
 
 class FadeTest : public QuizEngineTest, public ::testing::WithParamInterface<FadeCase>
@@ -349,12 +379,12 @@ TEST_P(FadeTest, VolumesRiseAndFallByTheStep)
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, FadeTest,
-    ::testing::Values(FadeCase{10,
-                               {25, 50, 75, 100, 125, 150, 175, 200, 225, 250, 256},
-                               {231, 206, 181, 156, 131, 106, 81, 56, 31, 6}},
-                      FadeCase{8, {32, 64, 96, 128, 160, 192, 224, 256}, {224, 192, 160, 128, 96, 64, 32, 0}},
-                      FadeCase{3, {85, 170, 255, 256}, {171, 86, 1}},
-                      FadeCase{1, {256}, {0}}),
+    ::testing::Values(
+        FadeCase{10,
+                 {25, 50, 75, 100, 125, 150, 175, 200, 225, 250, 256},
+                 {231, 206, 181, 156, 131, 106, 81, 56, 31, 6}},
+        FadeCase{8, {32, 64, 96, 128, 160, 192, 224, 256}, {224, 192, 160, 128, 96, 64, 32, 0}},
+        FadeCase{3, {85, 170, 255, 256}, {171, 86, 1}}, FadeCase{1, {256}, {0}}),
     [](const auto &info) { return std::to_string(info.param.steps) + "Steps"; });
 
 // --- Countdown, answers, scoring -------------------------------------------
@@ -389,14 +419,14 @@ TEST_F(QuizEngineTest, AnswerDuringTheFadeInWinsFullPointsAndNoCountdownFollows)
     runDelay();
     ASSERT_TRUE(selector()->enabled()) << "answers open with the sample";
     ASSERT_FALSE(selector()->gameControllerHidden());
-    m_clock.advance(0.5);  // two fade-in ticks
+    m_clock.advance(0.5); // two fade-in ticks
     ASSERT_EQ(volume(), 50);
     answerCorrectly();
     EXPECT_EQ(Access::score(), 10);
     EXPECT_EQ(Access::correct(), 1);
     // The fade-out starts from the volume reached: 25, 0, then the stop.
     EXPECT_EQ(runFadeOut(), (std::vector<int>{25, 0, 0}));
-    m_clock.advance(1.0);  // the next question is set up
+    m_clock.advance(1.0); // the next question is set up
     EXPECT_EQ(counter(), 10);
     EXPECT_EQ(bar(), 0.0);
     EXPECT_EQ(Access::score(), 10);
@@ -408,7 +438,7 @@ TEST_F(QuizEngineTest, LateAndWrongAnswers)
     startQuiz();
     runDelay();
     runFadeIn();
-    m_clock.advance(9.5);  // nine steps taken
+    m_clock.advance(9.5); // nine steps taken
     ASSERT_EQ(counter(), 1);
     answerCorrectly();
     EXPECT_EQ(Access::score(), 1) << "the least a correct answer wins";
@@ -434,20 +464,25 @@ TEST_F(QuizEngineTest, LateAndWrongAnswers)
 TEST_F(QuizEngineTest, WholeQuizCountsEveryQuestionAndHandsTheScoreToTheHallOfFame)
 {
     defaults().setObject(u"Ann"_s, GamePreferences::lastHallOfFameNameKey);
-    setPreferences(10, 100, 10, 2.0, 2.0);  // a countdown step every 0.1 s
+    setPreferences(10, 100, 10, 2.0, 2.0); // a countdown step every 0.1 s
     launch(fullTracks(12));
     startQuiz();
     EXPECT_EQ(text("statsRemaining"), u"5"_s);
     EXPECT_EQ(text("playlistName"), u"Everything (12 songs)"_s);
 
-    enum Outcome { Correct, Wrong, TimeOut };
+    enum Outcome
+    {
+        Correct,
+        Wrong,
+        TimeOut
+    };
     const Outcome outcomes[] = {Correct, Wrong, TimeOut, Correct, Wrong};
     int expectedScore = 0;
     for (int q = 0; q < 5; ++q) {
         SCOPED_TRACE(q);
         runDelay();
         runFadeIn();
-        m_clock.advance(2.55);  // 25 countdown steps
+        m_clock.advance(2.55); // 25 countdown steps
         ASSERT_EQ(counter(), 75);
         const int before[] = {Access::correct(), Access::incorrect(), Access::unanswered()};
         if (outcomes[q] == Correct) {
@@ -456,7 +491,7 @@ TEST_F(QuizEngineTest, WholeQuizCountsEveryQuestionAndHandsTheScoreToTheHallOfFa
         } else if (outcomes[q] == Wrong) {
             answerWrongly();
         } else {
-            m_clock.advance(7.4);  // just before the last step
+            m_clock.advance(7.4); // just before the last step
             EXPECT_EQ(Access::unanswered(), before[2]);
             m_clock.advance(0.1);
         }
@@ -503,7 +538,8 @@ TEST_F(QuizEngineTest, WholeQuizCountsEveryQuestionAndHandsTheScoreToTheHallOfFa
     EXPECT_EQ(names->item(4)->text(), u"Harmony Hale"_s);
     const QColor green = QColor::fromHsvF(0.33333334f, 1.0f, 0.6f);
     for (int row = 0; row < 10; ++row) {
-        const QColor expected = row == entered ? green : QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3);
+        const QColor expected =
+            row == entered ? green : QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3);
         for (QListWidget *matrix : {places, names, scores})
             EXPECT_EQ(matrix->item(row)->foreground().color(), expected) << row;
     }
@@ -530,14 +566,16 @@ TEST_F(QuizEngineTest, DecliningTheNameSheetEntersNothing)
     EXPECT_EQ(GamePreferences::lastHallOfFameName(), u"Ann"_s);
     auto *names = widget<QListWidget>("hallOfFameNameMatrix");
     for (int row = 0; row < 10; ++row)
-        EXPECT_EQ(names->item(row)->foreground().color(), QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3));
+        EXPECT_EQ(names->item(row)->foreground().color(),
+                  QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3));
 }
 
 TEST_F(QuizEngineTest, HallOfFameShowsShortListsAndEmptyNames)
 {
-    defaults().setObject(QVariantMap{{u"1-5"_s, QVariantList{QVariantMap{{u"Name"_s, u"Al"_s}, {u"Score"_s, 90}},
-                                                            QVariantMap{{u"Name"_s, u"Bea"_s}, {u"Score"_s, 80}}}}},
-                         GamePreferences::hallOfFameKey);
+    defaults().setObject(
+        QVariantMap{{u"1-5"_s, QVariantList{QVariantMap{{u"Name"_s, u"Al"_s}, {u"Score"_s, 90}},
+                                            QVariantMap{{u"Name"_s, u"Bea"_s}, {u"Score"_s, 80}}}}},
+        GamePreferences::hallOfFameKey);
     launch(fullTracks(12));
     auto *names = widget<QListWidget>("hallOfFameNameMatrix");
     auto *scores = widget<QListWidget>("hallOfFameScoreMatrix");
@@ -557,7 +595,8 @@ TEST_F(QuizEngineTest, HallOfFameShowsShortListsAndEmptyNames)
         EXPECT_EQ(names->item(row)->foreground().color(), grey);
 
     // An accepted empty name is entered as it is, and offered next time.
-    m_responder.setBeforeSheet([](QWidget *sheet) { sheet->findChild<QLineEdit *>(u"hallOfFameName"_s)->clear(); });
+    m_responder.setBeforeSheet(
+        [](QWidget *sheet) { sheet->findChild<QLineEdit *>(u"hallOfFameName"_s)->clear(); });
     m_responder.queueSheetAnswer(1);
     Access::offerScore(85);
     EXPECT_EQ(rows(), QStringList({u"Al|90"_s, u"|85"_s, u"Bea|80"_s}) + QStringList(7, u"|"_s));
@@ -586,13 +625,13 @@ TEST_F(QuizEngineTest, HallOfFameShowsShortListsAndEmptyNames)
 
 TEST_F(QuizEngineTest, PauseInTheCountdownKeepsTheTimeLeft)
 {
-    setPreferences(20, 10, 10, 2.0, 2.0);  // a countdown step every 2 s
+    setPreferences(20, 10, 10, 2.0, 2.0); // a countdown step every 2 s
     launch(fullTracks(12));
     startQuiz();
     runDelay();
     runFadeIn();
     m_clock.advance(2.5);
-    ASSERT_EQ(counter(), 9);  // and 1.5 s before the next step
+    ASSERT_EQ(counter(), 9); // and 1.5 s before the next step
     const QString question = text("questionField");
     const media::TimeValue position = movieView()->movie()->time();
 
@@ -608,7 +647,7 @@ TEST_F(QuizEngineTest, PauseInTheCountdownKeepsTheTimeLeft)
     EXPECT_EQ(movieView()->movie()->time(), position);
     EXPECT_EQ(m_clock.live(), 1u);
 
-    pause();  // resume
+    pause(); // resume
     EXPECT_EQ(pauseButton()->text(), u"Pause"_s);
     EXPECT_EQ(platform::tag(pauseButton()), 0);
     EXPECT_EQ(text("questionField"), question);
@@ -637,10 +676,10 @@ TEST_F(QuizEngineTest, PauseInTheCountdownKeepsTheTimeLeft)
 struct PausePhase
 {
     const char *label;
-    double afterStart;     // seconds after the quiz started at which to pause
-    double left;           // seconds then left before the phase's timer fires
-    bool playing;          // whether the sound plays then
-    bool selectorEnabled;  // the selector's state to give back
+    double afterStart;    // seconds after the quiz started at which to pause
+    double left;          // seconds then left before the phase's timer fires
+    bool playing;         // whether the sound plays then
+    bool selectorEnabled; // the selector's state to give back
     bool selectorHidden;
 };
 
@@ -660,7 +699,7 @@ TEST_P(PausePhaseTest, PhaseGoesOnWithTheTimeItHadLeft)
     if (answerFirst) {
         runDelay();
         m_clock.advance(0.5);
-        answerCorrectly();  // at volume 50
+        answerCorrectly(); // at volume 50
     }
     m_clock.advance(started + p.afterStart - m_clock.now());
     const double due = Access::sampleTimer()->fireDate();
@@ -681,17 +720,16 @@ TEST_P(PausePhaseTest, PhaseGoesOnWithTheTimeItHadLeft)
     EXPECT_EQ(m_clock.live(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Phases, PausePhaseTest,
-    ::testing::Values(
-        // The 2 s delay, 0.7 s in: answers still hidden and closed.
-        PausePhase{"Delay", 0.7, 1.3, false, false, true},
-        // Answered at 2.5 s at volume 50: the fade-out ticks every 0.2 s
-        // (2.7 sets 25, 2.9 sets 0, 3.1 stops).
-        PausePhase{"FadeOut", 2.8, 0.1, true, false, false},
-        // Stopped at 3.1 s; the next question comes at 4.1 s.
-        PausePhase{"PauseBeforeNextQuestion", 3.5, 0.6, false, false, false}),
-    [](const auto &info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Phases, PausePhaseTest,
+                         ::testing::Values(
+                             // The 2 s delay, 0.7 s in: answers still hidden and closed.
+                             PausePhase{"Delay", 0.7, 1.3, false, false, true},
+                             // Answered at 2.5 s at volume 50: the fade-out ticks every 0.2 s
+                             // (2.7 sets 25, 2.9 sets 0, 3.1 stops).
+                             PausePhase{"FadeOut", 2.8, 0.1, true, false, false},
+                             // Stopped at 3.1 s; the next question comes at 4.1 s.
+                             PausePhase{"PauseBeforeNextQuestion", 3.5, 0.6, false, false, false}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(QuizEngineTest, StartingAQuizClearsAPauseLeftByEndingTheGame)
 {
@@ -726,11 +764,11 @@ TEST_F(QuizEngineTest, UnplayableTracksAreNeverChosen)
     defaults().setInteger(25, GamePreferences::musicSampleStartTimeKey);
     defaults().setInteger(25, GamePreferences::musicSampleEndTimeKey);
     std::vector<TrackSpec> tracks = fullTracks(14);
-    tracks[0].totalTime = 59999;  // 59 whole seconds
-    tracks[1].totalTime = -1;     // no length
+    tracks[0].totalTime = 59999; // 59 whole seconds
+    tracks[1].totalTime = -1;    // no length
     tracks[2].place = TrackSpec::Http;
     tracks[3].place = TrackSpec::Missing;
-    tracks[4].totalTime = 60000;  // exactly the minimum
+    tracks[4].totalTime = 60000; // exactly the minimum
     launch(tracks);
     defaults().setInteger(50, GamePreferences::numberOfQuestionsKey);
     startQuiz();
@@ -796,7 +834,8 @@ TEST_F(QuizEngineTest, QuestionsMatchTheirKindAndAnswers)
         EXPECT_EQ(text("questionField"), u'\n' + expectedQuestion);
         const QStringList answers = selector()->values();
         ASSERT_EQ(answers.size(), 5);
-        EXPECT_EQ(QSet<QString>(answers.begin(), answers.end()).size(), 5) << "five different answers";
+        EXPECT_EQ(QSet<QString>(answers.begin(), answers.end()).size(), 5)
+            << "five different answers";
         EXPECT_EQ(answers[Access::correctAnswerTag()], track.stringForKey(key));
         ++rowCount[std::size_t(Access::correctAnswerTag())];
         EXPECT_TRUE(selector()->gameControllerHidden());
@@ -816,23 +855,24 @@ TEST_F(QuizEngineTest, QuestionsMatchTheirKindAndAnswers)
 TEST_F(QuizEngineTest, KindOfQuestionFollowsWhatTheTrackOffers)
 {
     std::vector<TrackSpec> tracks = fullTracks(12);
-    tracks.push_back({u"T"_s, u"A"_s, u"R"_s, u"C"_s, 0});     // 13: no year
-    tracks.push_back({{}, u"A"_s, u"R"_s, u"C"_s, 1999});      // 14: no title
-    tracks.push_back({{}, {}, u"R"_s, u"C"_s, 1999});          // 15: artist only usable
-    tracks.push_back({{}, {}, {}, u"C"_s, 1999});              // 16: year and composer only
+    tracks.push_back({u"T"_s, u"A"_s, u"R"_s, u"C"_s, 0}); // 13: no year
+    tracks.push_back({{}, u"A"_s, u"R"_s, u"C"_s, 1999});  // 14: no title
+    tracks.push_back({{}, {}, u"R"_s, u"C"_s, 1999});      // 15: artist only usable
+    tracks.push_back({{}, {}, {}, u"C"_s, 1999});          // 16: year and composer only
     launch(tracks);
     const std::vector<Track> &list = Access::playlists().front().tracks();
     const auto distribution = [&](int index) {
         std::vector<int> counts(6);
         for (int i = 0; i < 5000; ++i)
             ++counts[std::size_t(Access::questionTypeForTrack(list[std::size_t(index)]) + 1)];
-        return counts;  // index 0: unbuildable
+        return counts; // index 0: unbuildable
     };
     for (const auto &[index, kinds] : std::vector<std::pair<int, int>>{{0, 5}, {12, 3}}) {
         const std::vector<int> counts = distribution(index);
         for (int k = 0; k < 5; ++k) {
             if (k < kinds)
-                EXPECT_NEAR(counts[std::size_t(k + 1)], 5000.0 / kinds, 5000.0 / kinds * 0.1) << index << " " << k;
+                EXPECT_NEAR(counts[std::size_t(k + 1)], 5000.0 / kinds, 5000.0 / kinds * 0.1)
+                    << index << " " << k;
             else
                 EXPECT_EQ(counts[std::size_t(k + 1)], 0) << index << " " << k;
         }
@@ -845,7 +885,7 @@ TEST_F(QuizEngineTest, KindOfQuestionFollowsWhatTheTrackOffers)
 struct NoMusicCase
 {
     const char *label;
-    bool onlyYearAndComposer;  // the one playable track offers no question
+    bool onlyYearAndComposer; // the one playable track offers no question
 };
 
 class NoMusicTest : public QuizEngineTest, public ::testing::WithParamInterface<NoMusicCase>
@@ -868,8 +908,9 @@ TEST_P(NoMusicTest, FiveFailedAttemptsEndInTheAlertAndTheSettings)
     const auto alerts = shown(PanelRecord::Kind::Alert);
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].title, u"Could not find any music."_s);
-    EXPECT_EQ(alerts[0].message, u"Tonrix was unable to locate any music to play. Please verify that your iTunes "
-                                 "music library is accessible."_s);
+    EXPECT_EQ(alerts[0].message,
+              u"Tonrix was unable to locate any music to play. Please verify that your iTunes "
+              "music library is accessible."_s);
     EXPECT_EQ(alerts[0].buttons, QStringList{u"OK"_s});
     EXPECT_EQ(page(), u"GameSettings"_s);
     EXPECT_EQ(text("questionField"), QString());
@@ -962,7 +1003,7 @@ TEST_F(QuizEngineTest, QuizPagePictures)
 TEST_F(QuizEngineTest, MonkeyKeepsTheCycleSound)
 {
     std::vector<TrackSpec> tracks = fullTracks(14);
-    tracks[13] = {{}, {}, {}, u"Composer 14"_s, 1994};  // offers no question
+    tracks[13] = {{}, {}, {}, u"Composer 14"_s, 1994}; // offers no question
     launch(tracks);
     // Short quizzes, so that sequences reach their end.
     defaults().setInteger(2, GamePreferences::numberOfQuestionsKey);
@@ -1017,15 +1058,20 @@ TEST_F(QuizEngineTest, MonkeyKeepsTheCycleSound)
                 break;
             }
 
-            const std::string where = "sequence " + std::to_string(sequence) + " step " + std::to_string(step);
+            const std::string where =
+                "sequence " + std::to_string(sequence) + " step " + std::to_string(step);
             ASSERT_LE(m_clock.live(), 1u) << where;
-            ASSERT_EQ(Access::answered(), Access::correct() + Access::incorrect() + Access::unanswered()) << where;
-            ASSERT_LE(Access::answered() - answeredBefore, (m_opens - opensBefore) + (openBefore ? 1 : 0))
+            ASSERT_EQ(Access::answered(),
+                      Access::correct() + Access::incorrect() + Access::unanswered())
+                << where;
+            ASSERT_LE(Access::answered() - answeredBefore,
+                      (m_opens - opensBefore) + (openBefore ? 1 : 0))
                 << where << ": a question judged twice";
             ASSERT_LE(Access::answered(), Access::totalQuestions()) << where;
             ASSERT_LE(Access::score(), 30 * Access::correct()) << where;
             if (selector()->enabled()) {
-                ASSERT_NE(Access::currentTrack(), nullptr) << where << ": a judged question open to answers";
+                ASSERT_NE(Access::currentTrack(), nullptr)
+                    << where << ": a judged question open to answers";
             }
         }
     }
@@ -1070,7 +1116,7 @@ TEST_F(QuizEngineTest, AboutPanelHoldsARunningGame)
     m_responder.setBeforeSheet([&](QWidget *sheet) {
         ++sheets;
         if (sheet == about)
-            m_clock.advance(300.0);  // long enough for the whole quiz to run out
+            m_clock.advance(300.0); // long enough for the whole quiz to run out
     });
     controller().showAboutBox(nullptr);
     EXPECT_EQ(sheets, 1) << "no name sheet over the about panel";

@@ -1,5 +1,5 @@
-#include "Random.h"
-#include "ArrayAdditions.h"
+#include "Source/Random.h"
+#include "Source/ArrayAdditions.h"
 
 #include <QList>
 #include <QString>
@@ -90,7 +90,7 @@ TEST(Random, SeedBoundsComparedAsUnsigned)
 
     struct Refused
     {
-        int32_t ij, kl;
+        std::int32_t ij, kl;
     };
     for (Refused seeds : {Refused{31329, 0}, Refused{0, 30082}, Refused{-1, 0}, Refused{0, -1},
                           Refused{INT_MIN, 0}, Refused{0, INT_MAX}}) {
@@ -107,7 +107,7 @@ TEST(Random, SeedBoundsComparedAsUnsigned)
 
 TEST(Random, FillWithNothingToWriteLeavesStateAndListAlone)
 {
-    for (int32_t n : {0, -1, INT_MIN}) {
+    for (std::int32_t n : {0, -1, INT_MIN}) {
         ASSERT_EQ(RandomSeed(1802, 9373), 0);
         float untouched = 42.0f;
         RandomFill(&untouched, n);
@@ -124,7 +124,7 @@ TEST(Random, SeedsFromTheClock)
     {
         const char *what;
         std::tm time;
-        int32_t ij, kl;
+        std::int32_t ij, kl;
     };
     const Case cases[] = {
         {"last second of a leap year", localTime(365, 23, 59, 59), 31328, 30081},
@@ -169,21 +169,21 @@ TEST(Random, SeedFromClockSeedsTheSharedState)
 TEST(Random, IntegerBounds)
 {
     ASSERT_EQ(RandomSeed(1802, 9373), 0);
-    std::set<int32_t> seen;
+    std::set<std::int32_t> seen;
     for (int i = 0; i < 10000; ++i) {
         EXPECT_EQ(RandomInteger(0, 0), 0);
-        const int32_t value = RandomInteger(0, 4);
+        const std::int32_t value = RandomInteger(0, 4);
         ASSERT_GE(value, 0);
         ASSERT_LE(value, 4);
         seen.insert(value);
-        const int32_t shifted = RandomInteger(-3, 3);
+        const std::int32_t shifted = RandomInteger(-3, 3);
         ASSERT_GE(shifted, -3);
         ASSERT_LE(shifted, 3);
-        const int32_t sampleStart = RandomInteger(10, 200);
+        const std::int32_t sampleStart = RandomInteger(10, 200);
         ASSERT_GE(sampleStart, 10);
         ASSERT_LE(sampleStart, 200);
     }
-    EXPECT_EQ(seen, (std::set<int32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(seen, (std::set<std::int32_t>{0, 1, 2, 3, 4}));
 
     // high = low - 1 gives low.
     for (int i = 0; i < 100; ++i) {
@@ -203,11 +203,12 @@ TEST(Random, IntegerFromKnownValue)
         for (int i = 0; i < 1000; ++i) {
             const float u = RandomStateNext(probe);
             const double exact = static_cast<double>(high - low) * u + u + low;
-            const int32_t value = RandomInteger(low, high);
+            const std::int32_t value = RandomInteger(low, high);
             // Single precision may round a value just below an integer up to it.
             const bool nearInteger = std::ceil(exact) - exact < 1e-4;
             if (!nearInteger) {
-                ASSERT_EQ(value, static_cast<int32_t>(std::trunc(exact))) << low << ".." << high;
+                ASSERT_EQ(value, static_cast<std::int32_t>(std::trunc(exact)))
+                    << low << ".." << high;
             }
         }
     }
@@ -216,10 +217,10 @@ TEST(Random, IntegerFromKnownValue)
     // then a sum) give different integers: the fused one is the rule.
     struct Case
     {
-        int32_t low;
-        int32_t high;
-        int32_t numerator;  // of u = numerator / 2^24
-        int32_t expected;   // two roundings would give the next one over
+        std::int32_t low;
+        std::int32_t high;
+        std::int32_t numerator; // of u = numerator / 2^24
+        std::int32_t expected;  // two roundings would give the next one over
     };
     for (const Case c : {Case{0, 9, 3355443, 1}, Case{0, 9, 6710886, 3}, Case{0, 6, 11983725, 4},
                          Case{0, 9, 11744051, 7}}) {
@@ -241,11 +242,11 @@ TEST(Random, IntegerAtTheEndsOfTheRangeStaysDefined)
     ASSERT_EQ(RandomStateSeed(state, 1802, 9373), 0);
     for (int i = 0; i < 10000; ++i) {
         // Bounds whose difference overflows 32 bits, or whose float is 2^31.
-        const int32_t wide = RandomStateInteger(state, INT_MIN, INT_MAX);
+        const std::int32_t wide = RandomStateInteger(state, INT_MIN, INT_MAX);
         (void)wide;
         EXPECT_EQ(RandomStateInteger(state, INT_MAX, INT_MAX), INT_MAX);
-        const int32_t reversed = RandomStateInteger(state, INT_MAX, INT_MIN);
-        EXPECT_GE(static_cast<int64_t>(reversed), static_cast<int64_t>(INT_MIN));
+        const std::int32_t reversed = RandomStateInteger(state, INT_MAX, INT_MIN);
+        EXPECT_GE(static_cast<std::int64_t>(reversed), static_cast<std::int64_t>(INT_MIN));
     }
 }
 

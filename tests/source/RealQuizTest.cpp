@@ -3,17 +3,17 @@
 // through SDL's dummy driver), answers typed on the answer selector and the
 // name sheet answered at the end. Every wait is for an outcome, with a
 // generous limit, so a busy machine only makes the test slower.
-#include "AppController.h"
-#include "GamePreferences.h"
-#include "GameSelector.h"
-#include "HallOfFameController.h"
-#include "LEDBar.h"
-#include "MainInterface.h"
-#include "QtPrinters.h"
-#include "Random.h"
+#include "Source/AppController.h"
+#include "Source/GamePreferences.h"
+#include "Source/GameSelector.h"
+#include "Source/HallOfFameController.h"
+#include "Source/LEDBar.h"
+#include "Source/MainInterface.h"
+#include "Source/Random.h"
+#include "tests/source/QtPrinters.h"
 
-#include "GameTestHome.h"
-#include "TestLibrary.h"
+#include "tests/support/GameTestHome.h"
+#include "tests/support/TestLibrary.h"
 
 #include "media/FfmpegMovie.h"
 #include "media/Movie.h"
@@ -243,9 +243,11 @@ protected:
                 QUrl::toPercentEncoding(musicFolder() + u'/' + t.file, QByteArrayLiteral("/"));
             const QString location =
                 (i % 2 ? u"file://localhost"_s : u"file://"_s) + QString::fromLatin1(encoded);
-            entries.push_back({t.name, t.album, t.artist, t.composer, t.year, t.seconds * 1000, location});
+            entries.push_back(
+                {t.name, t.album, t.artist, t.composer, t.year, t.seconds * 1000, location});
         }
-        testlibrary::writeFile(libraryPath(), testlibrary::libraryXml(entries, {{u"Tones"_s, 1, true}}).toUtf8());
+        testlibrary::writeFile(libraryPath(),
+                               testlibrary::libraryXml(entries, {{u"Tones"_s, 1, true}}).toUtf8());
     }
 
     template <typename Widget> Widget *widget(const char *name)
@@ -301,7 +303,10 @@ protected:
 
     RecordingBackend &backend() { return static_cast<RecordingBackend &>(m_scopedBackend.get()); }
 
-    std::vector<PanelRecord> shown(PanelRecord::Kind kind) const { return shownPanels(m_responder, kind); }
+    std::vector<PanelRecord> shown(PanelRecord::Kind kind) const
+    {
+        return shownPanels(m_responder, kind);
+    }
 
     GameTestHome m_home;
     platform::PanelResponder m_responder;

@@ -5,21 +5,21 @@
 // entry in green. The pictures are checked where the look matters (the bars'
 // colours through the window's style, readable texts) and, when
 // TONRIX_SCREENS_DIR names a folder, written there as PNG files.
-#include "AppController.h"
-#include "GamePreferences.h"
-#include "GameSelector.h"
-#include "HallOfFameController.h"
-#include "LEDBar.h"
-#include "MainInterface.h"
-#include "Random.h"
+#include "Source/AppController.h"
+#include "Source/GamePreferences.h"
+#include "Source/GameSelector.h"
+#include "Source/HallOfFameController.h"
+#include "Source/LEDBar.h"
+#include "Source/MainInterface.h"
+#include "Source/Random.h"
 
-#include "GameTestHome.h"
-#include "TestLibrary.h"
+#include "tests/support/GameTestHome.h"
+#include "tests/support/TestLibrary.h"
 
 #include "media/Movie.h"
 #include "media/SilentBackend.h"
-#include "platform/PanelResponder.h"
 #include "platform/Documents.h"
+#include "platform/PanelResponder.h"
 #include "platform/UserDefaults.h"
 #include "platform/VirtualClock.h"
 
@@ -46,7 +46,10 @@ using namespace Qt::StringLiterals;
 
 struct AppControllerTestAccess
 {
-    static int correctAnswerTag(const AppController &controller) { return controller.correctAnswerTag; }
+    static int correctAnswerTag(const AppController &controller)
+    {
+        return controller.correctAnswerTag;
+    }
 };
 
 namespace {
@@ -83,7 +86,7 @@ protected:
     {
         ASSERT_TRUE(m_home.isValid());
         RandomSeed(4711, 815);
-        GameTestHome::installGameDefaults();  // the shipped defaults, with the default hall of fame
+        GameTestHome::installGameDefaults(); // the shipped defaults, with the default hall of fame
         auto &defaults = platform::UserDefaults::standardUserDefaults();
         // The shipped sample time and points, so that a good game enters the
         // shipped hall of fame; short fades.
@@ -119,30 +122,37 @@ protected:
             const QString path = m_home.filePath(u"music/%1.m4a"_s.arg(tracks.size() + 1));
             testlibrary::writeFile(path);
             tracks.push_back({QString::fromUtf8(song.name), QString::fromUtf8(song.album),
-                              QString::fromUtf8(song.artist), QString::fromUtf8(song.composer), song.year, 215000,
-                              QUrl::fromLocalFile(path).toString()});
+                              QString::fromUtf8(song.artist), QString::fromUtf8(song.composer),
+                              song.year, 215000, QUrl::fromLocalFile(path).toString()});
         }
-        const QString xml =
-            testlibrary::libraryXml(tracks, {{u"Library"_s, 1, true}, {u"Road Trip Mix"_s, 2, false}});
-        testlibrary::writeFile(m_home.filePath(u"Music/iTunes/iTunes Music Library.xml"_s), xml.toUtf8());
+        const QString xml = testlibrary::libraryXml(
+            tracks, {{u"Library"_s, 1, true}, {u"Road Trip Mix"_s, 2, false}});
+        testlibrary::writeFile(m_home.filePath(u"Music/iTunes/iTunes Music Library.xml"_s),
+                               xml.toUtf8());
     }
 
-    template<typename Widget>
-    Widget *widget(const char *name)
+    template <typename Widget> Widget *widget(const char *name)
     {
         auto *found = m_interface->mainWindow().findChild<Widget *>(QLatin1String(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
     GameSelector &selector() { return *widget<GameSelector>("gameSelector"); }
-    QString page() { return platform::selectedTabViewItemIdentifier(widget<QStackedWidget>("tabView")); }
-    int correctRow() { return AppControllerTestAccess::correctAnswerTag(m_interface->controller()); }
+    QString page()
+    {
+        return platform::selectedTabViewItemIdentifier(widget<QStackedWidget>("tabView"));
+    }
+    int correctRow()
+    {
+        return AppControllerTestAccess::correctAnswerTag(m_interface->controller());
+    }
 
     // Writes a picture out when asked for.
     void save(const QImage &image, const QString &name)
     {
         if (!m_outputFolder.isEmpty()) {
-            EXPECT_TRUE(image.save(QDir(m_outputFolder).filePath(name + u".png"_s))) << name.toStdString();
+            EXPECT_TRUE(image.save(QDir(m_outputFolder).filePath(name + u".png"_s)))
+                << name.toStdString();
         }
     }
     // The window as the player sees it.
@@ -158,7 +168,8 @@ protected:
     QPoint rowCentre(int row)
     {
         const QRectF box = selector().bezierPathForItemAtIndex(row).boundingRect();
-        return selector().mapTo(&m_interface->mainWindow(), QPoint(int(box.right() - 40), int(box.center().y())));
+        return selector().mapTo(&m_interface->mainWindow(),
+                                QPoint(int(box.right() - 40), int(box.center().y())));
     }
 
     void key(Qt::Key which)
@@ -169,15 +180,15 @@ protected:
     void pointAtRow(int row)
     {
         const QPointF point = selector().bezierPathForItemAtIndex(row).boundingRect().center();
-        QMouseEvent move(QEvent::MouseMove, point, selector().mapToGlobal(point), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, point, selector().mapToGlobal(point), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&selector(), &move);
     }
     void click()
     {
         const QPointF point(4, 4);
-        QMouseEvent press(QEvent::MouseButtonPress, point, selector().mapToGlobal(point), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, point, selector().mapToGlobal(point),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&selector(), &press);
     }
 
@@ -194,7 +205,7 @@ protected:
     void untilAnswering(double seconds)
     {
         advanceUntil([this] { return selector().enabled(); });
-        m_clock.advance(2.0 + seconds);  // the fade-in, then the countdown
+        m_clock.advance(2.0 + seconds); // the fade-in, then the countdown
     }
     // From an answer to the next question's set-up.
     void untilNextQuestion()
@@ -208,11 +219,12 @@ protected:
     platform::VirtualClock m_clock{1000.0};
     platform::ScopedClock m_scopedClock{m_clock};
     platform::PanelResponder m_responder;
-    media::ScopedBackend m_scopedBackend{std::make_unique<media::SilentBackend>([](const QString &) {
-        media::SilentTrack track;
-        track.duration = media::TimeValue(215 * media::kTimeScale);
-        return std::optional<media::SilentTrack>(track);
-    })};
+    media::ScopedBackend m_scopedBackend{
+        std::make_unique<media::SilentBackend>([](const QString &) {
+            media::SilentTrack track;
+            track.duration = media::TimeValue(215 * media::kTimeScale);
+            return std::optional<media::SilentTrack>(track);
+        })};
     std::unique_ptr<MainInterface> m_interface;
 };
 
@@ -239,8 +251,11 @@ char hueOf(QColor pixel)
 // Relative luminance of an sRGB colour, as WCAG defines it.
 double luminance(QColor colour)
 {
-    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
 }
 
 // How far apart two colours stand for reading (WCAG's contrast ratio).
@@ -298,7 +313,8 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
     image = shot(u"04-answering"_s);
     EXPECT_EQ(hueOf(at(image, rowCentre(1))), 'B') << "the highlight";
     EXPECT_EQ(hueOf(at(image, rowCentre(3))), '-');
-    EXPECT_GT(textContrast(image, *widget<QLabel>("questionField")), 7.0) << "the question reads well";
+    EXPECT_GT(textContrast(image, *widget<QLabel>("questionField")), 7.0)
+        << "the question reads well";
     EXPECT_GT(textContrast(image, *widget<QLabel>("scoreField")), 7.0);
 
     // A correct answer by a click anywhere on the selector.
@@ -343,7 +359,8 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
     m_interface->controller().pauseGame(widget<QWidget>("pauseButton"));
     ASSERT_TRUE(selector().gameControllerHidden());
     image = shot(u"08-paused"_s);
-    EXPECT_EQ(hueOf(at(image, rowCentre(selector().selectedRow()))), '-') << "no highlight while paused";
+    EXPECT_EQ(hueOf(at(image, rowCentre(selector().selectedRow()))), '-')
+        << "no highlight while paused";
     m_interface->controller().pauseGame(widget<QWidget>("pauseButton"));
     ASSERT_FALSE(selector().gameControllerHidden());
     key(Qt::Key_Space);
@@ -371,7 +388,8 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
             sawGreen = true;
         // Every row reads well on the card behind it; the new entry's green
         // at least as well as large text needs.
-        const QPoint cell = names->mapTo(&window, names->visualItemRect(names->item(row)).topLeft() + QPoint(2, 2));
+        const QPoint cell =
+            names->mapTo(&window, names->visualItemRect(names->item(row)).topLeft() + QPoint(2, 2));
         const bool isNew = text.green() > text.red() + 60;
         EXPECT_GT(contrast(text, at(image, cell)), isNew ? 3.0 : 4.5) << "row " << row;
     }
@@ -385,7 +403,8 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
     shot(u"12-settings-large"_s);
 
     // The about panel, as a sheet of its own.
-    m_responder.setBeforeSheet([&](QWidget *sheet) { save(sheet->grab().toImage(), u"13-about"_s); });
+    m_responder.setBeforeSheet(
+        [&](QWidget *sheet) { save(sheet->grab().toImage(), u"13-about"_s); });
     m_interface->controller().showAboutBox(nullptr);
 }
 

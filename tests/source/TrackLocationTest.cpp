@@ -3,7 +3,7 @@
 // player copies them.
 #include "platform/TrackLocation.h"
 
-#include "QtPrinters.h"
+#include "tests/source/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +93,8 @@ TEST(TrackLocation, DecodesFileURLs)
         {"file:///Users/joe/x+y%2B.mp3", "/Users/joe/x+y+.mp3"},
         {"file:/Users/joe/x.mp3", "/Users/joe/x.mp3"},
         {"FILE://LocalHost/x.mp3", "/x.mp3"},
-        {"file://localhost/C:/Music/T%C3%B6ck's.mp3", "C:/Music/T\xc3\xb6" "ck's.mp3"},
+        {"file://localhost/C:/Music/T%C3%B6ck's.mp3", "C:/Music/T\xc3\xb6"
+                                                      "ck's.mp3"},
         {"file://localhost/c|/x.mp3", "c:/x.mp3"},
         {"file://D:/x.mp3", "D:/x.mp3"},
         {"file://nas/share/Music/x.mp3", "//nas/share/Music/x.mp3"},
@@ -122,8 +123,8 @@ TEST(TrackLocation, FindsFilesWhereTheyStandInEitherUnicodeForm)
     ASSERT_TRUE(folder.isValid());
     const QString base = folder.path();
     makeFile(base + u"/Plain Song.mp3"_qs);
-    makeFile(base + QString::fromUtf8("/D\xc3\xbal\xc3\xa1m\xc3\xa1n.mp3"));  // NFC on disk
-    makeFile(base + QString::fromUtf8("/Ro\xcc\x88yksopp.mp3"));              // NFD on disk
+    makeFile(base + QString::fromUtf8("/D\xc3\xbal\xc3\xa1m\xc3\xa1n.mp3")); // NFC on disk
+    makeFile(base + QString::fromUtf8("/Ro\xcc\x88yksopp.mp3"));             // NFD on disk
     ASSERT_TRUE(QDir().mkpath(base + u"/Folder.mp3"_qs));
     const QString url = QUrl::fromLocalFile(base).toString(QUrl::FullyEncoded);
 
@@ -178,13 +179,15 @@ TEST(TrackLocation, ReRootsAWindowsLibraryBelowItsMusicFolder)
     ASSERT_FALSE(tock.isEmpty());
 
     // The whole "iTunes Media" folder copied beside the library file...
-    const QString takeOnMePath = base + u"/iTunes Media/Music/A-Ha/Unknown Album/01 Take On Me.mp3"_qs;
+    const QString takeOnMePath =
+        base + u"/iTunes Media/Music/A-Ha/Unknown Album/01 Take On Me.mp3"_qs;
     makeFile(takeOnMePath);
     EXPECT_EQ(localPathForLocation(takeOnMe, library.place), takeOnMePath);
 
     // ...or only its contents, with the name decomposed as a Mac copies it.
-    const QString tockPath = base + QString::fromUtf8("/Music/Amon Amarth/Surtur Rising/02 To\xcc\x88"
-                                                      "ck's Taunt - Loke's Treachery P.mp3");
+    const QString tockPath =
+        base + QString::fromUtf8("/Music/Amon Amarth/Surtur Rising/02 To\xcc\x88"
+                                 "ck's Taunt - Loke's Treachery P.mp3");
     makeFile(tockPath);
     EXPECT_EQ(localPathForLocation(tock, library.place), tockPath);
 
@@ -199,8 +202,7 @@ TEST(TrackLocation, ReRootingComparesTheMusicFolderLooselyAndStaysInside)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString base = folder.path();
-    const LibraryPlace place{base + u"/Library.xml"_qs,
-                             u"file:///Users/Joe/My%20Mu%CC%88sic/"_qs};
+    const LibraryPlace place{base + u"/Library.xml"_qs, u"file:///Users/Joe/My%20Mu%CC%88sic/"_qs};
     makeFile(base + u"/Artist/Song.mp3"_qs);
     makeFile(base + u"/Secret.mp3"_qs);
 
@@ -211,9 +213,9 @@ TEST(TrackLocation, ReRootingComparesTheMusicFolderLooselyAndStaysInside)
               base + u"/Artist/Song.mp3"_qs);
     // Nothing climbs out of the library's folder, and a path below no known
     // folder is not guessed at.
-    EXPECT_TRUE(localPathForLocation(u"file:///Users/Joe/My%20M%C3%BCsic/x/../../Secret.mp3"_qs,
-                                     place)
-                    .isEmpty());
+    EXPECT_TRUE(
+        localPathForLocation(u"file:///Users/Joe/My%20M%C3%BCsic/x/../../Secret.mp3"_qs, place)
+            .isEmpty());
     EXPECT_TRUE(localPathForLocation(u"file:///Elsewhere/Artist/Song.mp3"_qs, place).isEmpty());
     EXPECT_TRUE(localPathForLocation(u"file:///Users/Joe/My%20M%C3%BCsic/"_qs, place).isEmpty());
 }

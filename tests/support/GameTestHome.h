@@ -3,8 +3,8 @@
 // HOME with the standard preferences inside it, so no test reads or writes
 // the real user's, and the panels' records picked by kind.
 
-#include "AppController.h"
-#include "HallOfFameController.h"
+#include "Source/AppController.h"
+#include "Source/HallOfFameController.h"
 
 #include "platform/PanelResponder.h"
 #include "platform/UserDefaults.h"
@@ -25,7 +25,8 @@ public:
     GameTestHome() : m_savedHome(qgetenv("HOME"))
     {
         qputenv("HOME", QFile::encodeName(m_folder.path()));
-        platform::UserDefaults::setStandardUserDefaultsPath(m_folder.filePath(QStringLiteral("Preferences.plist")));
+        platform::UserDefaults::setStandardUserDefaultsPath(
+            m_folder.filePath(QStringLiteral("Preferences.plist")));
     }
     ~GameTestHome()
     {

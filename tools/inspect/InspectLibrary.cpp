@@ -1,7 +1,7 @@
-#include "InspectCommands.h"
+#include "tools/inspect/InspectCommands.h"
 
-#include "AppController.h"
-#include "Playlist.h"
+#include "Source/AppController.h"
+#include "Source/Playlist.h"
 
 #include "platform/TrackLocation.h"
 #include "plist/Plist.h"
@@ -47,8 +47,8 @@ public:
         const auto [entry, added] = m_known.try_emplace(track.dictionary().node(), false);
         if (added) {
             const QString location = track.stringForKey("Location");
-            entry->second = !location.isEmpty() &&
-                            !platform::localPathForLocation(location, m_place).isEmpty();
+            entry->second =
+                !location.isEmpty() && !platform::localPathForLocation(location, m_place).isEmpty();
         }
         return entry->second;
     }
@@ -118,7 +118,8 @@ int inspectLibrary(const QStringList &arguments)
     const plist::ReadResult result = plist::readFile(QFile::encodeName(file).toStdString());
     static const std::string notFound = "iTunes music library not found: ";
     if (!result)
-        return fail(notFound + (result.error.line > 0 ? result.error.toString() : result.error.message));
+        return fail(notFound +
+                    (result.error.line > 0 ? result.error.toString() : result.error.message));
     const plist::Value root = result.document->root();
     if (!root.isDict())
         return fail(notFound + "the file's root is no dictionary");

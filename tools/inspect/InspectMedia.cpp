@@ -1,9 +1,9 @@
 // tonrix-inspect track and play: what the game's media layer makes of audio
 // files, and how they sound through it.
-#include "InspectCommands.h"
+#include "tools/inspect/InspectCommands.h"
 
-#include "MovieAdditions.h"
-#include "SampleFade.h"
+#include "Source/MovieAdditions.h"
+#include "Source/SampleFade.h"
 #include "media/AudioOutput.h"
 #include "media/FfmpegMovie.h"
 #include "media/Movie.h"

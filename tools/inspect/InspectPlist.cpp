@@ -1,4 +1,4 @@
-#include "InspectCommands.h"
+#include "tools/inspect/InspectCommands.h"
 
 #include "plist/Plist.h"
 #include "plist/PlistJson.h"
@@ -15,7 +15,8 @@ int inspectPlist(const QStringList &arguments)
         std::fputs("usage: tonrix-inspect plist FILE\n", stderr);
         return 2;
     }
-    const plist::ReadResult result = plist::readFile(QFile::encodeName(arguments.first()).toStdString());
+    const plist::ReadResult result =
+        plist::readFile(QFile::encodeName(arguments.first()).toStdString());
     if (!result) {
         std::fprintf(stderr, "%s\n", result.error.toString().c_str());
         return 1;

@@ -1,6 +1,6 @@
 // tonrix-inspect prefs: the player's stored preferences (not the registered
 // defaults) as one JSON object, in the encoding of `tonrix-inspect plist`.
-#include "InspectCommands.h"
+#include "tools/inspect/InspectCommands.h"
 
 #include <platform/UserDefaults.h>
 #include <plist/Plist.h>
@@ -34,6 +34,6 @@ int inspectPrefs(const QStringList &arguments)
         err << path << ": the root is not a dictionary\n";
         return 1;
     }
-    plist::writeJson(root, std::cout);  // ends its own line
+    plist::writeJson(root, std::cout); // ends its own line
     return 0;
 }

@@ -1,4 +1,4 @@
-#include "InspectCommands.h"
+#include "tools/inspect/InspectCommands.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
