@@ -18,7 +18,7 @@ fi
 cmake --build "$build" --target tonrix-library-bench tonrix-plist-bench >/dev/null
 
 for n in 10000 50000 150000; do
-  [ -f "$data/library-$n.xml" ] || python3 ../shared/tools/gen_library.py "$n" "$data/library-$n.xml"
+  [ -f "$data/library-$n.xml" ] || tools/generate-library.py "$n" "$data/library-$n.xml"
 done
 
 # The fastest of $runs runs of a command: its whole output line.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Benchmarks the property-list reader on generated libraries of 10,000, 50,000
-# and 150,000 tracks (made by ../shared/tools/gen_library.py into
+# and 150,000 tracks (made by tools/generate-library.py into
 # build/plist-data) against the floor (read + memchr over every '<') and
 # libplist, each measurement in a fresh process with a warm cache. The modes
 # take turns, REPEAT rounds, so that a busy machine slows them alike; the
@@ -23,7 +23,7 @@ field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p"; }
 printf '%-8s %9s %-9s %8s %7s %10s %10s %10s %9s %9s\n' tracks "file MB" mode seconds "×floor" "tree MB" "peak MB" "rss MB" "tree/file" "peak/file"
 for tracks in 10000 50000 150000; do
   file=$data/library-$tracks.xml
-  [[ -f $file ]] || python3 ../shared/tools/gen_library.py "$tracks" "$file" --seed 1
+  [[ -f $file ]] || tools/generate-library.py "$tracks" "$file" --seed 1
   size=$(stat -c %s "$file")
   cat "$file" >/dev/null  # warm the page cache
   results=$(mktemp)

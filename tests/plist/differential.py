@@ -175,7 +175,10 @@ def main():
 
     for count, seed, amp in ((200, 1, "numeric"), (200, 2, "named"), (1000, 7, "numeric"), (1000, 8, "named")):
         path = os.path.join(work, "generated-%d-%d-%s.xml" % (count, seed, amp))
-        subprocess.run([sys.executable, generator, str(count), path, "--seed", str(seed), "--amp", amp], check=True)
+        # The odd seeds put '&', '<' and '>' into most names.
+        heavy = ["--ampersands"] if seed % 2 else []
+        subprocess.run([sys.executable, generator, str(count), path, "--seed", str(seed), "--amp", amp, *heavy],
+                       check=True)
         agree(path)
 
     if os.path.isdir(itunes):

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """tonrix-inspect library against the same rules computed with plistlib.
 
-Usage: inspect_library_test.py TONRIX_INSPECT SHARED_DIR WORK_DIR
+Usage: inspect_library_test.py TONRIX_INSPECT GENERATOR ITUNES_DIR WORK_DIR
 
-On libraries made by gen_library.py (a few sizes and seeds) and on the real
-libraries of SHARED_DIR/fixtures/itunes (skipped when absent), every playlist
+On libraries made by GENERATOR, the project's tools/generate-library.py (a few
+sizes and seeds), and on the real libraries of ITUNES_DIR (skipped, and said so,
+when absent), every playlist
 the tool lists must match one computed here: name, id, master, number of
 tracks, distinct answer values per key, validity and the chooser's title.
 On one generated library moved into WORK_DIR with some of its music copied
@@ -90,7 +91,7 @@ def compare(tool, path, failures):
     return library
 
 
-def check_playable(tool, shared, work, failures):
+def check_playable(tool, generator, work, failures):
     """A generated library moved into `work`, every third track's file copied
     below work/iTunes Media as a player copies the music folder (names
     decomposed for every sixth, as a Mac copy writes them)."""
@@ -98,8 +99,7 @@ def check_playable(tool, shared, work, failures):
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     path = os.path.join(folder, "iTunes Music Library.xml")
-    subprocess.run([sys.executable, os.path.join(shared, "tools", "gen_library.py"), "60", path,
-                    "--seed", "7"], check=True)
+    subprocess.run([sys.executable, generator, "60", path, "--seed", "7"], check=True)
     with open(path, "rb") as f:
         library = plistlib.load(f)
     music_folder = urllib.parse.unquote(urllib.parse.urlparse(library["Music Folder"]).path)
@@ -157,7 +157,7 @@ def check_failures(tool, work, failures):
 
 
 def main():
-    tool, shared, work = sys.argv[1:4]
+    tool, generator, fixtures, work = sys.argv[1:5]
     os.makedirs(work, exist_ok=True)
     failures = []
     checks = []  # one entry per check: did it pass
@@ -167,19 +167,19 @@ def main():
         check(*args)
         checks.append(len(failures) == before)
 
-    for count, seed in [(0, 1), (12, 2), (250, 3), (1500, 4)]:
+    for count, seed, extra in [(0, 1, []), (12, 2, []), (250, 3, ["--ampersands"]),
+                               (1500, 4, ["--playlists", "60"])]:
         path = os.path.join(work, f"gen-{count}-{seed}.xml")
-        subprocess.run([sys.executable, os.path.join(shared, "tools", "gen_library.py"), str(count),
-                        path, "--seed", str(seed)], check=True)
+        subprocess.run([sys.executable, generator, str(count), path, "--seed", str(seed), *extra],
+                       check=True)
         run(compare, tool, path, failures)
-    fixtures = os.path.join(shared, "fixtures", "itunes")
     if os.path.isdir(fixtures):
         for name in sorted(os.listdir(fixtures)):
             if name.endswith(".xml"):
                 run(compare, tool, os.path.join(fixtures, name), failures)
     else:
         print(f"skipped the real libraries: no folder {fixtures}")
-    run(check_playable, tool, shared, work, failures)
+    run(check_playable, tool, generator, work, failures)
     run(check_failures, tool, work, failures)
     for failure in failures:
         print("FAIL:", failure)
