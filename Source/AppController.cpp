@@ -5,9 +5,13 @@
 #include "Source/GamePreferences.h"
 #include "Source/GameSelector.h"
 #include "Source/HallOfFameController.h"
+#include "Source/HallOfFameTable.h"
 #include "Source/LEDBar.h"
 #include "Source/MainInterface.h"
 #include "Source/MovieAdditions.h"
+#include "Source/MusicLibraryLoader.h"
+#include "Source/PlaylistChooser.h"
+#include "Source/QuestionKinds.h"
 #include "Source/Random.h"
 #include "Source/SampleFade.h"
 
@@ -19,7 +23,6 @@
 #include "platform/DelayedMessage.h"
 #include "platform/Documents.h"
 #include "platform/Localization.h"
-#include "platform/OpenPanel.h"
 #include "platform/PropertyList.h"
 #include "platform/Sheets.h"
 #include "platform/Timer.h"
@@ -29,73 +32,19 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
-#include <QPersistentModelIndex>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QStandardItemModel>
 
 #include <algorithm>
-#include <array>
-#include <new>
 
 namespace {
 
 // The welcome page stays up at least this long from the start of the read.
 constexpr double kMinimumWelcomeTime = 5.0;
-
-const QString kLibraryFileName = QStringLiteral("iTunes Music Library.xml");
-
-// `stringByStandardizingPath`: a leading tilde becomes the home folder, and
-// the result is absolute and clean.
-QString standardizedPath(const QString &path)
-{
-    QString expanded = path;
-    if (expanded == u'~' || expanded.startsWith(QStringLiteral("~/")))
-        expanded.replace(0, 1, QDir::homePath());
-    return QDir::cleanPath(QFileInfo(expanded).absoluteFilePath());
-}
-
-QString musicLibraryPath()
-{
-    return standardizedPath(QStringLiteral("~/Music/iTunes/") + kLibraryFileName);
-}
-
-QString documentsLibraryPath()
-{
-    return standardizedPath(QStringLiteral("~/Documents/iTunes/") + kLibraryFileName);
-}
-
-// The represented object of a pop-up item: a number as read from the
-// library, or nothing.
-QVariant playlistIDObject(const plist::Value &value)
-{
-    if (value.isInteger())
-        return QVariant(qlonglong(value.integer()));
-    if (value.isReal())
-        return QVariant(value.real());
-    return {};
-}
-
-// Equality of two numbers, as numbers: 7 equals 7.0; a text never equals a
-// number, and nothing equals nothing.
-bool sameNumber(const QVariant &a, const QVariant &b)
-{
-    if (!platform::isNumber(a) || !platform::isNumber(b))
-        return false;
-    const auto isReal = [](const QVariant &value) {
-        return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
-    };
-    if (!isReal(a) && !isReal(b))
-        return a.toLongLong() == b.toLongLong();
-    return a.toDouble() == b.toDouble();
-}
 
 // The value of an information key, when present and not empty.
 QVariant presentValue(const QVariantMap &dictionary, const QString &key)
@@ -451,21 +400,6 @@ void AppController::_installShortcuts()
 
 namespace {
 
-struct QuestionKind
-{
-    const char *label;    // shown in questionTypeField
-    std::string_view key; // track key of the answers
-};
-
-// Indexed by QuestionType.
-constexpr std::array<QuestionKind, 5> kQuestionKinds = {{
-    {QT_TRANSLATE_NOOP("AppController", "Track"), "Name"},
-    {QT_TRANSLATE_NOOP("AppController", "Album"), "Album"},
-    {QT_TRANSLATE_NOOP("AppController", "Artist"), "Artist"},
-    {QT_TRANSLATE_NOOP("AppController", "Year"), "Year"},
-    {QT_TRANSLATE_NOOP("AppController", "Composer"), "Composer"},
-}};
-
 // The one pending movie of a delay timer, under "Movie" in its user info.
 const QString kMovieKey = QStringLiteral("Movie");
 
@@ -505,7 +439,7 @@ QuestionType AppController::_questionTypeForTrack(const Track &track) const
     if (!playlist)
         return -1;
     const auto usable = [&track](QuestionType type, bool offered) {
-        return offered && !track.stringForKey(kQuestionKinds[std::size_t(type)].key).isEmpty();
+        return offered && !track.stringForKey(QuestionKind::ofType(type).key).isEmpty();
     };
     const bool title = usable(0, playlist->hasNames());
     const bool album = usable(1, playlist->hasAlbums());
@@ -566,31 +500,9 @@ void AppController::_setupForNewQuestion()
     _updateStatsAndScore();
     _setupForQuestionType(type);
 
-    QString question;
-    QString correctAnswer;
-    switch (type) {
-    case 0:
-        question = tr("What is the title of this song?");
-        correctAnswer = track->stringForKey("Name");
-        break;
-    case 1:
-        question = tr("Name the album on which this song appears");
-        correctAnswer = track->stringForKey("Album");
-        break;
-    case 2:
-        question = tr("Name the artist or group that performs this song");
-        correctAnswer = track->stringForKey("Artist");
-        break;
-    case 3:
-        question = platform::format(tr("What year was this song, by %@, released on the album %@"),
-                                    {track->stringForKey("Artist"), track->stringForKey("Album")});
-        correctAnswer = track->stringForKey("Year");
-        break;
-    default:
-        question = tr("Name the composer of this song");
-        correctAnswer = track->stringForKey("Composer");
-        break;
-    }
+    const QuestionKind &kind = QuestionKind::ofType(type);
+    const QString question = kind.questionAbout(*track);
+    const QString correctAnswer = track->stringForKey(kind.key);
 
     QStringList answers = getPossibleAnswers(type, 4, correctAnswer);
     // With fewer wrong answers than rows the right one goes no lower than
@@ -628,13 +540,13 @@ void AppController::_showNoMusicAlert()
 
 void AppController::_setupForQuestionType(QuestionType type)
 {
-    questionTypeField->setText(tr(kQuestionKinds[std::size_t(type)].label));
+    questionTypeField->setText(QuestionKind::ofType(type).localizedLabel());
 }
 
 QStringList AppController::getPossibleAnswers(QuestionType type, std::int32_t count,
                                               const QString &avoid) const
 {
-    return currentPlaylist()->possibleAnswers(kQuestionKinds[std::size_t(type)].key, count, avoid);
+    return currentPlaylist()->possibleAnswers(QuestionKind::ofType(type).key, count, avoid);
 }
 
 // ---------------------------------------------------------------------------
@@ -836,21 +748,8 @@ void AppController::_showHallOfFame(std::int32_t place)
     const HallOfFameController::List list =
         HallOfFameController::sharedInstance().hallOfFameWithNumberOfQuestions(
             questions, GamePreferences::selectedPlaylistID());
-    const QColor highlight = QColor::fromHsvF(0.33333334f, 1.0f, 0.6f, 1.0f);
-    const QColor darkGrey = QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3);
-    for (int row = 0; row < int(HallOfFameController::shownEntries); ++row) {
-        const bool filled = row < list.size();
-        const QColor colour = row == place ? highlight : darkGrey;
-        for (QListWidget *matrix :
-             {hallOfFamePlaceMatrix, hallOfFameNameMatrix, hallOfFameScoreMatrix}) {
-            if (QListWidgetItem *cell = matrix->item(row))
-                cell->setForeground(colour);
-        }
-        if (QListWidgetItem *cell = hallOfFameNameMatrix->item(row))
-            cell->setText(filled ? list[row].name() : QString());
-        if (QListWidgetItem *cell = hallOfFameScoreMatrix->item(row))
-            cell->setText(filled ? QString::number(list[row].score()) : QString());
-    }
+    HallOfFameTable{hallOfFamePlaceMatrix, hallOfFameNameMatrix, hallOfFameScoreMatrix}.show(list,
+                                                                                             place);
 
     // Without a matching playlist there is no name to give: the title
     // names the number of questions alone rather than show a gap.
@@ -900,74 +799,10 @@ void AppController::_readMusicLibrary()
 
 void AppController::_loadMusicLibrary()
 {
-    QString path = GamePreferences::iTunesMusicLibraryPath();
-    if (!path.isEmpty())
-        path = standardizedPath(path);
-
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
-        const QString musicPath = musicLibraryPath();
-        const QString documentsPath = documentsLibraryPath();
-        if (QFileInfo::exists(musicPath)) {
-            path = musicPath;
-        } else if (QFileInfo::exists(documentsPath)) {
-            path = documentsPath;
-        } else {
-            // A cancelled panel leaves the Documents path, where no file
-            // exists, and the read below fails.
-            path = documentsPath;
-            platform::OpenPanel panel;
-            panel.setAllowsMultipleSelection(false);
-            panel.setCanChooseDirectories(false);
-            panel.setPrompt(tr("Choose"));
-            panel.setTitle(tr("Please locate your \"iTunes Music Library.xml\" file."));
-            panel.beginSheet(QFileInfo(musicPath).absolutePath(), kLibraryFileName,
-                             {QStringLiteral("xml")}, platform::mainWindow());
-            if (panel.runModal() == 1 && !panel.filenames().isEmpty())
-                path = panel.filenames().first();
-        }
-    }
-
-    plist::ReadResult library = plist::readFile(QFile::encodeName(path).toStdString());
-    if (library && !library.document->root().isDict()) {
-        library.document.reset();
-        library.error = {};
-        library.error.message = "the file holds no library: its top level is not a dictionary";
-    }
-    if (!library) {
-        QString message = tr("Tonrix was unable to locate the \"iTunes Music Library.xml\" file.\n"
-                             "Tonrix needs this file to collect information needed to run a quiz.");
-        // A file that is there but unreadable gets the reason too, so the
-        // player is not told to look for a file they can see.
-        if (QFileInfo::exists(path)) {
-            const std::string &reason = library.error.message;
-            const QString detail = library.error.line > 0
-                                       ? QString::fromStdString(library.error.toString())
-                                       : QString::fromStdString(reason);
-            message += QStringLiteral("\n\n") + QDir::toNativeSeparators(path) +
-                       QStringLiteral(":\n") + detail;
-        }
-        platform::runAlertPanel(tr("iTunes music library not found"), message, tr("Quit"));
-        platform::terminate(1);
-    }
-
-    // Stored before the playlists are made: the next run goes straight here.
-    GamePreferences::setITunesMusicLibraryPath(path);
-    const plist::Value musicFolder = library.document->root()["Music Folder"];
-    libraryPlace = {path, musicFolder.isString() ? textOfValue(musicFolder) : QString()};
-
     playlists.clear();
-    try {
-        playlists = Playlist::playlistsWithLibrary(library.document);
-    } catch (const std::bad_alloc &) {
-        playlists.clear();
-        platform::runAlertPanel(
-            tr("iTunes music library could not be read"),
-            tr("Tonrix was unable to read the \"iTunes Music Library.xml\" file.\n"
-               "Tonrix needs this file to collect information about your iTunes music "
-               "which is needed to run the quiz."),
-            tr("Quit"));
-        platform::terminate(1);
-    }
+    MusicLibraryLoader::Library library = MusicLibraryLoader::load();
+    libraryPlace = std::move(library.place);
+    playlists = std::move(library.playlists);
 }
 
 // ---------------------------------------------------------------------------
@@ -975,58 +810,12 @@ void AppController::_loadMusicLibrary()
 
 QString AppController::titleForPlaylist(const QString &name, std::size_t trackCount)
 {
-    if (trackCount == 0)
-        return platform::format(tr("%@ (empty)"), {name});
-    if (trackCount == 1)
-        return platform::format(tr("%@ (1 song)"), {name});
-    return platform::format(tr("%@ (%d songs)"), {name, qulonglong(trackCount)});
+    return PlaylistChooser::titleForPlaylist(name, trackCount);
 }
 
 void AppController::_setupPlaylistPopup(const std::vector<Playlist> &list)
 {
-    // Filling the menu stores nothing: only the player's choice, which comes
-    // through the pop-up's `activated` signal, reaches playlistChanged().
-    playlistPopup->clear();
-    auto *model = qobject_cast<QStandardItemModel *>(playlistPopup->model());
-
-    QPersistentModelIndex masterItem;
-    for (const Playlist &playlist : list) {
-        const QString name = textOfValue(playlist.valueForUndefinedKey("Name"));
-        const QVariant playlistID = playlistIDObject(playlist.valueForUndefinedKey("Playlist ID"));
-        const plist::Value master = playlist.valueForUndefinedKey("Master");
-        const QString title = titleForPlaylist(name, playlist.tracks().size());
-
-        int index = 0;
-        if (master.isBoolean() && master.boolean()) {
-            playlistPopup->insertItem(0, title);
-            masterItem = QPersistentModelIndex(model->index(0, 0));
-            // The separator follows the items made so far.
-            playlistPopup->insertSeparator(playlistPopup->count());
-        } else {
-            index = playlistPopup->count();
-            playlistPopup->addItem(title);
-        }
-        // Invalid playlists are listed, so the player sees every playlist,
-        // but cannot be chosen.
-        model->item(index)->setEnabled(playlist.validPlaylist());
-        playlistPopup->setItemData(index, playlistID, Qt::UserRole);
-    }
-
-    const QVariant stored = GamePreferences::selectedPlaylistID();
-    if (stored.isValid()) {
-        for (int i = 0; i < playlistPopup->count(); ++i) {
-            if (sameNumber(playlistPopup->itemData(i, Qt::UserRole), stored)) {
-                playlistPopup->setCurrentIndex(i);
-                return;
-            }
-        }
-    }
-    // No choice yet, or a playlist that is gone: the master playlist, and
-    // its id becomes the choice. Without a master nothing is selected and
-    // the choice is removed.
-    playlistPopup->setCurrentIndex(masterItem.isValid() ? masterItem.row() : -1);
-    GamePreferences::setSelectedPlaylistID(
-        playlistPopup->currentIndex() >= 0 ? playlistPopup->currentData(Qt::UserRole) : QVariant());
+    PlaylistChooser::fill(*playlistPopup, list);
 }
 
 void AppController::playlistChanged(QObject *sender)

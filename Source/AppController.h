@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Source/Playlist.h"
+#include "Source/QuestionKinds.h"
 #include "Source/Track.h"
 
 #include "platform/Timer.h"
@@ -39,15 +40,17 @@ class Bundle;
 class Timer;
 } // namespace platform
 
-// The kind of a question: 0 title, 1 album, 2 artist, 3 year, 4 composer.
-using QuestionType = std::int32_t;
 // The outcome of a question: 0 correct, 1 incorrect, 2 unanswered.
 using AnswerResult = std::int32_t;
 
 // The game controller. It is created with the main interface, which hands it
 // its outlets and connects every control's action to one of its slots; it is
 // the application's delegate and owns the whole game: the library's
-// playlists, the course of a quiz and the cycle of each question.
+// playlists, the course of a quiz and the cycle of each question. Finding
+// and reading the library (MusicLibraryLoader), filling the playlist chooser
+// (PlaylistChooser), painting the hall of fame's rows (HallOfFameTable) and
+// the texts of the question kinds (QuestionKind) live in units of their own;
+// the controller's operations of those steps hand over to them.
 //
 // Layout of the class, for whoever adds to it:
 // - public slots: the interface actions, one argument, the sender;

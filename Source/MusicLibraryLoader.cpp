@@ -1,0 +1,116 @@
+#include "Source/MusicLibraryLoader.h"
+
+#include "Source/GamePreferences.h"
+
+#include "plist/Plist.h"
+
+#include "platform/Alerts.h"
+#include "platform/Application.h"
+#include "platform/OpenPanel.h"
+#include "platform/Sheets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <new>
+
+namespace {
+
+const QString kLibraryFileName = QStringLiteral("iTunes Music Library.xml");
+
+// `stringByStandardizingPath`: a leading tilde becomes the home folder, and
+// the result is absolute and clean.
+QString standardizedPath(const QString &path)
+{
+    QString expanded = path;
+    if (expanded == u'~' || expanded.startsWith(QStringLiteral("~/")))
+        expanded.replace(0, 1, QDir::homePath());
+    return QDir::cleanPath(QFileInfo(expanded).absoluteFilePath());
+}
+
+QString musicLibraryPath()
+{
+    return standardizedPath(QStringLiteral("~/Music/iTunes/") + kLibraryFileName);
+}
+
+QString documentsLibraryPath()
+{
+    return standardizedPath(QStringLiteral("~/Documents/iTunes/") + kLibraryFileName);
+}
+
+} // namespace
+
+QString MusicLibraryLoader::findLibraryFile()
+{
+    QString path = GamePreferences::iTunesMusicLibraryPath();
+    if (!path.isEmpty())
+        path = standardizedPath(path);
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        return path;
+
+    const QString musicPath = musicLibraryPath();
+    const QString documentsPath = documentsLibraryPath();
+    if (QFileInfo::exists(musicPath))
+        return musicPath;
+    if (QFileInfo::exists(documentsPath))
+        return documentsPath;
+
+    platform::OpenPanel panel;
+    panel.setAllowsMultipleSelection(false);
+    panel.setCanChooseDirectories(false);
+    panel.setPrompt(tr("Choose"));
+    panel.setTitle(tr("Please locate your \"iTunes Music Library.xml\" file."));
+    panel.beginSheet(QFileInfo(musicPath).absolutePath(), kLibraryFileName,
+                     {QStringLiteral("xml")}, platform::mainWindow());
+    if (panel.runModal() == 1 && !panel.filenames().isEmpty())
+        return panel.filenames().first();
+    return documentsPath;
+}
+
+MusicLibraryLoader::Library MusicLibraryLoader::load()
+{
+    const QString path = findLibraryFile();
+
+    plist::ReadResult library = plist::readFile(QFile::encodeName(path).toStdString());
+    if (library && !library.document->root().isDict()) {
+        library.document.reset();
+        library.error = {};
+        library.error.message = "the file holds no library: its top level is not a dictionary";
+    }
+    if (!library) {
+        QString message = tr("Tonrix was unable to locate the \"iTunes Music Library.xml\" file.\n"
+                             "Tonrix needs this file to collect information needed to run a quiz.");
+        // A file that is there but unreadable gets the reason too, so the
+        // player is not told to look for a file they can see.
+        if (QFileInfo::exists(path)) {
+            const std::string &reason = library.error.message;
+            const QString detail = library.error.line > 0
+                                       ? QString::fromStdString(library.error.toString())
+                                       : QString::fromStdString(reason);
+            message += QStringLiteral("\n\n") + QDir::toNativeSeparators(path) +
+                       QStringLiteral(":\n") + detail;
+        }
+        platform::runAlertPanel(tr("iTunes music library not found"), message, tr("Quit"));
+        platform::terminate(1);
+    }
+
+    // Stored before the playlists are made: the next run goes straight here.
+    GamePreferences::setITunesMusicLibraryPath(path);
+    const plist::Value musicFolder = library.document->root()["Music Folder"];
+    Library loaded;
+    loaded.place = {path, musicFolder.isString() ? textOfValue(musicFolder) : QString()};
+    try {
+        loaded.playlists = Playlist::playlistsWithLibrary(library.document);
+    } catch (const std::bad_alloc &) {
+        loaded.playlists.clear();
+        platform::runAlertPanel(
+            tr("iTunes music library could not be read"),
+            tr("Tonrix was unable to read the \"iTunes Music Library.xml\" file.\n"
+               "Tonrix needs this file to collect information about your iTunes music "
+               "which is needed to run the quiz."),
+            tr("Quit"));
+        platform::terminate(1);
+    }
+    return loaded;
+}
