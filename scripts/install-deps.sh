@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package that building, testing or playing Tonrix needs.
-# Safe to run again: apt skips what is already there.
+# Installs the Debian 12 packages Tonrix needs. Safe to run again: apt skips
+# what is already there.
+#   scripts/install-deps.sh          everything: building, testing, benchmarks, packaging
+#   scripts/install-deps.sh --play   only what building and playing the game needs
 set -euo pipefail
 
-packages=(
-  # build
-  build-essential cmake ninja-build pkg-config git
-  clang libclang-rt-14-dev clang-format
-  # Qt 6: widgets, image formats, Linguist tools
-  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-  qt6-image-formats-plugins qt6-translations-l10n libgl-dev libxkbcommon-dev
-  # media
-  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev ffmpeg libsdl2-dev
-  # tests, benchmarks, tools
-  python3 libgtest-dev libgmock-dev libbenchmark-dev libplist-dev libplist-utils
-  xvfb xauth sox fonts-dejavu-core
+# Building and running the game (and making the demo library: ffmpeg, python3).
+play=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-tools-dev qt6-l10n-tools libgl-dev libxkbcommon-dev
+  qt6-image-formats-plugins qt6-translations-l10n fonts-dejavu-core
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libsdl2-dev
+  ffmpeg python3
 )
+# Tests, sanitizers, fuzzing, benchmarks, formatting and the tools they drive.
+develop=(
+  git clang libclang-rt-14-dev clang-format qt6-base-dev-tools qt6-tools-dev-tools
+  libgtest-dev libgmock-dev libbenchmark-dev libplist-dev libplist-utils
+  xvfb xauth sox
+)
+
+packages=("${play[@]}")
+[ "${1:-}" = "--play" ] || packages+=("${develop[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the game; arguments go to the game.
+# Installs what is missing for the game alone (scripts/install-deps.sh --play),
+# builds only the game and its resources (preset "play", in build/play), and
+# starts it; arguments go to the game.
 #
 # A player without an iTunes library gets the demo library: made once under
 # ${XDG_DATA_HOME:-~/.local/share}/tonrix/demo, and the game started with its
@@ -18,12 +20,12 @@ if [ "${1:-}" = "--print-plan" ]; then
 fi
 
 if [ -z "${TONRIX_SKIP_BUILD:-}" ]; then
-  "$root/scripts/install-deps.sh"
-  "$root/scripts/build.sh" default
+  "$root/scripts/install-deps.sh" --play
+  "$root/scripts/build.sh" play
 fi
 
 demo_config="$(python3 "$root/scripts/launch-plan.py" --prepare)"
 if [ -n "$demo_config" ]; then
   export XDG_CONFIG_HOME="$demo_config"
 fi
-exec "${TONRIX_GAME:-$root/build/default/bin/tonrix}" "$@"
+exec "${TONRIX_GAME:-$root/build/play/bin/tonrix}" "$@"
