@@ -1,5 +1,6 @@
 #include "Source/Playlist.h"
 
+#include "Source/AnswerFolding.h"
 #include "Source/ArrayAdditions.h"
 
 #include <QByteArray>
@@ -108,6 +109,19 @@ plist::Value findKey(plist::Value dictionary, const std::optional<plist::KeyId> 
     return key ? dictionary.find(*key) : plist::Value();
 }
 
+// A "Year" as a number: the file's integer, or a text that holds one (other
+// writers of the format store "1970"), so that both are one year.
+std::optional<std::int64_t> yearOfValue(plist::Value value)
+{
+    if (value.isInteger())
+        return value.integer();
+    if (!value.isString())
+        return std::nullopt;
+    const std::string_view text = value.string();
+    return AnswerFolding::yearOfText(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
 } // namespace
 
 TrackTable::TrackTable(std::shared_ptr<const plist::Document> document, plist::Value tracks)
@@ -141,20 +155,41 @@ TrackTable::TrackTable(std::shared_ptr<const plist::Document> document, plist::V
             const plist::Value value = findKey(dictionary, keys[k]);
             entry.values[k] = value.isString() ? numbers[k]->number(value.string()) : none;
         }
-        const plist::Value year = findKey(dictionary, keys[keyCount - 1]);
+        const std::optional<std::int64_t> year =
+            yearOfValue(findKey(dictionary, keys[keyCount - 1]));
         entry.values[keyCount - 1] = none;
-        if (year.isInteger()) {
+        if (year) {
             const auto [known, added] =
-                yearNumbers.try_emplace(year.integer(), static_cast<std::uint32_t>(m_years.size()));
+                yearNumbers.try_emplace(*year, static_cast<std::uint32_t>(m_years.size()));
             if (added)
-                m_years.push_back(year.integer());
+                m_years.push_back(*year);
             entry.values[keyCount - 1] = known->second;
         }
         m_entries.push_back(entry);
         m_ids.push_back(*id);
     }
 
+    foldValues();
     indexByID();
+}
+
+void TrackTable::foldValues()
+{
+    // Folding is the costly part: each distinct text is folded once, however
+    // many tracks share it.
+    for (std::size_t k = 0; k + 1 < keyCount; ++k) {
+        std::unordered_map<QString, std::uint32_t> keyNumbers;
+        keyNumbers.reserve(m_values[k].size());
+        std::vector<std::uint32_t> &keyOfValue = m_keyOfValue[k];
+        keyOfValue.reserve(m_values[k].size());
+        for (const std::string_view text : m_values[k]) {
+            const QString key = AnswerFolding::keyForText(
+                QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+            const auto next = static_cast<std::uint32_t>(keyNumbers.size());
+            keyOfValue.push_back(keyNumbers.try_emplace(key, next).first->second);
+        }
+        m_keyCounts[k] = static_cast<std::uint32_t>(keyNumbers.size());
+    }
 }
 
 void TrackTable::indexByID()
@@ -238,14 +273,19 @@ void Playlist::collectAnswers(const TrackTable &table, const std::vector<std::ui
     distinct.reserve(entries.size());
     std::vector<bool> seen;
     for (std::size_t k = 0; k < answerKeys.size(); ++k) {
-        const std::size_t valueCount =
-            k == yearKeyIndex ? table.m_years.size() : table.m_values[k].size();
-        seen.assign(valueCount, false);
+        // One value per folded key, the first spelling met in item order;
+        // years are numbers already.
+        const bool year = k == yearKeyIndex;
+        const std::size_t keyCount = year ? table.m_years.size() : table.m_keyCounts[k];
+        seen.assign(keyCount, false);
         distinct.clear();
         for (const std::uint32_t entry : entries) {
             const std::uint32_t value = table.m_entries[entry].values[k];
-            if (value != TrackTable::none && !seen[value]) {
-                seen[value] = true;
+            if (value == TrackTable::none)
+                continue;
+            const std::uint32_t key = year ? value : table.m_keyOfValue[k][value];
+            if (!seen[key]) {
+                seen[key] = true;
                 distinct.push_back(value);
             }
         }
@@ -318,20 +358,26 @@ QStringList Playlist::possibleAnswers(std::string_view key, std::int32_t count,
     if (list.empty())
         throw InternalInconsistencyError("To few answers");
 
-    const QByteArray avoidedBytes = avoiding.toUtf8();
-    const std::string_view avoided(avoidedBytes.constData(),
-                                   static_cast<std::size_t>(avoidedBytes.size()));
-    // The values of a list are distinct, so at most one is the avoided one.
-    // Asking for more than the others would never end: give those there are.
-    const bool holdsAvoided = std::find(list.begin(), list.end(), avoided) != list.end();
-    const std::size_t eligible = list.size() - (holdsAvoided ? 1 : 0);
-    const std::size_t wanted = std::min<std::size_t>(eligible, count > 0 ? count : 0);
+    const QString avoidedKey = AnswerFolding::keyForAnswer(key, avoiding);
+    const auto readsAsAvoided = [&](std::string_view value) {
+        return AnswerFolding::keyForAnswer(
+                   key, QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()))) ==
+               avoidedKey;
+    };
+    // The values of a list have distinct keys, so at most one reads as the
+    // avoided one. Asking for more than the others would never end: give
+    // those there are. Only a request for the whole list needs to know.
+    const std::size_t asked = count > 0 ? static_cast<std::size_t>(count) : 0;
+    std::size_t eligible = list.size();
+    if (asked >= list.size() && std::any_of(list.begin(), list.end(), readsAsAvoided))
+        --eligible;
+    const std::size_t wanted = std::min(eligible, asked);
 
     std::vector<std::string_view> drawn;
     drawn.reserve(wanted);
     while (drawn.size() < wanted) {
         const std::string_view value = anyObject(list);
-        if (value == avoided || std::find(drawn.begin(), drawn.end(), value) != drawn.end())
+        if (std::find(drawn.begin(), drawn.end(), value) != drawn.end() || readsAsAvoided(value))
             continue;
         drawn.push_back(value);
     }

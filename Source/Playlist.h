@@ -56,6 +56,7 @@ private:
     };
 
     void addEntry(std::int64_t trackID, plist::Value dictionary);
+    void foldValues();
     void indexByID();
     std::uint32_t entryWithID(std::int64_t trackID) const; // or none
 
@@ -70,11 +71,17 @@ private:
     // The distinct values of each key over all tracks; years as numbers.
     std::array<std::vector<std::string_view>, keyCount - 1> m_values;
     std::vector<std::int64_t> m_years;
+    // The folded key (AnswerFolding) of each value, numbered, and how many
+    // keys each answer key has.
+    std::array<std::vector<std::uint32_t>, keyCount - 1> m_keyOfValue;
+    std::array<std::uint32_t, keyCount - 1> m_keyCounts{};
 };
 
 // One playlist of the library: its dictionary, a Track for every item that
 // names a track, in item order, and the lists of distinct values that the
-// quiz can offer as answers, computed once when the playlist is made.
+// quiz can offer as answers, computed once when the playlist is made. Values
+// that read alike (AnswerFolding) count as one, shown as the playlist's
+// first spelling.
 //
 // Immutable. Movable (a move keeps every Track where it is, so the identity
 // of tracks survives a playlist being moved into a list), not copyable.
@@ -116,10 +123,10 @@ public:
     }
     plist::Value dictionary() const { return playlistDictionary; }
 
-    // `count` different values of `key`'s answer list, none equal to
-    // `avoiding`, in the order they were drawn. When fewer such values exist,
-    // all of them. Throws InternalInconsistencyError("To few answers") when
-    // the playlist has no list for `key`.
+    // `count` different values of `key`'s answer list, none that reads like
+    // `avoiding` (same AnswerFolding key), in the order they were drawn. When fewer such values
+    // exist, all of them. Throws InternalInconsistencyError("To few answers") when the playlist has
+    // no list for `key`.
     QStringList possibleAnswers(std::string_view key, std::int32_t count,
                                 const QString &avoiding) const;
     QStringList possibleAnswers(QStringView key, std::int32_t count, const QString &avoiding) const;
@@ -134,7 +141,8 @@ public:
     // The answer list of `key` (empty when the playlist keeps none), its
     // values in no particular order.
     std::span<const std::string_view> answerList(std::string_view key) const;
-    // How many distinct values the tracks hold for `key`, whether or not
+    // How many values that do not read alike the tracks hold for `key`,
+    // whether or not
     // there were enough to keep a list; 0 for a key that is no answer key.
     std::size_t distinctValueCount(std::string_view key) const;
 

@@ -96,12 +96,44 @@ TEST_F(AnswerDrawing, AValueToAvoidOutsideTheListLeavesAllEligible)
     std::set<QString> seen;
     for (int round = 0; round < 200; ++round) {
         for (const QString &answer :
-             playlist().possibleAnswers("Name", 4, QStringLiteral("song 0")))
+             playlist().possibleAnswers("Name", 4, QStringLiteral("Song 10")))
             seen.insert(answer);
     }
     EXPECT_EQ(seen.size(), 10u);
-    // Comparison is exact: a case-folded value is no match for the avoided one.
-    EXPECT_TRUE(seen.count(QStringLiteral("Song 0")));
+}
+
+TEST_F(AnswerDrawing, AValueThatReadsLikeTheAvoidedOneIsAvoided)
+{
+    load(titles(10));
+    for (const QString &avoided : {QStringLiteral("song 0"), QStringLiteral("SONG\u00a00 (Live)"),
+                                   QStringLiteral("Song 0 - 2011 Remaster")}) {
+        std::set<QString> seen;
+        for (int round = 0; round < 200; ++round) {
+            for (const QString &answer : playlist().possibleAnswers("Name", 4, avoided))
+                seen.insert(answer);
+        }
+        EXPECT_EQ(seen.size(), 9u) << avoided.toStdString();
+        EXPECT_FALSE(seen.count(QStringLiteral("Song 0"))) << avoided.toStdString();
+        EXPECT_EQ(playlist().possibleAnswers("Name", 20, avoided).size(), 9);
+    }
+}
+
+TEST_F(AnswerDrawing, ValuesThatReadAlikeAreOneAnswerShownAsFirstMet)
+{
+    std::vector<std::string> names = titles(10);
+    names.insert(names.begin() + 2, "SONG 5 (Remastered 2009)");
+    names.push_back("song 7");
+    names.push_back("Song\u200b 8");
+    load(names);
+    EXPECT_EQ(playlist().distinctValueCount("Name"), 10u);
+    const auto list = playlist().answerList("Name");
+    const std::set<std::string_view> values(list.begin(), list.end());
+    EXPECT_EQ(values.size(), 10u);
+    EXPECT_TRUE(values.count("SONG 5 (Remastered 2009)"));
+    EXPECT_FALSE(values.count("Song 5"));
+    EXPECT_TRUE(values.count("Song 7"));
+    EXPECT_FALSE(values.count("song 7"));
+    EXPECT_EQ(playlist().possibleAnswers("Name", 20, QStringLiteral("Song 5")).size(), 9);
 }
 
 TEST_F(AnswerDrawing, YearsAreDrawnAsTheirDecimalStrings)

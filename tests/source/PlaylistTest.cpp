@@ -123,19 +123,31 @@ std::vector<ModelCase> modelCases()
                      9,
                      {9, 9, 9, 9, 9},
                      false});
-    cases.push_back({"equal titles count once, titles differing in case twice",
+    cases.push_back({"equal titles count once, and so do titles that read alike",
                      tracksBody(makeTracks(12,
                                            [](int i, TrackText &t) {
                                                t.strings["Name"] = i == 0 || i == 1 ? "Song"
                                                                    : i == 2
-                                                                       ? "song"
+                                                                       ? "song (Live)"
                                                                        : "T" + std::to_string(i);
                                            })),
                      itemsArray(ids(12)),
                      true,
                      12,
-                     {11, 0, 0, 0, 0},
+                     {10, 0, 0, 0, 0},
                      true});
+    cases.push_back({"10 albums of which two read alike are 9: no list, not valid",
+                     tracksBody(makeTracks(10,
+                                           [](int i, TrackText &t) {
+                                               t.strings["Album"] =
+                                                   i == 9 ? "ALBUM 0"
+                                                          : "Album " + std::to_string(i);
+                                           })),
+                     itemsArray(ids(10)),
+                     true,
+                     10,
+                     {0, 9, 0, 0, 0},
+                     false});
     cases.push_back({"a track without Year adds no year; equal years count once",
                      tracksBody(makeTracks(12,
                                            [](int i, TrackText &t) {
@@ -147,6 +159,21 @@ std::vector<ModelCase> modelCases()
                      true,
                      12,
                      {0, 0, 0, 0, 10},
+                     true});
+    cases.push_back({"a year written as text is the same year as the number",
+                     tracksBody(makeTracks(12,
+                                           [](int i, TrackText &t) {
+                                               if (i == 10)
+                                                   t.strings["Year"] = "1990";
+                                               else if (i == 11)
+                                                   t.strings["Year"] = " 2000";
+                                               else
+                                                   t.year = 1990 + i;
+                                           })),
+                     itemsArray(ids(12)),
+                     true,
+                     12,
+                     {0, 0, 0, 0, 11},
                      true});
     cases.push_back({"the same track twice counts twice in tracks, once in the lists",
                      tenTitles,

@@ -2,6 +2,7 @@
 // clock, with silent movies: quiz start, track choice, question set-up, the
 // fades, the countdown, answers and scoring, pause and resume, the end of a
 // quiz and the hall of fame, and a monkey that mixes all of them.
+#include "Source/AnswerFolding.h"
 #include "Source/AppController.h"
 #include "Source/GamePreferences.h"
 #include "Source/GameSelector.h"
@@ -850,6 +851,51 @@ TEST_F(QuizEngineTest, QuestionsMatchTheirKindAndAnswers)
     EXPECT_EQ(kindCount.size(), 5u) << "every kind comes up";
     for (int count : rowCount)
         EXPECT_GT(count, 0);
+}
+
+TEST_F(QuizEngineTest, AnswersThatReadAlikeNeverStandOnTwoBars)
+{
+    // Pairs of tracks whose values differ only in case, accents, spacing and
+    // version notes, as real libraries hold them.
+    std::vector<TrackSpec> tracks;
+    for (int i = 1; i <= 12; ++i) {
+        const QString n = QString::number(i);
+        tracks.push_back(
+            {u"Song "_s + n, u"Album "_s + n, u"Beyonce "_s + n, u"Composer "_s + n, 1980 + i});
+        tracks.push_back(
+            {u"SONG "_s + n + u" (Remastered 2009)"_s, u"Album "_s + n + u" - Single"_s,
+             u"Beyonc\u00e9 "_s + n + u" feat. Guest"_s, u"composer\u00a0\u200b"_s + n, 1980 + i});
+    }
+    defaults().setInteger(50, GamePreferences::numberOfQuestionsKey);
+    launch(tracks);
+    const std::map<QString, const char *> keys = {{u"Track"_s, "Name"},
+                                                  {u"Album"_s, "Album"},
+                                                  {u"Artist"_s, "Artist"},
+                                                  {u"Year"_s, "Year"},
+                                                  {u"Composer"_s, "Composer"}};
+    std::set<QString> kinds;
+    for (int quiz = 0; quiz < 4; ++quiz) {
+        startQuiz();
+        for (int q = 0; q < 50; ++q) {
+            const QString kind = text("questionTypeField");
+            ASSERT_TRUE(keys.contains(kind)) << kind.toStdString();
+            kinds.insert(kind);
+            const QStringList answers = selector()->values();
+            ASSERT_EQ(answers.size(), 5);
+            QSet<QString> folded;
+            for (const QString &answer : answers)
+                folded.insert(AnswerFolding::keyForAnswer(keys.at(kind), answer));
+            EXPECT_EQ(folded.size(), 5) << answers.join(u" | "_s).toStdString();
+            EXPECT_EQ(answers[Access::correctAnswerTag()],
+                      Access::currentTrack()->stringForKey(keys.at(kind)));
+            runDelay();
+            answerWrongly();
+            runFadeOut();
+            m_clock.advance(1.0);
+        }
+        ASSERT_EQ(page(), u"HallOfFame"_s);
+    }
+    EXPECT_EQ(kinds.size(), 5u) << "every kind comes up";
 }
 
 TEST_F(QuizEngineTest, KindOfQuestionFollowsWhatTheTrackOffers)

@@ -7,7 +7,7 @@ On libraries made by GENERATOR, the project's tools/generate-library.py (a few
 sizes and seeds), and on the real libraries of ITUNES_DIR (skipped, and said so,
 when absent), every playlist
 the tool lists must match one computed here: name, id, master, number of
-tracks, distinct answer values per key, validity and the chooser's title.
+tracks, answer values per key counted by what reads alike, validity and the chooser's title.
 On one generated library moved into WORK_DIR with some of its music copied
 beside it, "playable" must count exactly the copied tracks.
 """
@@ -25,6 +25,87 @@ KEYS = ["Name", "Album", "Artist", "Composer", "Year"]
 
 def is_int(value):
     return isinstance(value, int) and not isinstance(value, bool)
+
+
+VERSION_WORDS = {"remaster", "remastered", "live", "edit", "version", "mix", "remix", "remixed",
+                 "bonus", "demo", "mono", "stereo", "acoustic", "unplugged", "instrumental",
+                 "single", "ep", "deluxe", "edition", "feat", "ft", "featuring"}
+DIACRITICS = [(0x0300, 0x036F), (0x1AB0, 0x1AFF), (0x1DC0, 0x1DFF), (0x20D0, 0x20FF),
+              (0xFE20, 0xFE2F)]
+
+
+def names_version(note):
+    words = "".join(c if c.isalnum() else " " for c in note).split()
+    return any(word in VERSION_WORDS for word in words)
+
+
+def without_note(text):
+    """`text` less one trailing version note, or None."""
+    def before(end):
+        rest = text[:end].strip()
+        return rest or None
+    close = text[-1]
+    if close in ")]":
+        opening = "(" if close == ")" else "["
+        depth = 0
+        for i in range(len(text) - 1, -1, -1):
+            if text[i] == close:
+                depth += 1
+            elif text[i] == opening:
+                depth -= 1
+                if depth == 0:
+                    if i > 0 and names_version(text[i + 1:-1]):
+                        return before(i)
+                    break
+    for i in range(len(text) - 2, 0, -1):
+        if unicodedata.category(text[i]) == "Pd" and text[i - 1].isspace() and text[i + 1].isspace():
+            if names_version(text[i + 1:]):
+                return before(i)
+            break
+    for word in (" feat.", " feat ", " ft.", " featuring "):
+        at = text.find(word)
+        if at > 0:
+            return before(at)
+    return None
+
+
+def answer_key(text):
+    """Which answers read alike, worked out apart from the tool."""
+    kept = []
+    base = ""
+    for c in unicodedata.normalize("NFKD", text):
+        code = ord(c)
+        if (unicodedata.category(c) == "Cf" or code == 0x034F or 0xFE00 <= code <= 0xFE0F
+                or 0xE0100 <= code <= 0xE01EF):
+            continue
+        if any(low <= code <= high for low, high in DIACRITICS):
+            if unicodedata.name(base, "").startswith(("LATIN", "GREEK")):
+                continue
+        else:
+            base = c
+        kept.append(c)
+    letters = unicodedata.normalize("NFKC", "".join(kept).casefold())
+    rest = letters.strip()
+    while rest:
+        shorter = without_note(rest)
+        if shorter is None:
+            break
+        rest = shorter
+    words = "".join(" " if c.isspace() or unicodedata.category(c)[0] == "P"
+                    or unicodedata.category(c) == "Cc" else c
+                    for c in rest).split()
+    return " ".join(words) or " ".join(letters.split())
+
+
+def year_key(value):
+    if is_int(value):
+        return value
+    if isinstance(value, str):
+        try:
+            return int(value.strip())
+        except ValueError:
+            return None
+    return None
 
 
 def expected_playlists(library):
@@ -45,10 +126,10 @@ def expected_playlists(library):
             values = set()
             for track in members:
                 value = track.get(key)
-                if key == "Year" and is_int(value):
-                    values.add(str(value))
+                if key == "Year" and year_key(value) is not None:
+                    values.add(year_key(value))
                 elif key != "Year" and isinstance(value, str):
-                    values.add(value)
+                    values.add(answer_key(value))
             answers[key] = len(values)
         name = entry.get("Name") if isinstance(entry.get("Name"), str) else None
         count = len(members)
