@@ -24,7 +24,7 @@ bool isDiacritic(char32_t c)
 
 bool isInvisible(char32_t c)
 {
-    return QChar::category(c) == QChar::Other_Format || c == 0x034F || // grapheme joiner
+    return QChar::category(c) == QChar::Other_Format || c == 0x034F ||     // grapheme joiner
            (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF); // variation selectors
 }
 
@@ -40,7 +40,8 @@ QString foldedLetters(QStringView text)
 {
     if (isAscii(text))
         return text.toString().toCaseFolded();
-    const QList<uint> decomposed = text.toString().normalized(QString::NormalizationForm_KD).toUcs4();
+    const QList<uint> decomposed =
+        text.toString().normalized(QString::NormalizationForm_KD).toUcs4();
     std::u32string kept;
     kept.reserve(std::size_t(decomposed.size()));
     char32_t base = 0;
@@ -73,10 +74,10 @@ bool isDash(QChar c)
 bool namesAVersion(QStringView note)
 {
     static const std::array<QStringView, 22> words = {
-        u"remaster", u"remastered", u"live",      u"edit",         u"version",   u"mix",
-        u"remix",    u"remixed",    u"bonus",     u"demo",         u"mono",      u"stereo",
-        u"acoustic", u"unplugged",  u"instrumental", u"single",    u"ep",        u"deluxe",
-        u"edition",  u"feat",       u"ft",        u"featuring"};
+        u"remaster", u"remastered", u"live",         u"edit",     u"version", u"mix",
+        u"remix",    u"remixed",    u"bonus",        u"demo",     u"mono",    u"stereo",
+        u"acoustic", u"unplugged",  u"instrumental", u"single",   u"ep",      u"deluxe",
+        u"edition",  u"feat",       u"ft",           u"featuring"};
     qsizetype start = -1;
     for (qsizetype i = 0; i <= note.size(); ++i) {
         const bool inWord = i < note.size() && note[i].isLetterOrNumber();
@@ -160,8 +161,8 @@ QString collapsedSeparators(QStringView text)
     bool pending = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t c = text[i].unicode();
-        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() &&
-                          text[i + 1].isLowSurrogate();
+        const bool pair =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         if (pair)
             c = QChar::surrogateToUcs4(text[i], text[i + 1]);
         if (separates(c)) {
