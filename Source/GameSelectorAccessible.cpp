@@ -150,4 +150,3 @@ QAccessibleInterface *gameSelectorAccessibleFactory(const QString &className, QO
         return new GameSelectorAccessible(static_cast<GameSelector *>(object));
     return nullptr;
 }
-

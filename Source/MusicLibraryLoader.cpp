@@ -61,8 +61,8 @@ QString MusicLibraryLoader::findLibraryFile()
     panel.setCanChooseDirectories(false);
     panel.setPrompt(tr("Choose"));
     panel.setTitle(tr("Please locate your \"iTunes Music Library.xml\" file."));
-    panel.beginSheet(QFileInfo(musicPath).absolutePath(), kLibraryFileName,
-                     {QStringLiteral("xml")}, platform::mainWindow());
+    panel.beginSheet(QFileInfo(musicPath).absolutePath(), kLibraryFileName, {QStringLiteral("xml")},
+                     platform::mainWindow());
     if (panel.runModal() == 1 && !panel.filenames().isEmpty())
         return panel.filenames().first();
     return documentsPath;

@@ -90,7 +90,6 @@ void PlaylistChooser::fill(QComboBox &popup, const std::vector<Playlist> &list)
     // its id becomes the choice. Without a master nothing is selected and
     // the choice is removed.
     popup.setCurrentIndex(masterItem.isValid() ? masterItem.row() : -1);
-    GamePreferences::setSelectedPlaylistID(popup.currentIndex() >= 0
-                                               ? popup.currentData(Qt::UserRole)
-                                               : QVariant());
+    GamePreferences::setSelectedPlaylistID(
+        popup.currentIndex() >= 0 ? popup.currentData(Qt::UserRole) : QVariant());
 }
