@@ -34,6 +34,41 @@ void AudioOutput::detach(Voice *voice)
     unlockMixing();
 }
 
+void AudioOutput::hold()
+{
+    ++m_holds;
+    m_idleTimer->invalidate();
+    m_idleTimer.reset();
+    if (m_suspended) {
+        m_suspended = false;
+        resume();
+    }
+}
+
+void AudioOutput::release()
+{
+    if (m_holds == 0 || --m_holds > 0 || m_suspended)
+        return;
+    m_idleTimer->invalidate();
+    m_idleTimer =
+        platform::Timer::scheduledTimer(kIdleSeconds, [this](platform::Timer *) { becameIdle(); });
+}
+
+void AudioOutput::becameIdle()
+{
+    m_idleTimer.reset();
+    if (m_holds > 0 || m_suspended)
+        return;
+    m_suspended = true;
+    suspend();
+}
+
+void AudioOutput::stopIdleTimer()
+{
+    m_idleTimer->invalidate();
+    m_idleTimer.reset();
+}
+
 void AudioOutput::setFormat(const AudioFormat &format, const OutputDescription &description)
 {
     m_format = format;
@@ -67,12 +102,34 @@ SilentOutput::SilentOutput(const AudioFormat &format)
                            QStringLiteral("f32"), 480}),
       m_thread([this] { run(); })
 {
+    // Like a device, it runs only while held.
+    markSuspended();
 }
 
 SilentOutput::~SilentOutput()
 {
-    m_quit = true;
+    stopIdleTimer();
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_quit = true;
+    }
+    m_stateChanged.notify_one();
     m_thread.join();
+}
+
+void SilentOutput::suspend()
+{
+    std::lock_guard lock(m_stateMutex);
+    m_running = false;
+}
+
+void SilentOutput::resume()
+{
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_running = true;
+    }
+    m_stateChanged.notify_one();
 }
 
 void SilentOutput::run()
@@ -82,7 +139,16 @@ void SilentOutput::run()
     std::vector<float> scratch(std::size_t(kPeriodFrames) * std::size_t(format().channels));
     const auto period = std::chrono::nanoseconds(std::int64_t(1e9 * kPeriodFrames / format().rate));
     auto next = Clock::now();
-    while (!m_quit) {
+    for (;;) {
+        {
+            std::unique_lock lock(m_stateMutex);
+            if (!m_running && !m_quit) {
+                m_stateChanged.wait(lock, [this] { return m_running || m_quit; });
+                next = Clock::now();
+            }
+            if (m_quit)
+                return;
+        }
         next += period;
         std::this_thread::sleep_until(next);
         std::lock_guard lock(m_mixing);
@@ -116,47 +182,89 @@ std::unique_ptr<SdlOutput> SdlOutput::open(QString *error)
         return nullptr;
     }
     std::unique_ptr<SdlOutput> output(new SdlOutput);
-    SDL_AudioSpec wanted{};
-    wanted.freq = 48000;
-    wanted.format = AUDIO_F32SYS;
-    wanted.channels = 2;
-    wanted.samples = 512;
-    wanted.callback = &SdlOutput::callback;
-    wanted.userdata = output.get();
-    SDL_AudioSpec obtained{};
-    // Devices open paused, so the callback waits until the format is set.
+    output->setFormat({48000, 2}, {});
     // The first open lets SDL pick the device's own sample format, which is
     // what the output reports. The mixer renders float, so a device that
     // wants another format is opened again with float fixed: SDL converts.
     const int changes = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
-    output->m_device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
-                                           changes | SDL_AUDIO_ALLOW_FORMAT_CHANGE);
-    const SDL_AudioFormat deviceFormat = obtained.format;
+    SDL_AudioFormat deviceFormat = 0;
+    output->m_device = output->openDevice(changes | SDL_AUDIO_ALLOW_FORMAT_CHANGE, &deviceFormat);
     if (output->m_device != 0 && deviceFormat != AUDIO_F32SYS) {
         SDL_CloseAudioDevice(output->m_device);
-        wanted.freq = obtained.freq;
-        wanted.channels = obtained.channels;
-        output->m_device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, changes);
+        SDL_AudioFormat floatFormat = 0;
+        output->m_device = output->openDevice(changes, &floatFormat);
     }
     if (output->m_device == 0) {
         if (error)
             *error = QString::fromUtf8(SDL_GetError());
         return nullptr;
     }
-    output->setFormat({obtained.freq, obtained.channels},
-                      {QString::fromUtf8(SDL_GetCurrentAudioDriver()), obtained.freq,
-                       obtained.channels, sdlFormatName(deviceFormat), int(obtained.samples)});
-    SDL_PauseAudioDevice(output->m_device, 0);
+    OutputDescription description = output->description();
+    description.driver = QString::fromUtf8(SDL_GetCurrentAudioDriver());
+    description.format = sdlFormatName(deviceFormat);
+    output->setFormat(output->format(), description);
+    // Nothing is heard yet: the device opens again when a movie holds the
+    // output, with the format found here.
+    SDL_CloseAudioDevice(output->m_device);
+    output->m_device = 0;
+    output->markSuspended();
     return output;
+}
+
+// Opens the device paused, so that the callback waits until the format is
+// set, at the output's rate and channels (or what the device takes, as far
+// as `changes` allows; the output's format follows).
+unsigned SdlOutput::openDevice(int changes, std::uint16_t *obtainedFormat)
+{
+    SDL_AudioSpec wanted{};
+    wanted.freq = format().rate;
+    wanted.format = AUDIO_F32SYS;
+    wanted.channels = std::uint8_t(format().channels);
+    wanted.samples = 512;
+    wanted.callback = &SdlOutput::callback;
+    wanted.userdata = this;
+    SDL_AudioSpec obtained{};
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, changes);
+    if (device == 0)
+        return 0;
+    *obtainedFormat = obtained.format;
+    OutputDescription description = this->description();
+    description.rate = obtained.freq;
+    description.channels = obtained.channels;
+    description.bufferFrames = int(obtained.samples);
+    setFormat({obtained.freq, obtained.channels}, description);
+    return device;
 }
 
 SdlOutput::SdlOutput() : AudioOutput({}, {}) {}
 
 SdlOutput::~SdlOutput()
 {
+    stopIdleTimer();
     if (m_device != 0)
         SDL_CloseAudioDevice(m_device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlOutput::suspend()
+{
+    // Returns once the callback has run for the last time.
+    if (m_device != 0)
+        SDL_CloseAudioDevice(m_device);
+    m_device = 0;
+}
+
+void SdlOutput::resume()
+{
+    // The format is fixed now: voices decode to it, SDL converts.
+    SDL_AudioFormat obtained = 0;
+    m_device = openDevice(0, &obtained);
+    if (m_device == 0) {
+        m_resumeError = QString::fromUtf8(SDL_GetError());
+        return;
+    }
+    m_resumeError.clear();
+    SDL_PauseAudioDevice(m_device, 0);
 }
 
 void SdlOutput::lockMixing()

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "media/AudioFormat.h"
+#include "platform/Timer.h"
 
 #include <QString>
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -32,6 +35,19 @@ public:
     // Once detach() returns, the output no longer touches the voice.
     void detach(Voice *voice);
 
+    // Game thread. A movie holds the output from its opening, two seconds
+    // before it is heard, until it stops: the output runs while anything
+    // holds it and stops running once nothing has held it for kIdleSeconds
+    // (on the platform clock), so that at rest neither the game nor the
+    // sound server spends anything. hold() starts it again at once.
+    void hold();
+    void release();
+    // Whether the output is running now (a device open and mixing).
+    bool isRunning() const { return !m_suspended; }
+    // Longer than the pause between two questions, so that a quiz keeps
+    // its device.
+    static constexpr double kIdleSeconds = 1.5;
+
 protected:
     AudioOutput(const AudioFormat &format, const OutputDescription &description);
     void mix(float *out, int frames);
@@ -40,12 +56,25 @@ protected:
     // Held around detach() so that it waits for a mix() in progress.
     virtual void lockMixing() {}
     virtual void unlockMixing() {}
+    // Stops and restarts the real-time side; an output that cannot stop
+    // leaves both empty. suspend() returns once mix() no longer runs.
+    virtual void suspend() {}
+    virtual void resume() {}
+    // For an output that starts out stopped.
+    void markSuspended() { m_suspended = true; }
+    // Outputs call this from their destructor: the idle timer calls them.
+    void stopIdleTimer();
 
 private:
+    void becameIdle();
+
     static constexpr std::size_t kVoices = 16;
     AudioFormat m_format;
     OutputDescription m_description;
     std::array<std::atomic<Voice *>, kVoices> m_voices{};
+    int m_holds = 0;
+    bool m_suspended = false;
+    platform::TimerRef m_idleTimer;
 };
 
 // Renders only when asked: exactly what the device callback would produce,
@@ -69,11 +98,16 @@ public:
 protected:
     void lockMixing() override { m_mixing.lock(); }
     void unlockMixing() override { m_mixing.unlock(); }
+    void suspend() override;
+    void resume() override;
 
 private:
     void run();
     std::mutex m_mixing;
-    std::atomic<bool> m_quit{false};
+    std::mutex m_stateMutex;
+    std::condition_variable m_stateChanged;
+    bool m_running = false;
+    bool m_quit = false;
     std::thread m_thread;
 };
 
@@ -81,19 +115,29 @@ private:
 class SdlOutput final : public AudioOutput
 {
 public:
-    // Null, with the reason in `error`, when SDL opens no device.
+    // Null, with the reason in `error`, when SDL opens no device. The
+    // device is closed again until something holds the output.
     static std::unique_ptr<SdlOutput> open(QString *error);
     ~SdlOutput() override;
     bool isSoundDevice() const override { return true; }
+    // Why the device did not open again when the output was last held;
+    // empty while it plays.
+    const QString &resumeError() const { return m_resumeError; }
 
 protected:
     void lockMixing() override;
     void unlockMixing() override;
+    // A paused SDL device still streams silence to the sound server, so an
+    // idle output closes its device.
+    void suspend() override;
+    void resume() override;
 
 private:
     SdlOutput();
     static void callback(void *self, unsigned char *stream, int length);
+    unsigned openDevice(int changes, std::uint16_t *obtainedFormat);
     unsigned m_device = 0;
+    QString m_resumeError;
 };
 
 // The output the game plays through: the sound card, else the silent one.

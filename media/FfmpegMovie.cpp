@@ -12,11 +12,26 @@ FfmpegMovie::FfmpegMovie(std::unique_ptr<AudioDecoder> decoder, std::shared_ptr<
     : m_info(decoder->info()), m_output(std::move(output)),
       m_voice(std::make_unique<Voice>(std::move(decoder), m_output->format()))
 {
+    // Opened two seconds before it is heard: the output gets ready now, so
+    // that the sample starts without waiting for the device.
+    holdOutput(true);
 }
 
 FfmpegMovie::~FfmpegMovie()
 {
     m_output->detach(m_voice.get());
+    holdOutput(false);
+}
+
+void FfmpegMovie::holdOutput(bool hold)
+{
+    if (hold == m_holdingOutput)
+        return;
+    m_holdingOutput = hold;
+    if (hold)
+        m_output->hold();
+    else
+        m_output->release();
 }
 
 TimeValue FfmpegMovie::duration() const
@@ -62,6 +77,7 @@ void FfmpegMovie::start()
         return;
     m_position = currentFrame();
     m_playing = true;
+    holdOutput(true);
     changed(true);
 }
 
@@ -72,6 +88,9 @@ void FfmpegMovie::stop()
     m_position = currentFrame();
     m_playing = false;
     changed(true);
+    // The output stays up for a while: the stop itself still has to reach
+    // the voice, and a resume may follow.
+    holdOutput(false);
 }
 
 bool FfmpegMovie::isPlaying() const

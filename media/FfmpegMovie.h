@@ -43,6 +43,7 @@ public:
 
 private:
     void changed(bool transport);
+    void holdOutput(bool hold);
     std::int64_t currentFrame() const;
     float gain() const;
 
@@ -60,6 +61,7 @@ private:
     bool m_commitPending = false;
     bool m_voicePlaying = false;
     bool m_voiceAttached = false;
+    bool m_holdingOutput = false;
     QObject m_commitContext; // drops a queued commit when the movie goes
 };
 

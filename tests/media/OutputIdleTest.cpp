@@ -1,0 +1,159 @@
+// The sound device runs only while something may be heard: from a movie's
+// opening, two seconds before its sample, until a while after it stopped.
+// Through SDL's dummy driver, on the virtual clock.
+#include "tests/media/ToneFiles.h"
+
+#include "Source/MovieAdditions.h"
+#include "media/AudioOutput.h"
+#include "media/FfmpegMovie.h"
+#include "media/Voice.h"
+#include "platform/VirtualClock.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+void endPass()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
+// Waits (in real time: the device's thread is real) until the voice has
+// handed frames of its current start to the device.
+bool heard(const media::FfmpegMovie &movie)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (movie.voice()->renderedFrames() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return movie.voice()->renderedFrames() > 0;
+}
+
+struct SdlRig
+{
+    SdlRig()
+    {
+        QString error;
+        auto opened = media::SdlOutput::open(&error);
+        EXPECT_TRUE(opened) << error.toStdString();
+        output = std::move(opened);
+        backend = std::make_unique<media::FfmpegBackend>(output);
+    }
+
+    std::shared_ptr<media::FfmpegMovie> open(const char *name) const
+    {
+        return std::dynamic_pointer_cast<media::FfmpegMovie>(
+            backend->openMovie(tones::path(QString::fromLatin1(name))).movie);
+    }
+
+    platform::VirtualClock clock;
+    platform::ScopedClock useClock{clock};
+    std::shared_ptr<media::SdlOutput> output;
+    std::unique_ptr<media::FfmpegBackend> backend;
+};
+
+} // namespace
+
+TEST(OutputIdle, TheDeviceRunsFromAMoviesOpeningUntilItHasBeenStoppedForAWhile)
+{
+    SdlRig rig;
+    ASSERT_TRUE(rig.output);
+    // Nothing to hear yet: the device is closed from the start.
+    EXPECT_FALSE(rig.output->isRunning());
+
+    auto movie = rig.open("index44.wav");
+    ASSERT_TRUE(movie);
+    EXPECT_TRUE(rig.output->isRunning()) << "running two seconds before the sample";
+    rig.clock.advance(2.0);
+    EXPECT_TRUE(rig.output->isRunning());
+
+    media::MovieView view;
+    view.setMovie(movie);
+    view.start();
+    setMovieTimeInSeconds(*movie, 1);
+    setVolume(*movie, 0);
+    endPass();
+    EXPECT_TRUE(heard(*movie));
+
+    // A stop keeps the device for the pause before the next question.
+    view.stop();
+    endPass();
+    rig.clock.advance(1.0);
+    EXPECT_TRUE(rig.output->isRunning());
+    rig.clock.advance(media::AudioOutput::kIdleSeconds - 1.0 + 0.01);
+    EXPECT_FALSE(rig.output->isRunning());
+
+    // Resuming a paused game opens the device again, and the sound goes on.
+    view.start();
+    EXPECT_TRUE(rig.output->isRunning());
+    endPass();
+    EXPECT_TRUE(heard(*movie));
+    EXPECT_TRUE(view.isPlaying());
+    view.stop();
+    endPass();
+    rig.clock.advance(media::AudioOutput::kIdleSeconds + 0.01);
+    EXPECT_FALSE(rig.output->isRunning());
+}
+
+TEST(OutputIdle, EveryMovieHoldsTheDeviceUntilTheLastOneLetsGo)
+{
+    SdlRig rig;
+    ASSERT_TRUE(rig.output);
+    media::MovieView view;
+    auto first = rig.open("index44.wav");
+    ASSERT_TRUE(first);
+    view.setMovie(first);
+    view.start();
+    endPass();
+
+    // The next question's movie opens while the last one is stopped.
+    view.stop();
+    endPass();
+    auto second = rig.open("index44.flac");
+    ASSERT_TRUE(second);
+    rig.clock.advance(media::AudioOutput::kIdleSeconds + 1.0);
+    EXPECT_TRUE(rig.output->isRunning());
+
+    // A movie that is let go of without being played (a refused question,
+    // a game ended in the delay) lets go of the device too.
+    second.reset();
+    rig.clock.advance(media::AudioOutput::kIdleSeconds + 0.01);
+    EXPECT_FALSE(rig.output->isRunning());
+
+    // A new sample after a long rest: running from the opening.
+    rig.clock.advance(60.0);
+    auto third = rig.open("index44.wav");
+    ASSERT_TRUE(third);
+    EXPECT_TRUE(rig.output->isRunning());
+    view.setMovie(third);
+    view.start();
+    setMovieTimeInSeconds(*third, 2);
+    endPass();
+    EXPECT_TRUE(heard(*third));
+}
+
+TEST(OutputIdle, TheSilentOutputRestsToo)
+{
+    platform::VirtualClock clock;
+    platform::ScopedClock useClock(clock);
+    const auto output = std::make_shared<media::SilentOutput>();
+    media::FfmpegBackend backend(output);
+    EXPECT_FALSE(output->isRunning());
+    const auto movie = std::dynamic_pointer_cast<media::FfmpegMovie>(
+        backend.openMovie(tones::path(QStringLiteral("index44.wav"))).movie);
+    ASSERT_TRUE(movie);
+    EXPECT_TRUE(output->isRunning());
+    media::MovieView view;
+    view.setMovie(movie);
+    view.start();
+    endPass();
+    EXPECT_TRUE(heard(*movie));
+    view.stop();
+    endPass();
+    clock.advance(media::AudioOutput::kIdleSeconds + 0.01);
+    EXPECT_FALSE(output->isRunning());
+}
