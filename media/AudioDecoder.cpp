@@ -230,7 +230,9 @@ std::int64_t AudioDecoder::scanPacketFrames()
 }
 
 // The length comes from the encoder's tag when it counts the frames of the
-// whole file; only files without one are read through at open.
+// whole file. Without one, reading the file through takes a while (0.2 s an
+// hour), so the open only estimates it from the size and the bit rate;
+// prepare() finds it exactly, on the decoder thread.
 QString AudioDecoder::readMp3Length(const QString &path)
 {
     while (av_read_frame(m_format.get(), m_packet.get()) >= 0) {
@@ -247,35 +249,54 @@ QString AudioDecoder::readMp3Length(const QString &path)
     if (m_mp3FirstPosition < 0 || m_mp3FrameSamples <= 0)
         return QStringLiteral("no audio frames");
     const XingTag tag = readXingTag(path, m_mp3FirstPosition);
-    std::int64_t frames = tag.frames;
-    if (frames <= 0 || !tag.wholeFile) {
-        buildMp3Table();
-        frames = std::int64_t(m_mp3FramePositions.size());
-        if (frames == 0)
-            return QStringLiteral("no audio frames");
+    m_mp3TagFrames = tag.frames;
+    m_mp3EndPadding = tag.endPadding;
+    if (tag.frames > 0 && tag.wholeFile) {
+        setMp3Length(tag.frames);
+        return {};
     }
+    m_lengthEstimated = true;
+    const std::int64_t bitRate = m_codec->bit_rate > 0 ? m_codec->bit_rate : 128000;
+    const std::int64_t bytes =
+        std::max<std::int64_t>(0, avio_size(m_format->pb) - m_mp3FirstPosition);
+    const std::int64_t seconds1000 = bytes * 8 * 1000 / bitRate;
+    const std::int64_t frames =
+        std::max<std::int64_t>(1, seconds1000 * m_info.sampleRate / 1000 / m_mp3FrameSamples);
+    setMp3Length(frames);
+    return {};
+}
+
+void AudioDecoder::setMp3Length(std::int64_t frames)
+{
     const std::int64_t totalSamples = frames * m_mp3FrameSamples;
     std::int64_t end = totalSamples;
     // The decoder lags 529 samples behind; the tag's padding counts from
     // the encoder's output. A file cut short has lost its padding.
-    if (tag.endPadding >= 0 && m_originFrames > 0 && tag.frames == frames)
-        end = totalSamples - tag.endPadding + 529;
+    if (m_mp3EndPadding >= 0 && m_originFrames > 0 && m_mp3TagFrames == frames)
+        end = totalSamples - m_mp3EndPadding + 529;
     m_info.lengthFrames = std::max<std::int64_t>(0, end - m_originFrames);
-    return {};
 }
 
 // MP3 timestamps after a seek are estimates: frames are found by the byte
-// position of their packet, so every packet is read once.
-void AudioDecoder::buildMp3Table()
+// position of their packet, so every packet is read once. A long file takes
+// a while, so the scan gives up as soon as `cancel` is set.
+bool AudioDecoder::buildMp3Table(const std::atomic<bool> *cancel)
 {
-    m_mp3TableBuilt = true;
     m_mp3FramePositions.clear();
     av_seek_frame(m_format.get(), m_streamIndex, m_mp3FirstPosition, AVSEEK_FLAG_BYTE);
     while (av_read_frame(m_format.get(), m_packet.get()) >= 0) {
         if (m_packet->stream_index == m_streamIndex && m_packet->pos >= 0)
             m_mp3FramePositions.push_back(m_packet->pos);
         av_packet_unref(m_packet.get());
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            return false;
     }
+    m_mp3TableBuilt = true;
+    if (m_lengthEstimated && !m_mp3FramePositions.empty()) {
+        m_lengthEstimated = false;
+        setMp3Length(std::int64_t(m_mp3FramePositions.size()));
+    }
+    return true;
 }
 
 bool AudioDecoder::decodesAudio()
@@ -369,10 +390,11 @@ void AudioDecoder::seekBefore(std::int64_t frame, std::int64_t extraPreroll)
     m_flushedDecoder = false;
 }
 
-void AudioDecoder::prepare()
+bool AudioDecoder::prepare(const std::atomic<bool> *cancel)
 {
     if (m_isMp3 && !m_mp3TableBuilt)
-        buildMp3Table();
+        return buildMp3Table(cancel);
+    return true;
 }
 
 void AudioDecoder::seek(std::int64_t frame)

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -44,10 +46,14 @@ public:
     // convert to it.
     bool setOutputFormat(const AudioFormat &format);
 
-    // Reads what seeking needs (for MP3, where every frame starts); a long
-    // file takes a while, so the decoder thread does it before the first
-    // seek, which would otherwise do it.
-    void prepare();
+    // Reads what seeking needs (for MP3, where every frame starts) and the
+    // exact length where open() could only estimate it. A long file takes
+    // a while, so the decoder thread does it before the first seek, which
+    // would otherwise do it. False when `cancel` was set before the end:
+    // the next call starts over.
+    bool prepare(const std::atomic<bool> *cancel = nullptr);
+    // Whether info().lengthFrames is an estimate that prepare() corrects.
+    bool lengthEstimated() const { return m_lengthEstimated; }
 
     // The next read() begins exactly at source frame `frame` (clamped to 0).
     void seek(std::int64_t frame);
@@ -60,7 +66,8 @@ private:
     AudioDecoder() = default;
     QString openFile(const QString &path);
     QString readMp3Length(const QString &path);
-    void buildMp3Table();
+    void setMp3Length(std::int64_t frames);
+    bool buildMp3Table(const std::atomic<bool> *cancel);
     std::int64_t scanPacketFrames();
     bool decodesAudio();
     void decodeMore();
@@ -97,6 +104,9 @@ private:
     bool m_mp3TableBuilt = false;
     std::vector<std::int64_t> m_mp3FramePositions;
     int m_mp3FrameSamples = 0;
+    std::int64_t m_mp3TagFrames = -1; // the encoder tag's frame count, -1 without one
+    int m_mp3EndPadding = -1;         // the encoder tag's end padding, -1 when unknown
+    bool m_lengthEstimated = false;
 
     // Decoding state after the last seek.
     std::int64_t m_target = 0;    // first source frame to keep

@@ -34,15 +34,25 @@ void FfmpegMovie::holdOutput(bool hold)
         m_output->release();
 }
 
+std::int64_t FfmpegMovie::lengthFrames() const
+{
+    return m_voice->lengthFrames();
+}
+
+void FfmpegMovie::waitForDuration() const
+{
+    m_voice->waitForLength();
+}
+
 TimeValue FfmpegMovie::duration() const
 {
-    return timeForFrames(m_info.lengthFrames, m_info.sampleRate);
+    return timeForFrames(lengthFrames(), m_info.sampleRate);
 }
 
 std::int64_t FfmpegMovie::currentFrame() const
 {
     if (m_voicePlaying && !m_transportChanged)
-        return std::min(m_voice->position(), m_info.lengthFrames);
+        return std::min(m_voice->position(), lengthFrames());
     return m_position;
 }
 
@@ -56,7 +66,7 @@ void FfmpegMovie::setTime(TimeValue time)
     // Rounded up, so that time() gives back the value set.
     const std::int64_t units = std::max<TimeValue>(time, 0);
     m_position =
-        std::min((units * m_info.sampleRate + kTimeScale - 1) / kTimeScale, m_info.lengthFrames);
+        std::min((units * m_info.sampleRate + kTimeScale - 1) / kTimeScale, lengthFrames());
     changed(true);
 }
 
@@ -98,7 +108,7 @@ bool FfmpegMovie::isPlaying() const
     if (!m_playing)
         return false;
     if (m_transportChanged || !m_voicePlaying)
-        return m_position < m_info.lengthFrames;
+        return m_position < lengthFrames();
     return !m_voice->finished();
 }
 
@@ -121,7 +131,7 @@ void FfmpegMovie::commit()
     if (m_transportChanged) {
         m_transportChanged = false;
         m_volumeChanged = false;
-        if (m_playing && m_position < m_info.lengthFrames) {
+        if (m_playing && m_position < lengthFrames()) {
             // Every slot of the output taken: this movie cannot be heard, so
             // it does not play (a later start tries again).
             if (!m_voiceAttached)

@@ -35,6 +35,7 @@ public:
     QString codec() const override { return m_info.codec; }
     int sampleRate() const override { return m_info.sampleRate; }
     int channels() const override { return m_info.channels; }
+    void waitForDuration() const override;
 
     // Hands pending changes to the voice now instead of at the end of the
     // event-loop pass.
@@ -45,6 +46,7 @@ private:
     void changed(bool transport);
     void holdOutput(bool hold);
     std::int64_t currentFrame() const;
+    std::int64_t lengthFrames() const;
     float gain() const;
 
     const StreamInfo m_info;

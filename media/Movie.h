@@ -33,8 +33,13 @@ public:
     virtual ~Movie() = default;
 
     virtual TimeValue timeScale() const { return kTimeScale; }
-    // Playable length, encoder delay and padding left out.
+    // Playable length, encoder delay and padding left out. For a file that
+    // must be read through to know it (an MP3 without an encoder tag) an
+    // estimate at first, made exact in the background well before the
+    // game's sample starts, two seconds after the opening.
     virtual TimeValue duration() const = 0;
+    // Blocks until duration() is exact: for tools and tests.
+    virtual void waitForDuration() const {}
     // Position last heard while playing; the position to resume from otherwise.
     virtual TimeValue time() const = 0;
     // A negative time means 0; a time at or past the end plays nothing.

@@ -18,6 +18,7 @@ std::optional<SilentTrack> SilentBackend::probe(const QString &path)
     const auto opened = AudioDecoder::open(path);
     if (!opened.decoder)
         return std::nullopt;
+    opened.decoder->prepare(); // the exact length
     const StreamInfo &info = opened.decoder->info();
     SilentTrack track;
     track.duration = timeForFrames(info.lengthFrames, info.sampleRate);

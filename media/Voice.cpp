@@ -19,6 +19,7 @@ constexpr std::uint32_t kGenerationMask = 0xFFFFFF;
 
 Voice::Voice(std::unique_ptr<AudioDecoder> decoder, const AudioFormat &output)
     : m_output(output), m_sourceRate(decoder->info().sampleRate), m_decoder(std::move(decoder)),
+      m_lengthFrames(m_decoder->info().lengthFrames), m_lengthFinal(!m_decoder->lengthEstimated()),
       m_rampFrames(float(std::max(1.0, std::round(kGainRampSeconds * output.rate)))),
       m_thread([this] { decode(); })
 {
@@ -26,6 +27,10 @@ Voice::Voice(std::unique_ptr<AudioDecoder> decoder, const AudioFormat &output)
 
 Voice::~Voice()
 {
+    // The decoder thread may still be reading a long file through; it
+    // looks at this between frames, so the join below does not wait for
+    // the end of the file.
+    m_cancelPreparing.store(true, std::memory_order_relaxed);
     {
         std::lock_guard lock(m_mutex);
         m_quit = true;
@@ -88,9 +93,27 @@ bool Voice::finished() const
     return (progress >> kGenerationShift) == m_generation && (progress & kFinishedBit) != 0;
 }
 
+std::int64_t Voice::lengthFrames() const
+{
+    return m_lengthFrames.load(std::memory_order_acquire);
+}
+
+void Voice::waitForLength() const
+{
+    std::unique_lock lock(m_mutex);
+    m_lengthFound.wait(lock, [this] { return m_lengthFinal; });
+}
+
 void Voice::decode()
 {
-    m_decoder->prepare();
+    const bool prepared = m_decoder->prepare(&m_cancelPreparing);
+    {
+        std::lock_guard lock(m_mutex);
+        if (prepared)
+            m_lengthFrames.store(m_decoder->info().lengthFrames, std::memory_order_release);
+        m_lengthFinal = true;
+    }
+    m_lengthFound.notify_all();
     std::unique_lock lock(m_mutex);
     std::uint32_t generation = 0;
     bool done = true;

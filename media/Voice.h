@@ -43,6 +43,13 @@ public:
     // Whether the current generation has played to the end of the stream.
     bool finished() const;
 
+    // Game thread. The playable length: an estimate for some files at first
+    // (see AudioDecoder::lengthEstimated()), exact once the decoder thread
+    // has found it, before its first block.
+    std::int64_t lengthFrames() const;
+    // Blocks until lengthFrames() is final: for tools and tests, not the game.
+    void waitForLength() const;
+
     // Output frames render() has taken from the current generation.
     std::uint64_t renderedFrames() const;
 
@@ -84,8 +91,14 @@ private:
     std::int64_t m_startFrame = 0;
 
     // Game thread to decoder thread.
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::atomic<bool> m_cancelPreparing{false};
+
+    // Decoder thread to game thread.
+    std::atomic<std::int64_t> m_lengthFrames;
+    bool m_lengthFinal; // guarded by m_mutex
+    mutable std::condition_variable m_lengthFound;
     std::uint32_t m_requestGeneration = 0;
     std::int64_t m_requestFrame = 0;
     bool m_requestPlay = false;

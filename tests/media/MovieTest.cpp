@@ -2,6 +2,8 @@
 #include "Source/MovieAdditions.h"
 #include "tests/media/MediaRig.h"
 
+#include "media/AudioDecoder.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -94,6 +96,8 @@ TEST(Movie, OpensEveryFormatAndRefusesBrokenOrProtectedFiles)
         }
         ASSERT_TRUE(opened.movie) << opened.error.toStdString();
         const media::Movie &movie = *opened.movie;
+        // The length the game reads at the sample start, two seconds later.
+        movie.waitForDuration();
         EXPECT_EQ(movie.codec(), QLatin1String(test.codec));
         EXPECT_EQ(movie.sampleRate(), test.rate);
         EXPECT_EQ(movie.channels(), test.channels);
@@ -107,6 +111,59 @@ TEST(Movie, OpensEveryFormatAndRefusesBrokenOrProtectedFiles)
         EXPECT_NEAR(duration(movie), double(frames) * 600 / test.rate, 1.0)
             << "ffmpeg: " << frames << " frames";
     }
+}
+
+// An MP3 without an encoder tag has to be read through for its exact length.
+// The open (on the game's event loop) only estimates it; the movie's decoder
+// thread finds it, together with the seek table, long before the sample.
+TEST(Movie, AnMp3WithoutEncoderTagIsReadThroughOffTheEventLoop)
+{
+    MediaRig rig(48000);
+    for (const char *name : {"chirp-vbr-noxing.mp3", "truncated.mp3", "hour-noxing.mp3"}) {
+        SCOPED_TRACE(name);
+        const QString path = tones::path(QString::fromLatin1(name));
+        auto opened = media::AudioDecoder::open(path);
+        ASSERT_TRUE(opened.decoder) << opened.error.toStdString();
+        media::AudioDecoder &decoder = *opened.decoder;
+        EXPECT_TRUE(decoder.lengthEstimated());
+        const double estimate = double(decoder.info().lengthFrames);
+        ASSERT_TRUE(decoder.prepare());
+        EXPECT_FALSE(decoder.lengthEstimated());
+        const double exact = double(decoder.info().lengthFrames);
+        EXPECT_NEAR(estimate, exact, 0.1 * exact) << "a rough estimate, close for constant rates";
+
+        const auto movie = media::openMovieAtPath(path).movie;
+        ASSERT_TRUE(movie);
+        movie->waitForDuration();
+        EXPECT_EQ(duration(*movie), media::timeForFrames(std::int64_t(exact), movie->sampleRate()));
+    }
+    // Tagged files are known at once.
+    auto tagged = media::AudioDecoder::open(tones::path(QStringLiteral("chirp-vbr.mp3")));
+    ASSERT_TRUE(tagged.decoder);
+    EXPECT_FALSE(tagged.decoder->lengthEstimated());
+    EXPECT_EQ(tagged.decoder->info().lengthFrames, 3 * 44100);
+}
+
+// A refused question or End Game during the two-second delay lets go of the
+// movie while its decoder thread may still be reading a long MP3 through;
+// the voice's destructor joins that thread on the event loop, so the scan
+// stops as soon as it is asked to.
+TEST(Movie, TheScanOfALongMp3StopsWhenItsMovieGoes)
+{
+    MediaRig rig(48000);
+    const QString path = tones::path(QStringLiteral("hour-noxing.mp3"));
+    auto opened = media::AudioDecoder::open(path);
+    ASSERT_TRUE(opened.decoder);
+    const std::atomic<bool> cancelled{true};
+    EXPECT_FALSE(opened.decoder->prepare(&cancelled));
+    EXPECT_TRUE(opened.decoder->lengthEstimated());
+    // Not spoilt: a later call starts over.
+    EXPECT_TRUE(opened.decoder->prepare());
+    // An hour, and the encoder's delay and padding of each of its minutes.
+    EXPECT_NEAR(double(opened.decoder->info().lengthFrames), 3600.0 * 8000, 0.005 * 3600 * 8000);
+
+    for (int trial = 0; trial < 5; ++trial)
+        EXPECT_TRUE(media::openMovieAtPath(path).movie);
 }
 
 TEST(Movie, OpensTrackLocations)

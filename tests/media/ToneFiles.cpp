@@ -72,6 +72,10 @@ std::vector<Recipe> recipes()
          split("-c:a libmp3lame -write_xing 0")},
         {QStringLiteral("part-mono22k.mp3"), kMonoTone, 22050, 1.5,
          split("-c:a libmp3lame -write_xing 0")},
+        // A minute of a small constant-rate MP3 without an encoder tag,
+        // repeated below into an hour's file.
+        {QStringLiteral("minute8k.mp3"), QStringLiteral("sine=frequency=440"), 8000, 60,
+         split("-c:a libmp3lame -ac 1 -b:a 8k -write_xing 0")},
         {QStringLiteral("cenc.m4a"), kChirp, 44100, 1,
          split("-c:a aac -encryption_scheme cenc-aes-ctr -encryption_key "
                "00112233445566778899aabbccddeeff "
@@ -161,6 +165,9 @@ void generate(const QString &dir)
     join("part-stereo.mp3", "part-mono.mp3", "stereo-then-mono.mp3");
     join("part-mono.mp3", "part-stereo.mp3", "mono-then-stereo.mp3");
     join("part-stereo.mp3", "part-mono22k.mp3", "stereo-then-22k.mp3");
+    QFile minute(dir + QStringLiteral("/minute8k.mp3"));
+    minute.open(QIODevice::ReadOnly);
+    writeFile(dir + QStringLiteral("/hour-noxing.mp3"), minute.readAll().repeated(60));
     writeWithSampleEntry(dir + QStringLiteral("/chirp.m4a"), dir + QStringLiteral("/drms.m4p"),
                          "drms");
     writeWithSampleEntry(dir + QStringLiteral("/chirp.m4a"), dir + QStringLiteral("/drmi.m4a"),

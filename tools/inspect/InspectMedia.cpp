@@ -102,6 +102,7 @@ int inspectTrack(const QStringList &arguments)
             continue;
         }
         const media::Movie &movie = *opened.movie;
+        movie.waitForDuration();
         line.add("timeScale", timeScale(movie))
             .add("duration", duration(movie))
             .add("durationInSeconds", durationInSeconds(movie))
