@@ -72,9 +72,22 @@ std::optional<QString> drivePath(const QString &path)
     return drive;
 }
 
+bool isAscii(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The spellings a name may have on disk. ASCII has one, and almost every
+// path is ASCII: normalising it would only cost.
 QStringList unicodeForms(const QString &text)
 {
     QStringList forms{text};
+    if (isAscii(text))
+        return forms;
     for (const auto form : {QString::NormalizationForm_C, QString::NormalizationForm_D}) {
         const QString other = text.normalized(form);
         if (!forms.contains(other))
@@ -101,48 +114,25 @@ QStringList components(const QString &path)
     return path.split(u'/', Qt::SkipEmptyParts);
 }
 
-bool sameComponent(const QString &a, const QString &b)
+// A path component as it is compared: the volumes iTunes libraries come
+// from (HFS+, APFS, NTFS) ignore case and Unicode form by default, and so
+// does this comparison.
+QString folded(const QString &component)
 {
-    // The volumes iTunes libraries come from (HFS+, APFS, NTFS) ignore case
-    // and Unicode form by default, and so does this comparison.
-    return a.normalized(QString::NormalizationForm_C)
-               .compare(b.normalized(QString::NormalizationForm_C), Qt::CaseInsensitive) == 0;
+    if (isAscii(component))
+        return component.toCaseFolded();
+    return component.normalized(QString::NormalizationForm_C).toCaseFolded();
 }
 
-// The part of a track's path that lies below the library's music folder,
-// or else below its last "iTunes Media" or "iTunes Music" folder. Empty
-// when there is none, or when it could climb out of where it is put.
-QString relativeMusicPath(const QString &path, const QString &musicFolderURL)
+bool isITunesMusicFolder(const QString &component)
 {
-    const QStringList parts = components(path);
-    qsizetype start = -1;
-
-    const QString musicFolder = decodedPathForLocation(musicFolderURL);
-    if (!musicFolder.isEmpty()) {
-        const QStringList folderParts = components(musicFolder);
-        bool below = !folderParts.isEmpty() && folderParts.size() < parts.size();
-        for (qsizetype i = 0; below && i < folderParts.size(); ++i)
-            below = sameComponent(folderParts[i], parts[i]);
-        if (below)
-            start = folderParts.size();
-    }
-    if (start < 0) {
-        for (qsizetype i = parts.size() - 2; i >= 0; --i) {
-            if (sameComponent(parts[i], QStringLiteral("iTunes Media")) ||
-                sameComponent(parts[i], QStringLiteral("iTunes Music"))) {
-                start = i + 1;
-                break;
-            }
-        }
-    }
-    if (start < 0)
-        return {};
-    const QStringList relative = parts.mid(start);
-    for (const QString &part : relative) {
-        if (part == u"." || part == u"..")
-            return {};
-    }
-    return relative.join(u'/');
+    static const QString media = QStringLiteral("itunes media");
+    static const QString music = QStringLiteral("itunes music");
+    // Most components are not 12 characters long: no folding for them.
+    if (component.size() != media.size())
+        return false;
+    const QString name = folded(component);
+    return name == media || name == music;
 }
 
 } // namespace
@@ -190,9 +180,55 @@ QString decodedPathForLocation(const QString &location)
     return QStringLiteral("//") + *decodedHost + *path; // a network share
 }
 
-QString localPathForLocation(const QString &location, const LibraryPlace &place)
+TrackLocator::TrackLocator(const LibraryPlace &place)
 {
-    const QString path = decodedPathForLocation(location);
+    for (const QString &part : components(decodedPathForLocation(place.musicFolder)))
+        m_musicFolderParts.append(folded(part));
+    if (place.libraryFile.isEmpty())
+        return;
+    const QString libraryFolder = QFileInfo(place.libraryFile).absolutePath();
+    for (const QString &base : {libraryFolder, libraryFolder + QStringLiteral("/iTunes Media"),
+                                libraryFolder + QStringLiteral("/iTunes Music")}) {
+        if (QFileInfo(base).isDir())
+            m_bases.append(base + u'/');
+    }
+}
+
+// The part of a track's path that lies below the library's music folder,
+// or else below its last "iTunes Media" or "iTunes Music" folder. Empty
+// when there is none, or when it could climb out of where it is put.
+QString TrackLocator::relativeMusicPath(const QString &path) const
+{
+    const QStringList parts = components(path);
+    qsizetype start = -1;
+
+    if (!m_musicFolderParts.isEmpty() && m_musicFolderParts.size() < parts.size()) {
+        bool below = true;
+        for (qsizetype i = 0; below && i < m_musicFolderParts.size(); ++i)
+            below = folded(parts[i]) == m_musicFolderParts[i];
+        if (below)
+            start = m_musicFolderParts.size();
+    }
+    if (start < 0) {
+        for (qsizetype i = parts.size() - 2; i >= 0; --i) {
+            if (isITunesMusicFolder(parts[i])) {
+                start = i + 1;
+                break;
+            }
+        }
+    }
+    if (start < 0)
+        return {};
+    const QStringList relative = parts.mid(start);
+    for (const QString &part : relative) {
+        if (part == u"." || part == u"..")
+            return {};
+    }
+    return relative.join(u'/');
+}
+
+QString TrackLocator::localPathForDecodedPath(const QString &path) const
+{
     if (path.isEmpty())
         return {};
 
@@ -205,20 +241,27 @@ QString localPathForLocation(const QString &location, const LibraryPlace &place)
             return found;
     }
 
-    if (place.libraryFile.isEmpty())
+    if (m_bases.isEmpty())
         return {};
-    const QString relative = relativeMusicPath(path, place.musicFolder);
+    const QString relative = relativeMusicPath(path);
     if (relative.isEmpty())
         return {};
-    const QString libraryFolder = QFileInfo(place.libraryFile).absolutePath();
-    for (const QString &base :
-         QStringList{libraryFolder, libraryFolder + QStringLiteral("/iTunes Media"),
-                     libraryFolder + QStringLiteral("/iTunes Music")}) {
-        const QString found = existingFile(base + u'/', relative);
+    for (const QString &base : m_bases) {
+        const QString found = existingFile(base, relative);
         if (!found.isEmpty())
             return found;
     }
     return {};
+}
+
+QString TrackLocator::localPath(const QString &location) const
+{
+    return localPathForDecodedPath(decodedPathForLocation(location));
+}
+
+QString localPathForLocation(const QString &location, const LibraryPlace &place)
+{
+    return TrackLocator(place).localPath(location);
 }
 
 } // namespace platform

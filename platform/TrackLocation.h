@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -13,10 +14,33 @@ struct LibraryPlace
     QString musicFolder; // the library's "Music Folder" URL, empty when absent
 };
 
-// The local file a track's "Location" URL names: the decoded path when a
-// file exists there, else the first existing candidate of its Unicode forms
-// and of the re-rooted paths below `place`. Empty when the URL names no
-// local file or no candidate exists.
+// Finds the local files of many tracks of one library: what all of them
+// share (the music folder's parts, the folders beside the library that can
+// hold its music) is worked out once, when the locator is made. Const and
+// free of state after that, so worker threads may share one.
+class TrackLocator
+{
+public:
+    // Looks at which of the folders beside the library exist (a few stats),
+    // so that a library copied without its music costs one look per track.
+    explicit TrackLocator(const LibraryPlace &place = {});
+
+    // The local file a track's "Location" URL names: the decoded path when
+    // a file exists there, else the first existing candidate of its Unicode
+    // forms and of the re-rooted paths below the library's place. Empty when
+    // the URL names no local file or no candidate exists.
+    QString localPath(const QString &location) const;
+    // The same for a path decodedPathForLocation gave.
+    QString localPathForDecodedPath(const QString &path) const;
+
+private:
+    QString relativeMusicPath(const QString &path) const;
+
+    QStringList m_musicFolderParts; // the music folder's parts, folded for comparison
+    QStringList m_bases;            // existing folders that may hold moved music, with '/'
+};
+
+// One track's local file, as TrackLocator::localPath gives it.
 QString localPathForLocation(const QString &location, const LibraryPlace &place = {});
 
 // The path a "Location" URL spells, decoded, whether or not a file is there;
