@@ -262,7 +262,7 @@ std::optional<Playlist> Playlist::playlistWithPlaylist(plist::Value playlist,
     }
     result.m_tracks.reserve(entries.size());
     for (const std::uint32_t entry : entries)
-        result.m_tracks.emplace_back(tracks.m_entries[entry].dictionary);
+        result.m_tracks.emplace_back(tracks.m_entries[entry].dictionary, entry);
     result.collectAnswers(tracks, entries);
     return result;
 }
@@ -311,7 +311,17 @@ void Playlist::collectAnswers(const TrackTable &table, const std::vector<std::ui
     }
 }
 
-std::vector<Playlist> Playlist::playlistsWithLibrary(std::shared_ptr<const plist::Document> library)
+LibraryTracks TrackTable::tracks() const
+{
+    std::vector<plist::Value> dictionaries;
+    dictionaries.reserve(m_entries.size());
+    for (const Entry &entry : m_entries)
+        dictionaries.push_back(entry.dictionary);
+    return LibraryTracks(m_document, std::move(dictionaries));
+}
+
+std::vector<Playlist> Playlist::playlistsWithLibrary(std::shared_ptr<const plist::Document> library,
+                                                     LibraryTracks *libraryTracks)
 {
     std::vector<Playlist> playlists;
     if (!library)
@@ -323,6 +333,8 @@ std::vector<Playlist> Playlist::playlistsWithLibrary(std::shared_ptr<const plist
     if (!entries.isArray())
         return playlists;
     const TrackTable tracks(library, root["Tracks"]);
+    if (libraryTracks)
+        *libraryTracks = tracks.tracks();
     const std::size_t count = entries.size();
     playlists.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {

@@ -43,6 +43,9 @@ public:
     plist::Value trackWithID(std::int64_t trackID) const;
 
     const std::shared_ptr<const plist::Document> &document() const { return m_document; }
+    // The tracks' dictionaries, numbered as the Tracks of playlists made
+    // with this table are.
+    LibraryTracks tracks() const;
 
 private:
     friend class Playlist;
@@ -104,8 +107,11 @@ public:
     // Every playlist of a library tree, in the order of its "Playlists"
     // array, entries that give no playlist left out. Empty when the root is
     // no dictionary or has no "Playlists".
+    // `tracks`, when given, receives the library's tracks as Track::index()
+    // numbers them.
     static std::vector<Playlist>
-    playlistsWithLibrary(std::shared_ptr<const plist::Document> library);
+    playlistsWithLibrary(std::shared_ptr<const plist::Document> library,
+                         LibraryTracks *tracks = nullptr);
 
     Playlist(const Playlist &) = delete;
     Playlist &operator=(const Playlist &) = delete;

@@ -4,8 +4,11 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 // One track of the library: a read-only view of its dictionary in the loaded
 // library tree. The tree must outlive the track; the Playlist that holds the
@@ -22,7 +25,10 @@ public:
     // A track over `dictionary`, or nothing when it is no dictionary.
     static std::optional<Track> trackWithDictionary(plist::Value dictionary);
 
-    explicit Track(plist::Value dictionary) : trackDictionary(dictionary) {}
+    explicit Track(plist::Value dictionary, std::uint32_t index = noIndex)
+        : trackDictionary(dictionary), m_index(index)
+    {
+    }
     Track(const Track &) = delete;
     Track &operator=(const Track &) = delete;
     Track(Track &&) = default;
@@ -38,10 +44,41 @@ public:
 
     plist::Value dictionary() const { return trackDictionary; }
 
+    static constexpr std::uint32_t noIndex = UINT32_MAX;
+    // The number of the track's dictionary among the library's tracks
+    // (LibraryTracks), the same for every Track made from it: what is
+    // learnt about a track's file is kept once under this number. noIndex
+    // for a track made apart from a library.
+    std::uint32_t index() const { return m_index; }
+
     friend bool operator==(const Track &a, const Track &b) { return &a == &b; }
 
 private:
     plist::Value trackDictionary;
+    std::uint32_t m_index; // fills the handle's padding: a Track stays 16 bytes
+};
+
+// Every track dictionary of a library that playlists can name, numbered
+// densely in file order: Track::index() counts here. Keeps the tree alive.
+class LibraryTracks
+{
+public:
+    LibraryTracks() = default;
+    LibraryTracks(std::shared_ptr<const plist::Document> document,
+                  std::vector<plist::Value> dictionaries)
+        : m_document(std::move(document)), m_dictionaries(std::move(dictionaries))
+    {
+    }
+
+    std::size_t size() const { return m_dictionaries.size(); }
+    plist::Value dictionary(std::uint32_t index) const
+    {
+        return index < m_dictionaries.size() ? m_dictionaries[index] : plist::Value();
+    }
+
+private:
+    std::shared_ptr<const plist::Document> m_document;
+    std::vector<plist::Value> m_dictionaries;
 };
 
 // The text of a string or integer node, as Track::stringForKey gives it.

@@ -3,15 +3,25 @@
 //   tonrix-library-bench FILE
 // The file is read into the tree, then every Track and Playlist is made with
 // its answer lists. Prints one line of key=value figures.
+//   tonrix-library-bench FILE --check [THREADS]
+// loads the same way, then times the check of every track's file on the
+// worker threads (THREADS, default as the game chooses) and prints what it
+// found.
 #include "Source/Playlist.h"
+#include "Source/TrackFileCheck.h"
 
 #include "plist/Plist.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
 
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <string_view>
 
 namespace {
 
@@ -53,10 +63,51 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 
 } // namespace
 
+int checkFiles(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const unsigned threads = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 0;
+    plist::ReadResult result = plist::readFile(argv[1]);
+    if (!result) {
+        std::fprintf(stderr, "%s\n", result.error.toString().c_str());
+        return 1;
+    }
+    LibraryTracks tracks;
+    const std::vector<Playlist> playlists =
+        Playlist::playlistsWithLibrary(result.document, &tracks);
+    const std::size_t trackCount = tracks.size();
+    const plist::Value musicFolder = result.document->root()["Music Folder"];
+    TrackFileCheck check;
+    const auto start = std::chrono::steady_clock::now();
+    check.start(
+        std::move(tracks),
+        {QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath(), textOfValue(musicFolder)},
+        threads);
+    check.waitForFinished();
+    const double seconds = secondsSince(start);
+    PlaylistFileCounts all;
+    for (const Playlist &playlist : playlists) {
+        const PlaylistFileCounts counts = check.countsFor(playlist);
+        all.tracks += counts.tracks;
+        all.playable += counts.playable;
+        all.missing += counts.missing;
+        all.noFile += counts.noFile;
+        all.unchecked += counts.unchecked;
+    }
+    const double countSeconds = secondsSince(start) - seconds;
+    std::printf("mode=check seconds=%.4f counts=%.4f tracks=%zu items=%zu found=%zu missing=%zu "
+                "nofile=%zu unchecked=%zu folder=%s\n",
+                seconds, countSeconds, trackCount, all.tracks, all.playable, all.missing,
+                all.noFile, all.unchecked, check.missingFolder().toStdString().c_str());
+    return 0;
+}
+
 int main(int argc, char *argv[])
 {
+    if (argc >= 3 && std::string_view(argv[2]) == "--check")
+        return checkFiles(argc, argv);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: tonrix-library-bench FILE\n");
+        std::fprintf(stderr, "usage: tonrix-library-bench FILE [--check [THREADS]]\n");
         return 2;
     }
     const std::size_t baseline = currentRss();

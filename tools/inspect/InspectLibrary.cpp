@@ -2,6 +2,7 @@
 
 #include "Source/AppController.h"
 #include "Source/Playlist.h"
+#include "Source/TrackFileCheck.h"
 
 #include "platform/TrackLocation.h"
 #include "plist/Plist.h"
@@ -14,7 +15,6 @@
 #include <iostream>
 #include <new>
 #include <sstream>
-#include <unordered_map>
 
 namespace {
 
@@ -35,30 +35,7 @@ bool isMaster(const Playlist &playlist)
     return master.isBoolean() && master.boolean();
 }
 
-// Whether a track's "Location" gives an existing local file, asked once per
-// track dictionary however many playlists list it.
-class PlayableTracks
-{
-public:
-    explicit PlayableTracks(platform::LibraryPlace place) : m_place(std::move(place)) {}
-
-    bool isPlayable(const Track &track)
-    {
-        const auto [entry, added] = m_known.try_emplace(track.dictionary().node(), false);
-        if (added) {
-            const QString location = track.stringForKey("Location");
-            entry->second =
-                !location.isEmpty() && !platform::localPathForLocation(location, m_place).isEmpty();
-        }
-        return entry->second;
-    }
-
-private:
-    platform::LibraryPlace m_place;
-    std::unordered_map<std::uint32_t, bool> m_known;
-};
-
-void writePlaylist(std::ostream &out, const Playlist &playlist, PlayableTracks *playable)
+void writePlaylist(std::ostream &out, const Playlist &playlist, const TrackFileCheck *files)
 {
     out << "{\"name\": ";
     writeJsonValue(out, playlist.valueForUndefinedKey("Name"));
@@ -80,12 +57,8 @@ void writePlaylist(std::ostream &out, const Playlist &playlist, PlayableTracks *
     const QString title = AppController::titleForPlaylist(
         textOfValue(playlist.valueForUndefinedKey("Name")), playlist.tracks().size());
     plist::writeJsonString(out, title.toStdString());
-    if (playable) {
-        std::size_t count = 0;
-        for (const Track &track : playlist.tracks())
-            count += playable->isPlayable(track) ? 1 : 0;
-        out << ", \"playable\": " << count;
-    }
+    if (files)
+        out << ", \"playable\": " << files->countsFor(playlist).playable;
     out << '}';
 }
 
@@ -125,17 +98,22 @@ int inspectLibrary(const QStringList &arguments)
         return fail(notFound + "the file's root is no dictionary");
 
     try {
-        const std::vector<Playlist> playlists = Playlist::playlistsWithLibrary(result.document);
-        std::optional<PlayableTracks> playable;
+        LibraryTracks tracks;
+        const std::vector<Playlist> playlists =
+            Playlist::playlistsWithLibrary(result.document, &tracks);
+        std::optional<TrackFileCheck> files;
         if (lookAtFiles) {
-            playable.emplace(platform::LibraryPlace{QFileInfo(file).absoluteFilePath(),
-                                                    textOfValue(root["Music Folder"])});
+            files.emplace();
+            files->start(std::move(tracks),
+                         platform::LibraryPlace{QFileInfo(file).absoluteFilePath(),
+                                                textOfValue(root["Music Folder"])});
+            files->waitForFinished();
         }
         std::ostringstream out;
         out << "{\"playlists\": [";
         for (std::size_t i = 0; i < playlists.size(); ++i) {
             out << (i ? ",\n  " : "\n  ");
-            writePlaylist(out, playlists[i], playable ? &*playable : nullptr);
+            writePlaylist(out, playlists[i], files ? &*files : nullptr);
         }
         out << (playlists.empty() ? "]}\n" : "\n]}\n");
         std::cout << out.str();
