@@ -175,9 +175,11 @@ TrackFileCheck::Judgement TrackFileCheck::judgeIndex(std::uint32_t index) const
 {
     Judgement judgement;
     const plist::Value dictionary = m_tracks.dictionary(index);
-    const plist::Value totalTime = m_totalTimeKey ? dictionary.find(*m_totalTimeKey) : plist::Value();
+    const plist::Value totalTime =
+        m_totalTimeKey ? dictionary.find(*m_totalTimeKey) : plist::Value();
     const std::int64_t seconds = totalTime.isInteger() ? totalTime.integer() / 1000 : 0;
-    judgement.seconds = static_cast<std::uint32_t>(std::clamp<std::int64_t>(seconds, 0, kMostSeconds));
+    judgement.seconds =
+        static_cast<std::uint32_t>(std::clamp<std::int64_t>(seconds, 0, kMostSeconds));
 
     const plist::Value location = m_locationKey ? dictionary.find(*m_locationKey) : plist::Value();
     if (location.isString())
@@ -240,8 +242,8 @@ QString TrackFileCheck::path(const Track &track) const
     }
     // Found where the location says: its own path, decoded again rather
     // than kept for every track of the library.
-    return platform::decodedPathForLocation(textOfValue(
-        m_locationKey ? track.dictionary().find(*m_locationKey) : plist::Value()));
+    return platform::decodedPathForLocation(
+        textOfValue(m_locationKey ? track.dictionary().find(*m_locationKey) : plist::Value()));
 }
 
 std::int64_t TrackFileCheck::seconds(const Track &track) const

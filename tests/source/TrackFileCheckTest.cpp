@@ -31,8 +31,8 @@ std::string tracksBody(const std::vector<TrackEntry> &tracks)
         const std::string id = std::to_string(i + 1);
         xml += "<key>" + id + "</key><dict><key>Track ID</key><integer>" + id +
                "</integer><key>Name</key><string>Song " + id +
-               "</string><key>Total Time</key><integer>" +
-               std::to_string(tracks[i].totalTime) + "</integer>";
+               "</string><key>Total Time</key><integer>" + std::to_string(tracks[i].totalTime) +
+               "</integer>";
         if (!tracks[i].location.empty())
             xml += "<key>Location</key><string>" + librarytext::escaped(tracks[i].location) +
                    "</string>";
@@ -127,14 +127,10 @@ TEST(TrackFileCheck, JudgesEachTrackOnceForEveryPlaylistThatHoldsIt)
         TrackFileState state;
         QString path;
     } expected[] = {
-        {0, TrackFileState::Found, here},
-        {1, TrackFileState::Found, decomposed},
-        {2, TrackFileState::Found, moved},
-        {3, TrackFileState::Missing, {}},
-        {4, TrackFileState::NoFile, {}},
-        {5, TrackFileState::NoFile, {}},
-        {6, TrackFileState::Found, shortOne},
-        {7, TrackFileState::Found, here},
+        {0, TrackFileState::Found, here},     {1, TrackFileState::Found, decomposed},
+        {2, TrackFileState::Found, moved},    {3, TrackFileState::Missing, {}},
+        {4, TrackFileState::NoFile, {}},      {5, TrackFileState::NoFile, {}},
+        {6, TrackFileState::Found, shortOne}, {7, TrackFileState::Found, here},
     };
     for (const auto &e : expected) {
         const Track &track = library.track(0, e.item);
@@ -201,8 +197,9 @@ TEST(TrackFileCheck, ACheckAgainLooksOnlyAtTracksNotFound)
     const QString first = library.folder.filePath(QStringLiteral("Music/first.mp3"));
     const QString later = library.folder.filePath(QStringLiteral("Music/later.mp3"));
     makeFile(first);
-    library.load({{urlOf(first)}, {urlOf(later)}, {"file:///a/x.mp3"}, {"file://localhost/C:/b/y.mp3"}},
-                 {{1, 2, 3, 4}});
+    library.load(
+        {{urlOf(first)}, {urlOf(later)}, {"file:///a/x.mp3"}, {"file://localhost/C:/b/y.mp3"}},
+        {{1, 2, 3, 4}});
     library.run();
     EXPECT_EQ(library.check.state(library.track(0, 1)), TrackFileState::Missing);
     EXPECT_EQ(library.check.missingFolder(), QString()) << "the missing files share no folder";
