@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMetaMethod>
 #include <QPointer>
@@ -93,6 +94,20 @@ private:
     QPointer<AppController> m_controller;
     bool m_scheduled = false;
 };
+
+// The pictures among the resources; the icon theme's "tonrix" if they are gone.
+QIcon applicationIcon()
+{
+    QIcon own;
+    const platform::Bundle &bundle = platform::Bundle::mainBundle();
+    for (const char *size : {"48", "128", "256"}) {
+        const QString path = bundle.pathForResource(
+            QStringLiteral("icons/tonrix-%1").arg(QLatin1String(size)), QStringLiteral("png"));
+        if (!path.isEmpty())
+            own.addFile(path);
+    }
+    return own.isNull() ? QIcon::fromTheme(QStringLiteral("tonrix")) : own;
+}
 
 } // namespace
 
@@ -179,6 +194,11 @@ int applicationMain(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tonrix"));
+    // The desktop matches the window to its menu entry by this name, and
+    // takes the icon from there; the window carries the same icon for
+    // desktops that do not.
+    QApplication::setDesktopFileName(QStringLiteral("org.tonrix.Tonrix"));
+    QApplication::setWindowIcon(applicationIcon());
     platform::Bundle::mainBundle().installTranslator();
     AppController::initialize();
 
