@@ -17,7 +17,9 @@ play=(
 develop=(
   git clang libclang-rt-14-dev clang-format qt6-base-dev-tools qt6-tools-dev-tools
   libgtest-dev libgmock-dev libbenchmark-dev libplist-dev libplist-utils
-  xvfb xauth sox
+  xvfb xauth x11-utils imagemagick sox
+  # the Debian package and the desktop files' checks
+  appstream desktop-file-utils lintian
 )
 
 packages=("${play[@]}")
