@@ -1,6 +1,7 @@
 #include "media/AudioDecoder.h"
 
 #include "media/ProtectedContent.h"
+#include "platform/FileNames.h"
 
 #include <QFile>
 
@@ -133,7 +134,7 @@ QString AudioDecoder::openFile(const QString &path)
     if (path.isEmpty())
         return QStringLiteral("no local file");
     // The "file:" prefix keeps names with ':' from being read as protocols.
-    const QByteArray url = QByteArrayLiteral("file:") + QFile::encodeName(path);
+    const QByteArray url = QByteArrayLiteral("file:") + platform::bytesOfFileName(path);
     AVFormatContext *format = nullptr;
     int status = avformat_open_input(&format, url.constData(), nullptr, nullptr);
     if (status < 0)

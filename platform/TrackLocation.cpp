@@ -1,8 +1,9 @@
 #include "platform/TrackLocation.h"
 
+#include "platform/FileNames.h"
+
 #include <QByteArray>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <QStringList>
 
 #include <optional>
@@ -22,9 +23,10 @@ int hexDigit(char c)
     return -1;
 }
 
-// Percent-decodes UTF-8 text. '+' stays a plus: file URLs are no form data.
-// Nothing for a broken escape, an encoded NUL (which would cut the path
-// short) or bytes that are no UTF-8.
+// Percent-decodes a path. '+' stays a plus: file URLs are no form data.
+// Nothing for a broken escape or an encoded NUL (which would cut the path
+// short). Bytes that are no UTF-8 (a file named in Latin-1) are kept as the
+// bytes they are (see FileNames.h), so the same file is opened.
 std::optional<QString> percentDecoded(QByteArrayView encoded)
 {
     QByteArray bytes;
@@ -45,11 +47,7 @@ std::optional<QString> percentDecoded(QByteArrayView encoded)
             return std::nullopt;
         bytes.append(c);
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return fileNameFromBytes(bytes);
 }
 
 bool isDriveLetter(QStringView text)
@@ -103,7 +101,7 @@ QString existingFile(const QString &base, const QString &path)
 {
     for (const QString &form : unicodeForms(path)) {
         const QString candidate = base + form;
-        if (QFileInfo(candidate).isFile())
+        if (isExistingFile(candidate))
             return candidate;
     }
     return {};

@@ -3,6 +3,8 @@
 // player copies them.
 #include "platform/TrackLocation.h"
 
+#include "platform/FileNames.h"
+
 #include "tests/source/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <cstdio>
 
 using platform::decodedPathForLocation;
 using platform::LibraryPlace;
@@ -106,7 +110,6 @@ TEST(TrackLocation, DecodesFileURLs)
         {"file:///bad%2", ""},
         {"file:///bad%zz.mp3", ""},
         {"file:///cut%00.mp3", ""},
-        {"file:///%FF.mp3", ""},
         {"file://host", ""},
         {"file:relative.mp3", ""},
         {"", ""},
@@ -115,6 +118,35 @@ TEST(TrackLocation, DecodesFileURLs)
         EXPECT_EQ(decodedPathForLocation(QString::fromUtf8(c.location)), QString::fromUtf8(c.path))
             << c.location;
     }
+}
+
+// A name that is no UTF-8 (Latin-1 "Café", a stray byte) decodes to the
+// very bytes the URL encodes, and the file is found by them.
+TEST(TrackLocation, NamesThatAreNoUtf8KeepTheirBytes)
+{
+    for (const char *name :
+         {"/Caf\xe9.mp3", "/%FF.mp3", "/\xff\xfe", "/a\xc3(b", "/\xed\xa0\x80"}) {
+        const QByteArray bytes(name);
+        const QString path = decodedPathForLocation(
+            u"file://"_qs + QString::fromLatin1(bytes.toPercentEncoding("/")));
+        EXPECT_EQ(platform::bytesOfFileName(path), bytes) << name;
+        EXPECT_EQ(platform::bytesOfFileName(platform::fileNameFromBytes(bytes)), bytes) << name;
+    }
+    EXPECT_EQ(platform::fileNameFromBytes("/R\xc3\xb6yksopp"), u"/R\u00f6yksopp"_qs)
+        << "UTF-8 reads as the text it is";
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray latin1 = QFile::encodeName(folder.path()) + "/Caf\xe9.mp3";
+    {
+        FILE *file = std::fopen(latin1.constData(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("ID3", file);
+        std::fclose(file);
+    }
+    const QString location = u"file://"_qs + QString::fromLatin1(latin1.toPercentEncoding("/"));
+    const QString found = localPathForLocation(location);
+    EXPECT_EQ(platform::bytesOfFileName(found), latin1);
 }
 
 TEST(TrackLocation, FindsFilesWhereTheyStandInEitherUnicodeForm)
