@@ -4,6 +4,9 @@
 #include "Source/Playlist.h"
 #include "Source/TrackFileCheck.h"
 
+#include "library/FolderScan.h"
+#include "library/LibraryTree.h"
+#include "platform/FileNames.h"
 #include "platform/TrackLocation.h"
 #include "plist/Plist.h"
 #include "plist/PlistJson.h"
@@ -62,6 +65,43 @@ void writePlaylist(std::ostream &out, const Playlist &playlist, const TrackFileC
     out << '}';
 }
 
+void writeScan(std::ostream &out, const library::ScanCounts &counts)
+{
+    out << "\"scan\": {\"files\": " << counts.files << ", \"audio\": " << counts.audio
+        << ", \"read\": " << counts.read << ", \"skipped\": " << counts.skipped
+        << ", \"seconds\": " << counts.seconds << "}";
+}
+
+// Every track of the library as the model holds it, with the local file it
+// resolves to.
+void writeTracks(std::ostream &out, plist::Value tracks, const platform::LibraryPlace &place)
+{
+    out << "\"tracks\": [";
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const std::optional<Track> track = Track::trackWithDictionary(tracks.at(i));
+        if (!track)
+            continue;
+        out << (i ? ",\n  " : "\n  ") << "{\"id\": ";
+        writeJsonValue(out, track->valueForUndefinedKey("Track ID"));
+        for (const auto &[name, key] :
+             {std::pair("name", "Name"), std::pair("artist", "Artist"), std::pair("album", "Album"),
+              std::pair("composer", "Composer"), std::pair("year", "Year"),
+              std::pair("totalTime", "Total Time"), std::pair("location", "Location")}) {
+            out << ", \"" << name << "\": ";
+            writeJsonValue(out, track->valueForUndefinedKey(key));
+        }
+        out << ", \"path\": ";
+        const QString path = platform::localPathForLocation(track->stringForKey("Location"), place);
+        if (path.isEmpty())
+            out << "null";
+        else // a name that is no UTF-8 is shown as Latin-1
+            plist::writeJsonString(
+                out, library::displayName(platform::bytesOfFileName(path)).toStdString());
+        out << '}';
+    }
+    out << (tracks.size() ? "\n]" : "]");
+}
+
 int fail(const std::string &text)
 {
     std::fprintf(stderr, "%s\n", text.c_str());
@@ -70,23 +110,37 @@ int fail(const std::string &text)
 
 } // namespace
 
-// tonrix-inspect library FILE [--no-files]: every playlist the game would
-// offer, as one JSON object on standard output.
+// tonrix-inspect library FILE_OR_FOLDER [--no-files] [--tracks]: every
+// playlist the game would offer, as one JSON object on standard output. A
+// folder is scanned into the same library file the game keeps for it.
 int inspectLibrary(const QStringList &arguments)
 {
     QStringList files;
     bool lookAtFiles = true;
+    bool listTracks = false;
     for (const QString &argument : arguments) {
         if (argument == u"--no-files")
             lookAtFiles = false;
+        else if (argument == u"--tracks")
+            listTracks = true;
         else
             files.append(argument);
     }
     if (files.size() != 1) {
-        std::fputs("usage: tonrix-inspect library FILE [--no-files]\n", stderr);
+        std::fputs("usage: tonrix-inspect library FILE_OR_FOLDER [--no-files] [--tracks]\n",
+                   stderr);
         return 2;
     }
-    const QString file = files.first();
+    QString file = files.first();
+    std::optional<library::ScanCounts> scan;
+    if (QFileInfo(file).isDir()) {
+        const library::ScanResult scanned =
+            library::scanMusicFolder(file, library::libraryFileForFolder(file));
+        if (!scanned.ok)
+            return fail("the folder could not be scanned: " + scanned.error.toStdString());
+        scan = scanned.counts;
+        file = scanned.libraryFile;
+    }
 
     const plist::ReadResult result = plist::readFile(QFile::encodeName(file).toStdString());
     static const std::string notFound = "iTunes music library not found: ";
@@ -101,12 +155,12 @@ int inspectLibrary(const QStringList &arguments)
         LibraryTracks tracks;
         const std::vector<Playlist> playlists =
             Playlist::playlistsWithLibrary(result.document, &tracks);
+        const platform::LibraryPlace place{QFileInfo(file).absoluteFilePath(),
+                                           textOfValue(root["Music Folder"])};
         std::optional<TrackFileCheck> files;
         if (lookAtFiles) {
             files.emplace();
-            files->start(std::move(tracks),
-                         platform::LibraryPlace{QFileInfo(file).absoluteFilePath(),
-                                                textOfValue(root["Music Folder"])});
+            files->start(std::move(tracks), place);
             files->waitForFinished();
         }
         std::ostringstream out;
@@ -115,7 +169,16 @@ int inspectLibrary(const QStringList &arguments)
             out << (i ? ",\n  " : "\n  ");
             writePlaylist(out, playlists[i], files ? &*files : nullptr);
         }
-        out << (playlists.empty() ? "]}\n" : "\n]}\n");
+        out << (playlists.empty() ? "]" : "\n]");
+        if (scan) {
+            out << ",\n";
+            writeScan(out, *scan);
+        }
+        if (listTracks) {
+            out << ",\n";
+            writeTracks(out, root["Tracks"], place);
+        }
+        out << "}\n";
         std::cout << out.str();
     } catch (const std::bad_alloc &) {
         return fail("iTunes music library could not be read");

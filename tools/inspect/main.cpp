@@ -16,7 +16,7 @@ struct Command
 
 const Command commands[] = {
     {"plist", "plist FILE", inspectPlist},
-    {"library", "library FILE [--no-files]", inspectLibrary},
+    {"library", "library FILE_OR_FOLDER [--no-files] [--tracks]", inspectLibrary},
     {"track", "track FILE_OR_LOCATION...", inspectTrack},
     {"play", "play FILE [--start S] [--seconds N] [--fade-in F] [--fade-steps K]", inspectPlay},
     {"prefs", "prefs", inspectPrefs},

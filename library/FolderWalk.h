@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace library {
+
+// One file the walk found, named by its bytes as the system spells them.
+struct FoundFile
+{
+    QByteArray path;
+    std::int64_t size = 0;
+    std::int64_t modified = 0; // seconds since 1970, UTC
+    std::uint64_t device = 0;  // with `inode`, which file it is whatever the path
+    std::uint64_t inode = 0;
+};
+
+// The file at `path` as the walk would find it; nothing when it is no
+// readable, non-empty regular file.
+std::optional<FoundFile> foundFileAt(const QByteArray &path);
+
+struct FolderContents
+{
+    std::vector<FoundFile> audio;     // by file name extension; in path order
+    std::vector<FoundFile> playlists; // .m3u, .m3u8, .pls, .xspf
+    std::size_t files = 0;            // every file met, audio or not
+    std::size_t skipped = 0;          // not audio, empty, unreadable or gone
+};
+
+// Whether a file name's extension is one the scan reads tags of.
+bool isAudioFileName(QByteArrayView name);
+bool isPlaylistFileName(QByteArrayView name);
+
+// Walks `folder` (a path in the system's bytes) and everything below it.
+// Symbolic links are followed, each folder and file entered once however
+// many links lead to it, so a link back up the tree ends there. Folders
+// whose name starts with a dot are skipped. Files that cannot be read, are
+// empty or vanish while the walk looks at them are counted as skipped, and
+// so are hidden files ("._Song.mp3" is a copier's leftover, no song).
+// `stop` set from another thread ends the walk early.
+FolderContents walkFolder(const QByteArray &folder, const std::atomic<bool> *stop = nullptr);
+
+} // namespace library

@@ -1,0 +1,137 @@
+#include "library/PlaylistFiles.h"
+
+#include <QXmlStreamReader>
+
+#include <cstdio>
+#include <memory>
+
+namespace library {
+
+namespace {
+
+// Playlist files are small; one of many megabytes is no playlist.
+constexpr qint64 largestPlaylistFile = 16 * 1024 * 1024;
+
+QByteArray contentsOf(const QByteArray &path)
+{
+    // fopen on the bytes: QFile would recode a name that is no UTF-8.
+    std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(path.constData(), "rb"), &std::fclose);
+    if (!file)
+        return {};
+    QByteArray contents;
+    char buffer[65536];
+    while (contents.size() < largestPlaylistFile) {
+        const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
+        if (got == 0)
+            break;
+        contents.append(buffer, qsizetype(got));
+    }
+    return contents;
+}
+
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+// One entry as a path, or empty when it names no local file.
+QByteArray resolvedEntry(QByteArray entry, const QByteArray &folder, bool isUri)
+{
+    entry = entry.trimmed();
+    if (entry.isEmpty())
+        return {};
+    const QByteArray lower = entry.left(8).toLower();
+    if (lower.startsWith("file:")) {
+        entry = entry.mid(5);
+        if (entry.startsWith("//")) {
+            const qsizetype slash = entry.indexOf('/', 2);
+            const QByteArray host = entry.mid(2, slash < 0 ? -1 : slash - 2).toLower();
+            if (slash < 0 || (!host.isEmpty() && host != "localhost"))
+                return {};
+            entry = entry.mid(slash);
+        }
+        entry = QByteArray::fromPercentEncoding(entry);
+    } else {
+        const qsizetype colon = entry.indexOf(':');
+        const qsizetype slash = entry.indexOf('/');
+        if (colon > 1 && (slash < 0 || colon < slash))
+            return {}; // http:, https: and the like
+        if (isUri)
+            entry = QByteArray::fromPercentEncoding(entry);
+        if (!entry.contains('/'))
+            entry.replace('\\', '/'); // written on Windows
+    }
+    if (entry.isEmpty() || entry.contains('\0'))
+        return {};
+    return entry.startsWith('/') ? entry : folder + '/' + entry;
+}
+
+std::vector<QByteArray> m3uEntries(const QByteArray &contents, const QByteArray &folder)
+{
+    std::vector<QByteArray> entries;
+    QByteArray text = contents;
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    for (const QByteArray &line : text.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith('#'))
+            continue;
+        if (QByteArray path = resolvedEntry(trimmed, folder, false); !path.isEmpty())
+            entries.push_back(std::move(path));
+    }
+    return entries;
+}
+
+std::vector<QByteArray> plsEntries(const QByteArray &contents, const QByteArray &folder)
+{
+    std::vector<QByteArray> entries;
+    for (const QByteArray &line : contents.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        const qsizetype equals = trimmed.indexOf('=');
+        if (equals < 0 || !trimmed.left(4).toLower().startsWith("file"))
+            continue;
+        if (QByteArray path = resolvedEntry(trimmed.mid(equals + 1), folder, false);
+            !path.isEmpty())
+            entries.push_back(std::move(path));
+    }
+    return entries;
+}
+
+std::vector<QByteArray> xspfEntries(const QByteArray &contents, const QByteArray &folder)
+{
+    std::vector<QByteArray> entries;
+    QXmlStreamReader xml(contents);
+    bool inTrack = false;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (xml.name() == u"track") {
+                inTrack = true;
+            } else if (inTrack && xml.name() == u"location") {
+                const QByteArray location = xml.readElementText().toUtf8();
+                if (QByteArray path = resolvedEntry(location, folder, true); !path.isEmpty())
+                    entries.push_back(std::move(path));
+            }
+        } else if (token == QXmlStreamReader::EndElement && xml.name() == u"track") {
+            inTrack = false;
+        }
+    }
+    return entries; // a broken file gives the entries read before the fault
+}
+
+} // namespace
+
+std::vector<QByteArray> entriesOfPlaylistFile(const QByteArray &path)
+{
+    const QByteArray contents = contentsOf(path);
+    const QByteArray folder = folderOf(path);
+    const QByteArray extension = path.mid(path.lastIndexOf('.') + 1).toLower();
+    if (extension == "pls")
+        return plsEntries(contents, folder);
+    if (extension == "xspf")
+        return xspfEntries(contents, folder);
+    return m3uEntries(contents, folder);
+}
+
+} // namespace library

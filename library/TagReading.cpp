@@ -1,0 +1,71 @@
+#include "library/TagReading.h"
+
+#include <fileref.h>
+#include <tag.h>
+#include <tpropertymap.h>
+
+namespace library {
+
+namespace {
+
+QString text(const TagLib::String &value)
+{
+    return QString::fromUtf8(value.toCString(true)).trimmed();
+}
+
+QString firstProperty(const TagLib::PropertyMap &properties, const char *key)
+{
+    const auto found = properties.find(key);
+    if (found == properties.end() || found->second.isEmpty())
+        return {};
+    return text(found->second.front());
+}
+
+// "3/12" and "3" both give 3.
+std::int32_t leadingNumber(const QString &value)
+{
+    qsizetype end = 0;
+    while (end < value.size() && value[end].isDigit())
+        ++end;
+    bool ok = false;
+    const int number = QStringView(value).left(end).toInt(&ok);
+    return ok && number > 0 ? number : 0;
+}
+
+} // namespace
+
+std::optional<TrackTags> readTrackTags(const QByteArray &path)
+{
+    TagLib::FileRef file(path.constData(), true, TagLib::AudioProperties::Fast);
+    if (file.isNull() || !file.audioProperties() || file.audioProperties()->sampleRate() <= 0)
+        return std::nullopt;
+
+    TrackTags tags;
+    tags.totalTime = file.audioProperties()->lengthInMilliseconds();
+    // The property map first: for WAV and AIFF the file's tag() is only its
+    // ID3 chunk, while the map also holds the RIFF INFO fields.
+    const TagLib::PropertyMap properties = file.file()->properties();
+    const TagLib::Tag *tag = file.tag();
+    const auto either = [&](const char *key, TagLib::String (TagLib::Tag::*method)() const) {
+        QString value = firstProperty(properties, key);
+        if (value.isEmpty() && tag)
+            value = text((tag->*method)());
+        return value;
+    };
+    tags.title = either("TITLE", &TagLib::Tag::title);
+    tags.artist = either("ARTIST", &TagLib::Tag::artist);
+    tags.album = either("ALBUM", &TagLib::Tag::album);
+    tags.genre = either("GENRE", &TagLib::Tag::genre);
+    tags.albumArtist = firstProperty(properties, "ALBUMARTIST");
+    tags.composer = firstProperty(properties, "COMPOSER");
+    tags.year = leadingNumber(firstProperty(properties, "DATE"));
+    tags.trackNumber = leadingNumber(firstProperty(properties, "TRACKNUMBER"));
+    tags.discNumber = leadingNumber(firstProperty(properties, "DISCNUMBER"));
+    if (tags.year == 0 && tag)
+        tags.year = std::int32_t(tag->year());
+    if (tags.trackNumber == 0 && tag)
+        tags.trackNumber = std::int32_t(tag->track());
+    return tags;
+}
+
+} // namespace library

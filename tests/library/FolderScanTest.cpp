@@ -1,0 +1,398 @@
+// The music-folder scan on a folder as players keep them: every audio
+// format tagged by ffmpeg in nested folders, playlist files of every kind,
+// a Latin-1 file name, a symbolic-link loop, hidden, broken, empty and
+// unreadable files; what it finds is held against what ffprobe reports.
+#include "library/FolderScan.h"
+#include "library/LibraryTree.h"
+
+#include "media/Movie.h"
+#include "platform/FileNames.h"
+#include "platform/TrackLocation.h"
+#include "plist/Plist.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace {
+
+QByteArray run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed: "
+                      << process.readAllStandardError().toStdString();
+        return {};
+    }
+    return process.readAllStandardOutput();
+}
+
+struct Tags
+{
+    QString title, artist, album, composer, genre, year;
+};
+
+// A short tone with the given tags, in the format the extension names.
+void makeSong(const QString &path, const Tags &tags, double seconds = 1.0, int frequency = 440)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QStringList arguments{QStringLiteral("-loglevel"), QStringLiteral("error"),
+                          QStringLiteral("-y"),        QStringLiteral("-f"),
+                          QStringLiteral("lavfi"),     QStringLiteral("-i"),
+                          QStringLiteral("sine=frequency=%1:duration=%2").arg(frequency).arg(seconds)};
+    const auto add = [&](const char *key, const QString &value) {
+        if (!value.isEmpty())
+            arguments << QStringLiteral("-metadata") << QString::fromLatin1(key) + u'=' + value;
+    };
+    add("title", tags.title);
+    add("artist", tags.artist);
+    add("album", tags.album);
+    add("composer", tags.composer);
+    add("genre", tags.genre);
+    add("date", tags.year);
+    if (path.endsWith(u".aiff"))
+        arguments << QStringLiteral("-write_id3v2") << QStringLiteral("1");
+    arguments << path;
+    run(QStringLiteral("ffmpeg"), arguments);
+}
+
+// The tags and duration ffprobe reads, keys lower-cased; Ogg and Opus keep
+// theirs on the stream.
+std::map<QString, QString> probe(const QString &path)
+{
+    const QByteArray json = run(
+        QStringLiteral("ffprobe"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+         QStringLiteral("format=duration:format_tags:stream_tags"), QStringLiteral("-of"),
+         QStringLiteral("json"), path});
+    const QJsonObject root = QJsonDocument::fromJson(json).object();
+    std::map<QString, QString> values;
+    const auto take = [&](const QJsonObject &tags) {
+        for (auto it = tags.begin(); it != tags.end(); ++it)
+            values[it.key().toLower()] = it.value().toString();
+    };
+    take(root[u"format"].toObject()[u"tags"].toObject());
+    for (const auto &stream : root[u"streams"].toArray())
+        take(stream.toObject()[u"tags"].toObject());
+    values[QStringLiteral("duration")] = root[u"format"].toObject()[u"duration"].toString();
+    return values;
+}
+
+QString text(plist::Value value)
+{
+    return QString::fromUtf8(value.string().data(), qsizetype(value.string().size()));
+}
+
+// The library file a scan wrote, with its tracks by location and its
+// playlists by name.
+struct WrittenLibrary
+{
+    std::shared_ptr<const plist::Document> document;
+    std::map<QString, plist::Value> tracks;
+    std::map<QString, plist::Value> playlists;
+
+    explicit WrittenLibrary(const QString &file)
+    {
+        plist::ReadResult read = plist::readFile(QFile::encodeName(file).toStdString());
+        EXPECT_TRUE(read) << read.error.toString();
+        if (!read)
+            return;
+        document = std::move(read.document);
+        const plist::Value all = document->root()["Tracks"];
+        for (std::size_t i = 0; i < all.size(); ++i)
+            tracks[text(all.at(i)["Location"])] = all.at(i);
+        const plist::Value lists = document->root()["Playlists"];
+        for (std::size_t i = 0; i < lists.size(); ++i)
+            playlists[text(lists.at(i)["Name"])] = lists.at(i);
+    }
+
+    // The locations of a playlist's items, in order.
+    QStringList itemsOf(const QString &name) const
+    {
+        std::map<std::int64_t, QString> byID;
+        for (const auto &[location, track] : tracks)
+            byID[track["Track ID"].integer()] = location;
+        QStringList locations;
+        const auto found = playlists.find(name);
+        if (found == playlists.end())
+            return locations;
+        const plist::Value items = found->second["Playlist Items"];
+        for (std::size_t i = 0; i < items.size(); ++i)
+            locations.append(byID[items.at(i)["Track ID"].integer()]);
+        return locations;
+    }
+};
+
+QString locationOf(const QString &path)
+{
+    return library::locationOfPath(platform::bytesOfFileName(path));
+}
+
+class FolderScan : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        home = new QTemporaryDir;
+        const QString music = home->path() + QStringLiteral("/Music");
+        const char *formats[] = {"mp3", "m4a", "flac", "ogg", "opus", "wav", "aiff"};
+        for (const char *format : formats) {
+            const QString extension = QString::fromLatin1(format);
+            makeSong(music + QStringLiteral("/Formats/Album %1/Song.%1").arg(extension),
+                     {u"Title in "_qs + extension, u"Artist "_qs + extension, u"Album "_qs + extension,
+                      u"Composer "_qs + extension, QStringLiteral("Rock"), QStringLiteral("1977")});
+        }
+        // Twelve songs in one folder, one genre and one decade: each makes a playlist.
+        for (int i = 0; i < 12; ++i) {
+            makeSong(music + QStringLiteral("/Big Band/Song %1.mp3").arg(i, 2, 10, QChar(u'0')),
+                     {QStringLiteral("Swing %1").arg(i), QStringLiteral("Band %1").arg(i % 3),
+                      QStringLiteral("Hall %1").arg(i % 2), {}, QStringLiteral("Jazz"),
+                      QStringLiteral("199%1").arg(i % 10)},
+                     1.0, 300 + 20 * i);
+        }
+        makeSong(music + QStringLiteral("/Untitled/No Title Here.flac"), {});
+        const QString outside = home->path() + QStringLiteral("/Elsewhere/Outside.mp3");
+        makeSong(outside, {QStringLiteral("From Outside"), {}, {}, {}, {}, {}});
+
+        // Latin-1 "Café.mp3": its name is no UTF-8.
+        latin1Path = QFile::encodeName(music) + "/Caf\xe9.mp3";
+        ASSERT_TRUE(QFile::copy(music + QStringLiteral("/Big Band/Song 00.mp3"),
+                                music + QStringLiteral("/latin1.tmp")));
+        ASSERT_EQ(::rename(QFile::encodeName(music + QStringLiteral("/latin1.tmp")).constData(),
+                           latin1Path.constData()),
+                  0);
+
+        const auto write = [&](const QString &name, const QByteArray &contents) {
+            QFile file(music + u'/' + name);
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(contents);
+        };
+        write(QStringLiteral("Lists/Relative.m3u"),
+              "#EXTM3U\n../Formats/Album mp3/Song.mp3\n../Missing.mp3\n../Caf\xe9.mp3\n");
+        write(QStringLiteral("Lists/Absolute.m3u8"),
+              QFile::encodeName(music + QStringLiteral("/Formats/Album flac/Song.flac")) + "\n" +
+                  QFile::encodeName(outside) + "\nhttp://example.com/stream.mp3\n");
+        write(QStringLiteral("Lists/Pls.pls"),
+              "[playlist]\nFile1=../Formats/Album ogg/Song.ogg\nFile2=../Formats/Album opus/Song.opus\n"
+              "NumberOfEntries=2\n");
+        write(QStringLiteral("Lists/Spiff.xspf"),
+              "<?xml version=\"1.0\"?><playlist version=\"1\" xmlns=\"http://xspf.org/ns/0/\">"
+              "<trackList><track><location>" +
+                  locationOf(music + QStringLiteral("/Formats/Album wav/Song.wav")).toUtf8() +
+                  "</location></track><track><location>../Formats/Album%20aiff/Song.aiff</location>"
+                  "</track></trackList></playlist>");
+        write(QStringLiteral("Broken/Broken.mp3"), QByteArray(4000, 'x'));
+        write(QStringLiteral("Broken/Empty.flac"), {});
+        write(QStringLiteral("Broken/Cover.jpg"), "not audio");
+        write(QStringLiteral("Broken/Locked.mp3"), "ID3");
+        ::chmod(QFile::encodeName(music + QStringLiteral("/Broken/Locked.mp3")).constData(), 0);
+        ASSERT_TRUE(QFile::copy(music + QStringLiteral("/Big Band/Song 01.mp3"),
+                                music + QStringLiteral("/.Hidden/Secret.mp3")) ||
+                    (QDir().mkpath(music + QStringLiteral("/.Hidden")) &&
+                     QFile::copy(music + QStringLiteral("/Big Band/Song 01.mp3"),
+                                 music + QStringLiteral("/.Hidden/Secret.mp3"))));
+        ASSERT_TRUE(QFile::link(music, music + QStringLiteral("/Formats/Loop")));
+        ASSERT_TRUE(QFile::link(music + QStringLiteral("/Nowhere.mp3"),
+                                music + QStringLiteral("/Dangling.mp3")));
+    }
+
+    static void TearDownTestSuite()
+    {
+        ::chmod(QFile::encodeName(music() + QStringLiteral("/Broken/Locked.mp3")).constData(), 0600);
+        delete home;
+        home = nullptr;
+    }
+
+    static QString music() { return home->path() + QStringLiteral("/Music"); }
+
+    static inline QTemporaryDir *home = nullptr;
+    static inline QByteArray latin1Path;
+};
+
+TEST_F(FolderScan, FindsEverySongWithTheTagsFfprobeReads)
+{
+    const QString file = home->path() + QStringLiteral("/first.xml");
+    const library::ScanResult result = library::scanMusicFolder(music(), file);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_TRUE(result.written);
+    const WrittenLibrary written(file);
+
+    // 7 formats, 12 big-band songs, the untitled one, Café, and the one
+    // outside the folder that a playlist names.
+    EXPECT_EQ(written.tracks.size(), 22u);
+    EXPECT_EQ(result.counts.audio, 22u);
+    // Broken, empty, not audio, dangling link, and the locked one: unreadable,
+    // or for root readable but no audio.
+    EXPECT_EQ(result.counts.skipped, 5u);
+
+    for (const char *format : {"mp3", "m4a", "flac", "ogg", "opus", "wav", "aiff"}) {
+        SCOPED_TRACE(format);
+        const QString path =
+            music() + QStringLiteral("/Formats/Album %1/Song.%1").arg(QString::fromLatin1(format));
+        const auto found = written.tracks.find(locationOf(path));
+        ASSERT_NE(found, written.tracks.end());
+        const plist::Value track = found->second;
+        auto probed = probe(path);
+        EXPECT_EQ(text(track["Name"]), probed[u"title"_qs]);
+        EXPECT_EQ(text(track["Artist"]), probed[u"artist"_qs]);
+        EXPECT_EQ(text(track["Album"]), probed[u"album"_qs]);
+        EXPECT_EQ(text(track["Genre"]), probed[u"genre"_qs]);
+        if (probed.count(u"composer"_qs)) {
+            EXPECT_EQ(text(track["Composer"]), probed[u"composer"_qs]);
+        }
+        EXPECT_EQ(QString::number(track["Year"].integer()), probed[u"date"_qs].left(4));
+        EXPECT_NEAR(double(track["Total Time"].integer()), probed[u"duration"_qs].toDouble() * 1000,
+                    80.0);
+        EXPECT_EQ(track["Size"].integer(), QFileInfo(path).size());
+        EXPECT_EQ(track["Date Modified"].date(), QFileInfo(path).lastModified().toSecsSinceEpoch());
+        EXPECT_EQ(platform::localPathForLocation(text(track["Location"])), path);
+    }
+
+    const plist::Value untitled =
+        written.tracks.at(locationOf(music() + QStringLiteral("/Untitled/No Title Here.flac")));
+    EXPECT_EQ(text(untitled["Name"]), u"No Title Here"_qs) << "no title tag: the file's name";
+    EXPECT_FALSE(untitled["Artist"].isValid()) << "other missing tags stay missing";
+
+    for (const auto &[location, track] : written.tracks) {
+        EXPECT_FALSE(location.contains(u"Hidden")) << "hidden folders are skipped";
+        EXPECT_FALSE(location.contains(u"Broken")) << location.toStdString();
+        EXPECT_FALSE(location.contains(u"Loop")) << "the loop is entered once, by its own name";
+    }
+}
+
+TEST_F(FolderScan, ANameThatIsNoUtf8IsKeptByteForByteAndPlays)
+{
+    const QString file = home->path() + QStringLiteral("/latin1.xml");
+    ASSERT_TRUE(library::scanMusicFolder(music(), file).ok);
+    const WrittenLibrary written(file);
+    const QString location = library::locationOfPath(latin1Path);
+    EXPECT_TRUE(location.endsWith(u"/Caf%E9.mp3")) << location.toStdString();
+    ASSERT_EQ(written.tracks.count(location), 1u);
+    const QString path = platform::localPathForLocation(location);
+    EXPECT_EQ(platform::bytesOfFileName(path), latin1Path);
+    const media::OpenResult opened = media::openMovieAtLocation(location);
+    ASSERT_TRUE(opened.movie) << opened.error.toStdString();
+    EXPECT_GT(opened.movie->duration(), 0);
+}
+
+TEST_F(FolderScan, MakesPlaylistsOfFilesGenresDecadesAndFolders)
+{
+    const QString file = home->path() + QStringLiteral("/playlists.xml");
+    ASSERT_TRUE(library::scanMusicFolder(music(), file).ok);
+    const WrittenLibrary written(file);
+    QStringList names;
+    for (const auto &[name, playlist] : written.playlists)
+        names.append(name);
+    // Rock (7 songs), the 1970s (7) and small folders make none.
+    EXPECT_EQ(names, (QStringList{u"1990s"_qs, u"Absolute"_qs, u"Big Band"_qs, u"Jazz"_qs,
+                                  u"Music"_qs, u"Pls"_qs, u"Relative"_qs, u"Spiff"_qs}));
+    EXPECT_TRUE(written.playlists.at(u"Music"_qs)["Master"].boolean());
+    EXPECT_EQ(written.itemsOf(u"Music"_qs).size(), 22);
+    EXPECT_EQ(written.itemsOf(u"Jazz"_qs).size(), 13) << "twelve songs and Café's copy";
+    EXPECT_EQ(written.itemsOf(u"Big Band"_qs).size(), 12);
+
+    const auto formats = [&](const char *format) {
+        return locationOf(music() +
+                          QStringLiteral("/Formats/Album %1/Song.%1").arg(QString::fromLatin1(format)));
+    };
+    EXPECT_EQ(written.itemsOf(u"Relative"_qs),
+              (QStringList{formats("mp3"), library::locationOfPath(latin1Path)}))
+        << "relative entries, the missing one left out";
+    EXPECT_EQ(written.itemsOf(u"Absolute"_qs),
+              (QStringList{formats("flac"),
+                           locationOf(home->path() + QStringLiteral("/Elsewhere/Outside.mp3"))}))
+        << "absolute entries, also outside the folder; no stream";
+    EXPECT_EQ(written.itemsOf(u"Pls"_qs), (QStringList{formats("ogg"), formats("opus")}));
+    EXPECT_EQ(written.itemsOf(u"Spiff"_qs), (QStringList{formats("wav"), formats("aiff")}));
+}
+
+TEST_F(FolderScan, ARescanTouchesOnlyWhatChangedAndKeepsIdentifiers)
+{
+    // A folder of its own, so the other tests' folder stays as it is.
+    QTemporaryDir folder;
+    const QString base = folder.path() + QStringLiteral("/Songs");
+    for (int i = 0; i < 11; ++i) {
+        makeSong(base + QStringLiteral("/Sub/Song %1.ogg").arg(i),
+                 {QStringLiteral("Song %1").arg(i), QStringLiteral("A%1").arg(i), {}, {},
+                  QStringLiteral("Pop"), QStringLiteral("2001")});
+    }
+    const QString file = folder.path() + QStringLiteral("/library.xml");
+    const library::ScanResult first = library::scanMusicFolder(base, file);
+    ASSERT_TRUE(first.ok);
+    EXPECT_EQ(first.counts.read, 11u);
+    const WrittenLibrary before(file);
+
+    const library::ScanResult unchanged = library::scanMusicFolder(base, file);
+    ASSERT_TRUE(unchanged.ok);
+    EXPECT_EQ(unchanged.counts.read, 0u);
+    EXPECT_FALSE(unchanged.written) << "an unchanged folder leaves the file as it is";
+
+    // Change one, remove one, add one.
+    const QString changed = base + QStringLiteral("/Sub/Song 3.ogg");
+    makeSong(changed, {QStringLiteral("Song Three"), QStringLiteral("A3"), {}, {},
+                       QStringLiteral("Pop"), QStringLiteral("2001")});
+    const QByteArray changedBytes = QFile::encodeName(changed);
+    const utimbuf later{time(nullptr) + 10, time(nullptr) + 10};
+    ::utime(changedBytes.constData(), &later);
+    ASSERT_TRUE(QFile::remove(base + QStringLiteral("/Sub/Song 5.ogg")));
+    makeSong(base + QStringLiteral("/Sub/Song 11.ogg"),
+             {QStringLiteral("Song 11"), QStringLiteral("A11"), {}, {}, QStringLiteral("Pop"),
+              QStringLiteral("2001")});
+
+    const library::ScanResult rescan = library::scanMusicFolder(base, file);
+    ASSERT_TRUE(rescan.ok);
+    EXPECT_EQ(rescan.counts.read, 2u) << "the changed and the new file only";
+    EXPECT_EQ(rescan.counts.removed, 1u);
+    EXPECT_TRUE(rescan.written);
+    const WrittenLibrary after(file);
+    EXPECT_EQ(after.tracks.size(), 11u);
+    for (const auto &[location, track] : before.tracks) {
+        if (location.endsWith(u"Song%205.ogg")) {
+            EXPECT_EQ(after.tracks.count(location), 0u);
+            continue;
+        }
+        ASSERT_EQ(after.tracks.count(location), 1u) << location.toStdString();
+        EXPECT_EQ(after.tracks.at(location)["Track ID"].integer(), track["Track ID"].integer())
+            << "the same file keeps its id";
+    }
+    EXPECT_EQ(text(after.tracks.at(locationOf(changed))["Name"]), u"Song Three"_qs);
+    for (const auto &[name, playlist] : before.playlists) {
+        ASSERT_EQ(after.playlists.count(name), 1u) << name.toStdString();
+        EXPECT_EQ(after.playlists.at(name)["Playlist ID"].integer(),
+                  playlist["Playlist ID"].integer());
+    }
+
+    // A library file lost: the playlists come back under the same ids.
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(library::scanMusicFolder(base, file).ok);
+    const WrittenLibrary fresh(file);
+    for (const auto &[name, playlist] : before.playlists)
+        EXPECT_EQ(fresh.playlists.at(name)["Playlist ID"].integer(), playlist["Playlist ID"].integer());
+}
+
+TEST_F(FolderScan, AFolderThatIsNotThereIsAClearFailure)
+{
+    const library::ScanResult result = library::scanMusicFolder(
+        home->path() + QStringLiteral("/No Such Folder"), home->path() + QStringLiteral("/x.xml"));
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(home->path() + QStringLiteral("/x.xml")));
+}
+
+} // namespace
