@@ -129,10 +129,10 @@ void readTags(std::vector<ScannedSong> &songs, const std::vector<std::size_t> &w
 QString libraryFileForFolder(const QString &folder)
 {
     const QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    const QByteArray hash = QCryptographicHash::hash(platform::bytesOfFileName(absolute),
-                                                     QCryptographicHash::Sha1)
-                                .toHex()
-                                .left(12);
+    const QByteArray hash =
+        QCryptographicHash::hash(platform::bytesOfFileName(absolute), QCryptographicHash::Sha1)
+            .toHex()
+            .left(12);
     QString name = QFileInfo(absolute).fileName();
     name.replace(QRegularExpression(QStringLiteral("[^\\w .-]")), QStringLiteral("_"));
     if (name.isEmpty())
@@ -150,7 +150,8 @@ ScanResult scanMusicFolder(const QString &folder, const QString &libraryFile,
     ScanResult result;
     result.libraryFile = libraryFile;
 
-    QByteArray root = platform::bytesOfFileName(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    QByteArray root =
+        platform::bytesOfFileName(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
     if (!QFileInfo(platform::fileNameFromBytes(root)).isDir()) {
         result.error = QStringLiteral("no folder at ") + folder;
         return result;
@@ -234,10 +235,10 @@ ScanResult scanMusicFolder(const QString &folder, const QString &libraryFile,
             ++kept;
     }
     result.counts.audio = kept;
-    result.counts.removed = earlier.tracks.size() - keptFromEarlier -
-                            std::size_t(std::count_if(toRead.begin(), toRead.end(), [&](std::size_t i) {
-                                return songs[i].trackID != 0;
-                            }));
+    result.counts.removed =
+        earlier.tracks.size() - keptFromEarlier -
+        std::size_t(std::count_if(toRead.begin(), toRead.end(),
+                                  [&](std::size_t i) { return songs[i].trackID != 0; }));
 
     const std::string folderURL = (locationOfPath(root) + u'/').toStdString();
     bool current = earlier.document && result.counts.read == 0 && result.counts.removed == 0 &&
@@ -246,8 +247,9 @@ ScanResult scanMusicFolder(const QString &folder, const QString &libraryFile,
     for (std::size_t i = 0; current && i < playlistFiles.size(); ++i) {
         const auto found =
             earlier.playlistFiles.find(locationOfPath(playlistFiles[i].file.path).toStdString());
-        current = found != earlier.playlistFiles.end() &&
-                  found->second == FileStamp{playlistFiles[i].file.size, playlistFiles[i].file.modified};
+        current =
+            found != earlier.playlistFiles.end() &&
+            found->second == FileStamp{playlistFiles[i].file.size, playlistFiles[i].file.modified};
     }
     std::size_t skippedNow = 0;
     for (const ScannedSong &song : songs)

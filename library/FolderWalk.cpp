@@ -128,8 +128,8 @@ bool isPlaylistFileName(QByteArrayView name)
 std::optional<FoundFile> foundFileAt(const QByteArray &path)
 {
     struct stat status;
-    if (::stat(path.constData(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        status.st_size == 0 || ::access(path.constData(), R_OK) != 0)
+    if (::stat(path.constData(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0 ||
+        ::access(path.constData(), R_OK) != 0)
         return std::nullopt;
     return FoundFile{path, std::int64_t(status.st_size), std::int64_t(status.st_mtime),
                      std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};

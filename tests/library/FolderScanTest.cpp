@@ -35,8 +35,8 @@ QByteArray run(const QString &program, const QStringList &arguments)
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: "
-                      << process.readAllStandardError().toStdString();
+        ADD_FAILURE() << program.toStdString()
+                      << " failed: " << process.readAllStandardError().toStdString();
         return {};
     }
     return process.readAllStandardOutput();
@@ -51,10 +51,14 @@ struct Tags
 void makeSong(const QString &path, const Tags &tags, double seconds = 1.0, int frequency = 440)
 {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QStringList arguments{QStringLiteral("-loglevel"), QStringLiteral("error"),
-                          QStringLiteral("-y"),        QStringLiteral("-f"),
-                          QStringLiteral("lavfi"),     QStringLiteral("-i"),
-                          QStringLiteral("sine=frequency=%1:duration=%2").arg(frequency).arg(seconds)};
+    QStringList arguments{
+        QStringLiteral("-loglevel"),
+        QStringLiteral("error"),
+        QStringLiteral("-y"),
+        QStringLiteral("-f"),
+        QStringLiteral("lavfi"),
+        QStringLiteral("-i"),
+        QStringLiteral("sine=frequency=%1:duration=%2").arg(frequency).arg(seconds)};
     const auto add = [&](const char *key, const QString &value) {
         if (!value.isEmpty())
             arguments << QStringLiteral("-metadata") << QString::fromLatin1(key) + u'=' + value;
@@ -75,11 +79,11 @@ void makeSong(const QString &path, const Tags &tags, double seconds = 1.0, int f
 // theirs on the stream.
 std::map<QString, QString> probe(const QString &path)
 {
-    const QByteArray json = run(
-        QStringLiteral("ffprobe"),
-        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-         QStringLiteral("format=duration:format_tags:stream_tags"), QStringLiteral("-of"),
-         QStringLiteral("json"), path});
+    const QByteArray json =
+        run(QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+             QStringLiteral("format=duration:format_tags:stream_tags"), QStringLiteral("-of"),
+             QStringLiteral("json"), path});
     const QJsonObject root = QJsonDocument::fromJson(json).object();
     std::map<QString, QString> values;
     const auto take = [&](const QJsonObject &tags) {
@@ -154,14 +158,18 @@ protected:
         for (const char *format : formats) {
             const QString extension = QString::fromLatin1(format);
             makeSong(music + QStringLiteral("/Formats/Album %1/Song.%1").arg(extension),
-                     {u"Title in "_qs + extension, u"Artist "_qs + extension, u"Album "_qs + extension,
-                      u"Composer "_qs + extension, QStringLiteral("Rock"), QStringLiteral("1977")});
+                     {u"Title in "_qs + extension, u"Artist "_qs + extension,
+                      u"Album "_qs + extension, u"Composer "_qs + extension, QStringLiteral("Rock"),
+                      QStringLiteral("1977")});
         }
         // Twelve songs in one folder, one genre and one decade: each makes a playlist.
         for (int i = 0; i < 12; ++i) {
             makeSong(music + QStringLiteral("/Big Band/Song %1.mp3").arg(i, 2, 10, QChar(u'0')),
-                     {QStringLiteral("Swing %1").arg(i), QStringLiteral("Band %1").arg(i % 3),
-                      QStringLiteral("Hall %1").arg(i % 2), {}, QStringLiteral("Jazz"),
+                     {QStringLiteral("Swing %1").arg(i),
+                      QStringLiteral("Band %1").arg(i % 3),
+                      QStringLiteral("Hall %1").arg(i % 2),
+                      {},
+                      QStringLiteral("Jazz"),
                       QStringLiteral("199%1").arg(i % 10)},
                      1.0, 300 + 20 * i);
         }
@@ -189,7 +197,8 @@ protected:
               QFile::encodeName(music + QStringLiteral("/Formats/Album flac/Song.flac")) + "\n" +
                   QFile::encodeName(outside) + "\nhttp://example.com/stream.mp3\n");
         write(QStringLiteral("Lists/Pls.pls"),
-              "[playlist]\nFile1=../Formats/Album ogg/Song.ogg\nFile2=../Formats/Album opus/Song.opus\n"
+              "[playlist]\nFile1=../Formats/Album ogg/Song.ogg\nFile2=../Formats/Album "
+              "opus/Song.opus\n"
               "NumberOfEntries=2\n");
         write(QStringLiteral("Lists/Spiff.xspf"),
               "<?xml version=\"1.0\"?><playlist version=\"1\" xmlns=\"http://xspf.org/ns/0/\">"
@@ -214,7 +223,8 @@ protected:
 
     static void TearDownTestSuite()
     {
-        ::chmod(QFile::encodeName(music() + QStringLiteral("/Broken/Locked.mp3")).constData(), 0600);
+        ::chmod(QFile::encodeName(music() + QStringLiteral("/Broken/Locked.mp3")).constData(),
+                0600);
         delete home;
         home = nullptr;
     }
@@ -308,8 +318,8 @@ TEST_F(FolderScan, MakesPlaylistsOfFilesGenresDecadesAndFolders)
     EXPECT_EQ(written.itemsOf(u"Big Band"_qs).size(), 12);
 
     const auto formats = [&](const char *format) {
-        return locationOf(music() +
-                          QStringLiteral("/Formats/Album %1/Song.%1").arg(QString::fromLatin1(format)));
+        return locationOf(
+            music() + QStringLiteral("/Formats/Album %1/Song.%1").arg(QString::fromLatin1(format)));
     };
     EXPECT_EQ(written.itemsOf(u"Relative"_qs),
               (QStringList{formats("mp3"), library::locationOfPath(latin1Path)}))
@@ -329,8 +339,12 @@ TEST_F(FolderScan, ARescanTouchesOnlyWhatChangedAndKeepsIdentifiers)
     const QString base = folder.path() + QStringLiteral("/Songs");
     for (int i = 0; i < 11; ++i) {
         makeSong(base + QStringLiteral("/Sub/Song %1.ogg").arg(i),
-                 {QStringLiteral("Song %1").arg(i), QStringLiteral("A%1").arg(i), {}, {},
-                  QStringLiteral("Pop"), QStringLiteral("2001")});
+                 {QStringLiteral("Song %1").arg(i),
+                  QStringLiteral("A%1").arg(i),
+                  {},
+                  {},
+                  QStringLiteral("Pop"),
+                  QStringLiteral("2001")});
     }
     const QString file = folder.path() + QStringLiteral("/library.xml");
     const library::ScanResult first = library::scanMusicFolder(base, file);
@@ -345,15 +359,22 @@ TEST_F(FolderScan, ARescanTouchesOnlyWhatChangedAndKeepsIdentifiers)
 
     // Change one, remove one, add one.
     const QString changed = base + QStringLiteral("/Sub/Song 3.ogg");
-    makeSong(changed, {QStringLiteral("Song Three"), QStringLiteral("A3"), {}, {},
-                       QStringLiteral("Pop"), QStringLiteral("2001")});
+    makeSong(changed, {QStringLiteral("Song Three"),
+                       QStringLiteral("A3"),
+                       {},
+                       {},
+                       QStringLiteral("Pop"),
+                       QStringLiteral("2001")});
     const QByteArray changedBytes = QFile::encodeName(changed);
     const utimbuf later{time(nullptr) + 10, time(nullptr) + 10};
     ::utime(changedBytes.constData(), &later);
     ASSERT_TRUE(QFile::remove(base + QStringLiteral("/Sub/Song 5.ogg")));
-    makeSong(base + QStringLiteral("/Sub/Song 11.ogg"),
-             {QStringLiteral("Song 11"), QStringLiteral("A11"), {}, {}, QStringLiteral("Pop"),
-              QStringLiteral("2001")});
+    makeSong(base + QStringLiteral("/Sub/Song 11.ogg"), {QStringLiteral("Song 11"),
+                                                         QStringLiteral("A11"),
+                                                         {},
+                                                         {},
+                                                         QStringLiteral("Pop"),
+                                                         QStringLiteral("2001")});
 
     const library::ScanResult rescan = library::scanMusicFolder(base, file);
     ASSERT_TRUE(rescan.ok);
@@ -383,7 +404,8 @@ TEST_F(FolderScan, ARescanTouchesOnlyWhatChangedAndKeepsIdentifiers)
     ASSERT_TRUE(library::scanMusicFolder(base, file).ok);
     const WrittenLibrary fresh(file);
     for (const auto &[name, playlist] : before.playlists)
-        EXPECT_EQ(fresh.playlists.at(name)["Playlist ID"].integer(), playlist["Playlist ID"].integer());
+        EXPECT_EQ(fresh.playlists.at(name)["Playlist ID"].integer(),
+                  playlist["Playlist ID"].integer());
 }
 
 TEST_F(FolderScan, AFolderThatIsNotThereIsAClearFailure)
