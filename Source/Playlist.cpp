@@ -347,8 +347,9 @@ std::vector<Playlist> Playlist::playlistsWithLibrary(std::shared_ptr<const plist
 
 bool Playlist::validPlaylist() const
 {
-    return m_tracks.size() >= minimumAnswerCount &&
-           (hasNames() || hasAlbums() || hasArtists() || hasComposers() || hasYears());
+    // Every kind of question starts from a title, an album or an artist;
+    // years and composers alone can never build one.
+    return m_tracks.size() >= minimumAnswerCount && (hasNames() || hasAlbums() || hasArtists());
 }
 
 std::span<const std::string_view> Playlist::answerList(std::string_view key) const

@@ -95,8 +95,7 @@ TEST(LibraryCorpus, RealLibrariesGiveTheirTracksAndPlaylists)
             EXPECT_EQ(playlist.tracks().size(), resolvable);
             EXPECT_EQ(playlist.validPlaylist(),
                       resolvable >= 10 &&
-                          (playlist.hasNames() || playlist.hasAlbums() || playlist.hasArtists() ||
-                           playlist.hasComposers() || playlist.hasYears()));
+                          (playlist.hasNames() || playlist.hasAlbums() || playlist.hasArtists()));
         }
         EXPECT_EQ(made, playlists.size());
         if (expected.file.starts_with("1_")) {

@@ -159,7 +159,7 @@ std::vector<ModelCase> modelCases()
                      true,
                      12,
                      {0, 0, 0, 0, 10},
-                     true});
+                     false}); // years alone ask nothing
     cases.push_back({"a year written as text is the same year as the number",
                      tracksBody(makeTracks(12,
                                            [](int i, TrackText &t) {
@@ -174,7 +174,7 @@ std::vector<ModelCase> modelCases()
                      true,
                      12,
                      {0, 0, 0, 0, 11},
-                     true});
+                     false}); // years alone ask nothing
     cases.push_back({"the same track twice counts twice in tracks, once in the lists",
                      tenTitles,
                      itemsArray({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1}),
@@ -207,14 +207,36 @@ std::vector<ModelCase> modelCases()
                      {0, 0, 0, 0, 0},
                      false});
     cases.push_back(
-        {"composers alone make a playlist valid",
+        {"composers alone make no playlist valid: no question starts from them",
          tracksBody(makeTracks(
              10, [](int i, TrackText &t) { t.strings["Composer"] = "C" + std::to_string(i); })),
          itemsArray(ids(10)),
          true,
          10,
          {0, 0, 0, 10, 0},
-         true});
+         false});
+    cases.push_back({"nor do composers and years together",
+                     tracksBody(makeTracks(10,
+                                           [](int i, TrackText &t) {
+                                               t.strings["Composer"] = "C" + std::to_string(i);
+                                               t.year = 1990 + i;
+                                           })),
+                     itemsArray(ids(10)),
+                     true,
+                     10,
+                     {0, 0, 0, 10, 10},
+                     false});
+    cases.push_back({"an artist list with them does",
+                     tracksBody(makeTracks(10,
+                                           [](int i, TrackText &t) {
+                                               t.strings["Composer"] = "C" + std::to_string(i);
+                                               t.strings["Artist"] = "A" + std::to_string(i);
+                                           })),
+                     itemsArray(ids(10)),
+                     true,
+                     10,
+                     {0, 0, 10, 10, 0},
+                     true});
     cases.push_back({"a track without Location stays in the playlist",
                      tracksBody(makeTracks(10,
                                            [](int i, TrackText &t) {
