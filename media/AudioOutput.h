@@ -31,6 +31,8 @@ public:
     // False for the silent fallback used when no sound device opens.
     virtual bool isSoundDevice() const { return false; }
 
+    // How many voices the output mixes at once; attach() refuses more.
+    static constexpr std::size_t kVoices = 16;
     bool attach(Voice *voice);
     // Once detach() returns, the output no longer touches the voice.
     void detach(Voice *voice);
@@ -68,7 +70,6 @@ protected:
 private:
     void becameIdle();
 
-    static constexpr std::size_t kVoices = 16;
     AudioFormat m_format;
     OutputDescription m_description;
     std::array<std::atomic<Voice *>, kVoices> m_voices{};

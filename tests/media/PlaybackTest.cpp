@@ -362,19 +362,21 @@ TEST(Playback, AnOutputThatDoesNotRunNeverHoldsTheGameUp)
 TEST(Playback, AMovieTheOutputHasNoRoomForDoesNotPlay)
 {
     MediaRig rig(44100);
+    // One movie more than the output has voices for.
+    constexpr std::size_t voices = media::AudioOutput::kVoices;
     std::vector<std::shared_ptr<media::FfmpegMovie>> movies;
-    for (int count = 0; count < 17; ++count) {
+    for (std::size_t count = 0; count <= voices; ++count) {
         movies.push_back(rig.open(QStringLiteral("constant.wav")));
         ASSERT_TRUE(movies.back());
         movies.back()->start();
         movies.back()->commit();
     }
-    for (std::size_t index = 0; index < 16; ++index)
+    for (std::size_t index = 0; index < voices; ++index)
         EXPECT_TRUE(movies[index]->isPlaying()) << index;
-    EXPECT_FALSE(movies[16]->isPlaying());
+    EXPECT_FALSE(movies[voices]->isPlaying());
 
     movies.front().reset();
-    movies[16]->start();
-    movies[16]->commit();
-    EXPECT_TRUE(movies[16]->isPlaying());
+    movies[voices]->start();
+    movies[voices]->commit();
+    EXPECT_TRUE(movies[voices]->isPlaying());
 }
