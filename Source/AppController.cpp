@@ -351,6 +351,38 @@ void AppController::_dropSampleTimer()
     sampleTimer = nullptr;
 }
 
+void AppController::_scheduleSampleTimer(SampleTimerKind kind, double interval,
+                                         void (AppController::*handler)(platform::Timer *),
+                                         QVariant userInfo, bool repeats)
+{
+    sampleTimer =
+        platform::Timer::scheduledTimer(interval, this, handler, std::move(userInfo), repeats);
+    sampleTimerKind = kind;
+}
+
+AppController::QuizProgress AppController::quizProgress() const
+{
+    QuizProgress progress;
+    progress.totalQuestions = totalQuestions;
+    progress.answeredQuestions = answeredQuestions;
+    progress.answeredCorrectly = answeredCorrectly;
+    progress.answeredIncorrectly = answeredIncorrectly;
+    progress.unansweredQuestions = unansweredQuestions;
+    progress.score = score;
+    progress.currentTrack = currentTrack;
+    progress.correctAnswerRow = correctAnswerTag;
+    progress.recentlyPlayedTracks = recentlyPlayedTracks.size();
+    return progress;
+}
+
+AppController::PendingTimer AppController::pendingTimer() const
+{
+    if (!sampleTimer || !sampleTimer->isValid())
+        return {};
+    return {sampleTimerKind, sampleTimer->fireDate(), sampleTimer->timeInterval(),
+            sampleTimer->repeats()};
+}
+
 void AppController::_updateStatsAndScore()
 {
     statsRemaining->setText(QString::number(totalQuestions - answeredQuestions));
@@ -436,34 +468,7 @@ const Track *AppController::_selectNextTrack(QString &localPath)
 QuestionType AppController::_questionTypeForTrack(const Track &track) const
 {
     const Playlist *playlist = currentPlaylist();
-    if (!playlist)
-        return -1;
-    const auto usable = [&track](QuestionType type, bool offered) {
-        return offered && !track.stringForKey(QuestionKind::ofType(type).key).isEmpty();
-    };
-    const bool title = usable(0, playlist->hasNames());
-    const bool album = usable(1, playlist->hasAlbums());
-    const bool artist = usable(2, playlist->hasArtists());
-    const bool year = usable(3, playlist->hasYears());
-    const bool composer = usable(4, playlist->hasComposers());
-
-    if (title && album && artist && year && composer)
-        return RandomInteger(0, 4);
-    if (title && album && artist && year)
-        return RandomInteger(0, 3);
-    if (title && album && artist)
-        return RandomInteger(0, 2);
-    if (title && album)
-        return RandomInteger(0, 1);
-    if (title)
-        return 0;
-    if (album)
-        return 1;
-    if (artist)
-        return 2;
-    // Nothing else can be asked, and a title question needs a title and
-    // titles to offer: without them no question can be built.
-    return -1;
+    return playlist ? QuestionKind::typeForTrack(track, *playlist) : -1;
 }
 
 void AppController::_setupForNewQuestion()
@@ -516,9 +521,8 @@ void AppController::_setupForNewQuestion()
     setStyledText(*questionField, StyledString::attributedStringWithQuestion(question));
 
     _dropSampleTimer();
-    sampleTimer = platform::Timer::scheduledTimer(
-        2.0, this, &AppController::questionDelayTimer,
-        QVariantMap{{kMovieKey, QVariant::fromValue(movie)}}, false);
+    _scheduleSampleTimer(SampleTimerKind::QuestionDelay, 2.0, &AppController::questionDelayTimer,
+                         QVariantMap{{kMovieKey, QVariant::fromValue(movie)}}, false);
 }
 
 void AppController::_showNoMusicAlert()
@@ -579,9 +583,8 @@ void AppController::_startMovieSampleWithMovie(std::shared_ptr<media::Movie> mov
 
     const double fadeInTime = GamePreferences::musicFadeInTime();
     const std::int32_t steps = GamePreferences::musicFadeSteps();
-    sampleTimer =
-        platform::Timer::scheduledTimer(fadeInTime / steps, this, &AppController::fadeInStep,
-                                        QVariant(fadeVolumeStep(steps)), true);
+    _scheduleSampleTimer(SampleTimerKind::FadeIn, fadeInTime / steps, &AppController::fadeInStep,
+                         QVariant(fadeVolumeStep(steps)), true);
 }
 
 void AppController::fadeInStep(platform::Timer *timer)
@@ -597,8 +600,8 @@ void AppController::fadeInStep(platform::Timer *timer)
     }
     const std::int32_t sampleTime = GamePreferences::musicSampleTime();
     _dropSampleTimer();
-    sampleTimer = platform::Timer::scheduledTimer(sampleTime / countdownBar->maxValue(), this,
-                                                  &AppController::countdownTimer, {}, true);
+    _scheduleSampleTimer(SampleTimerKind::Countdown, sampleTime / countdownBar->maxValue(),
+                         &AppController::countdownTimer, {}, true);
     setVolume(*movie, std::int16_t(newVolume));
 }
 
@@ -606,9 +609,8 @@ void AppController::_startFadeOut()
 {
     const double fadeOutTime = GamePreferences::musicFadeOutTime();
     const std::int32_t steps = GamePreferences::musicFadeSteps();
-    sampleTimer =
-        platform::Timer::scheduledTimer(fadeOutTime / steps, this, &AppController::fadeOutStep,
-                                        QVariant(fadeVolumeStep(steps)), true);
+    _scheduleSampleTimer(SampleTimerKind::FadeOut, fadeOutTime / steps, &AppController::fadeOutStep,
+                         QVariant(fadeVolumeStep(steps)), true);
 }
 
 void AppController::fadeOutStep(platform::Timer *timer)
@@ -624,8 +626,8 @@ void AppController::fadeOutStep(platform::Timer *timer)
     }
     _dropSampleTimer();
     movieView->stop();
-    sampleTimer =
-        platform::Timer::scheduledTimer(1.0, this, &AppController::questionTimer, {}, false);
+    _scheduleSampleTimer(SampleTimerKind::NextQuestion, 1.0, &AppController::questionTimer, {},
+                         false);
 }
 
 // ---------------------------------------------------------------------------

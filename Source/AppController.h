@@ -55,7 +55,8 @@ using AnswerResult = std::int32_t;
 // Layout of the class, for whoever adds to it:
 // - public slots: the interface actions, one argument, the sender;
 // - public: the application-delegate callbacks, the sheet end handler,
-//   currentPlaylist() and the start-up calls the interface makes;
+//   currentPlaylist(), the start-up calls the interface makes, and the
+//   read-only view of the quiz that tests and diagnostics watch;
 // - private, the "Private" group: the underscore operations, then the timer
 //   callbacks of the question cycle as they are added;
 // - the instance variables in the order of the game's data model: outlets
@@ -98,6 +99,45 @@ public:
     // alone without a build, empty without a short version.
     static QString aboutBoxVersionText(const QVariant &shortVersion, const QVariant &build);
 
+    // --- What a test or a diagnostic may watch; read-only copies ---
+    // The course of the running (or last) quiz.
+    struct QuizProgress
+    {
+        std::int32_t totalQuestions = 0;
+        std::int32_t answeredQuestions = 0;
+        std::int32_t answeredCorrectly = 0;
+        std::int32_t answeredIncorrectly = 0;
+        std::int32_t unansweredQuestions = 0;
+        std::int32_t score = 0;
+        // The open question's track, null once it is judged or dropped, and
+        // the row of its correct answer.
+        const Track *currentTrack = nullptr;
+        std::int32_t correctAnswerRow = 0;
+        // Tracks asked about since the set was last emptied.
+        std::size_t recentlyPlayedTracks = 0;
+    };
+    QuizProgress quizProgress() const;
+
+    // The phase of the question cycle whose timer is pending.
+    enum class SampleTimerKind
+    {
+        None,
+        QuestionDelay, // from set-up to the sample's start
+        FadeIn,
+        Countdown,
+        FadeOut,
+        NextQuestion // the pause before the next question or the hall of fame
+    };
+    struct PendingTimer
+    {
+        SampleTimerKind kind = SampleTimerKind::None;
+        // On the clock's time line; Timer::distantFuture() while paused.
+        double fireDate = 0.0;
+        double interval = 0.0;
+        bool repeats = false;
+    };
+    PendingTimer pendingTimer() const;
+
     // The bundle whose resources (help page, information) the controller
     // shows; the application's own unless a test sets another. Not owned.
     void setBundle(const platform::Bundle *bundle) { m_bundle = bundle; }
@@ -122,9 +162,6 @@ public slots:
     void sheetButtonPressed(QObject *sender);
 
 private:
-    friend struct AppControllerTestAccess;
-    friend struct QuizEngineTestAccess;
-
     // --- Private ---
     // Start-up: shows the status line, loads the library, prepares the
     // settings page and hands over to it no earlier than five seconds after
@@ -157,14 +194,18 @@ private:
     void _setupForQuestionType(QuestionType type);
     QStringList getPossibleAnswers(QuestionType type, std::int32_t count,
                                    const QString &avoid) const;
-    // The kind the track and the playlist allow, or -1 when no question can
-    // be built from them (the title would be asked but is not usable).
+    // The kind the track and the current playlist allow, or -1 when no
+    // question can be built from them.
     QuestionType _questionTypeForTrack(const Track &track) const;
     void _showNoMusicAlert();
 
     // Sample playback and fades: the handlers of `sampleTimer`'s phases.
     // Stops the pending phase, whatever it is, and forgets its timer.
     void _dropSampleTimer();
+    // Makes the handler's timer the pending one.
+    void _scheduleSampleTimer(SampleTimerKind kind, double interval,
+                              void (AppController::*handler)(platform::Timer *), QVariant userInfo,
+                              bool repeats);
     void questionDelayTimer(platform::Timer *timer);
     void _startMovieSampleWithMovie(std::shared_ptr<media::Movie> movie);
     void fadeInStep(platform::Timer *timer);
@@ -233,6 +274,7 @@ private:
     std::int32_t score = 0;
     // The one pending timer of the question cycle; the clock owns it.
     platform::TimerRef sampleTimer;
+    SampleTimerKind sampleTimerKind = SampleTimerKind::None;
     double sampleTimerRemaining = 0.0;
     bool wasPlayingWhenPaused = false;
     QString savedQuestion;

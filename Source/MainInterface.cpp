@@ -200,8 +200,12 @@ int applicationMain(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("org.tonrix.Tonrix"));
     QApplication::setWindowIcon(applicationIcon());
     platform::Bundle::mainBundle().installTranslator();
-    AppController::initialize();
+    return runApplication(application);
+}
 
+int runApplication(QApplication &application)
+{
+    AppController::initialize();
     MainInterface interface;
     QApplication::setQuitOnLastWindowClosed(
         interface.controller().applicationShouldTerminateAfterLastWindowClosed(&application));

@@ -5,6 +5,7 @@
 #include <memory>
 
 class AppController;
+class QApplication;
 class QDialog;
 class QMainWindow;
 class QComboBox;
@@ -63,6 +64,12 @@ private:
     std::unique_ptr<AppController> m_controller;
 };
 
-// The program's entry: loads the interface, makes the controller the
-// application's delegate, runs the event loop and answers its result.
+// The program's entry: makes the application and its translation, then
+// runs the game in it.
 int applicationMain(int argc, char *argv[]);
+
+// Runs the game in `application`: installs the default preferences, loads the
+// interface, makes the controller the application's delegate, shows the main
+// window and launches; then runs the event loop until the program ends and
+// answers its result.
+int runApplication(QApplication &application);

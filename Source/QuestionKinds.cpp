@@ -1,5 +1,7 @@
 #include "Source/QuestionKinds.h"
 
+#include "Source/Playlist.h"
+#include "Source/Random.h"
 #include "Source/Track.h"
 
 #include "platform/Localization.h"
@@ -33,6 +35,36 @@ constexpr std::array<QuestionKind, 5> kQuestionKinds = {{
 const QuestionKind &QuestionKind::ofType(QuestionType type)
 {
     return kQuestionKinds.at(std::size_t(type));
+}
+
+QuestionType QuestionKind::typeForTrack(const Track &track, const Playlist &playlist)
+{
+    const auto usable = [&track](QuestionType type, bool offered) {
+        return offered && !track.stringForKey(ofType(type).key).isEmpty();
+    };
+    const bool title = usable(0, playlist.hasNames());
+    const bool album = usable(1, playlist.hasAlbums());
+    const bool artist = usable(2, playlist.hasArtists());
+    const bool year = usable(3, playlist.hasYears());
+    const bool composer = usable(4, playlist.hasComposers());
+
+    if (title && album && artist && year && composer)
+        return RandomInteger(0, 4);
+    if (title && album && artist && year)
+        return RandomInteger(0, 3);
+    if (title && album && artist)
+        return RandomInteger(0, 2);
+    if (title && album)
+        return RandomInteger(0, 1);
+    if (title)
+        return 0;
+    if (album)
+        return 1;
+    if (artist)
+        return 2;
+    // Nothing else can be asked, and a title question needs a title and
+    // titles to offer: without them no question can be built.
+    return -1;
 }
 
 QString QuestionKind::localizedLabel() const

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+class Playlist;
 class Track;
 
 // The kind of a question: 0 title, 1 album, 2 artist, 3 year, 4 composer.
@@ -21,6 +22,11 @@ struct QuestionKind
     bool namesArtistAndAlbum;
 
     static const QuestionKind &ofType(QuestionType type);
+    // A kind `track` and `playlist` allow, drawn at random among the usable
+    // ones in the order title, album, artist, year, composer; -1 when no
+    // question can be built from them (the title would be asked but is not
+    // usable).
+    static QuestionType typeForTrack(const Track &track, const Playlist &playlist);
 
     // The localised label and question; the question filled in from `track`.
     QString localizedLabel() const;

@@ -10,6 +10,8 @@
 
 #include "tests/support/GameTestHome.h"
 
+#include "plist/Plist.h"
+
 #include "media/Movie.h"
 #include "platform/Application.h"
 #include "platform/Bundle.h"
@@ -19,6 +21,7 @@
 #include "platform/VirtualClock.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -30,6 +33,7 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -39,18 +43,6 @@
 
 using platform::PanelRecord;
 using platform::UserDefaults;
-
-struct AppControllerTestAccess
-{
-    static std::vector<Playlist> &playlists(AppController &controller)
-    {
-        return controller.playlists;
-    }
-    static void setupPlaylistPopup(AppController &controller)
-    {
-        controller._setupPlaylistPopup(controller.playlists);
-    }
-};
 
 namespace {
 
@@ -383,7 +375,8 @@ TEST_F(AppControllerTest, RealLibrariesReachTheSettingsPage)
         m_clock.advance(5.0);
         EXPECT_EQ(page(), QStringLiteral("GameSettings"));
 
-        const std::vector<Playlist> &list = AppControllerTestAccess::playlists(controller());
+        const std::vector<Playlist> list = Playlist::playlistsWithLibrary(
+            plist::readFile(QFile::encodeName(fixtures.filePath(file)).toStdString()).document);
         ASSERT_FALSE(list.empty());
         int separators = 0;
         for (int i = 0; i < popup()->count(); ++i)
@@ -542,14 +535,13 @@ TEST_F(AppControllerTest, EveryNumberOfQuestionsItemIsTaggedWithItsCount)
 class PlaylistChooserTest : public AppControllerTest
 {
 protected:
-    // Loads playlists from a library text into the controller and fills the
-    // chooser.
+    // Launches the game on a library of these playlists, which fills the
+    // chooser; each call is a new run of the program.
     void fill(const std::vector<std::string> &playlistBodies)
     {
-        std::vector<Playlist> &list = AppControllerTestAccess::playlists(controller());
-        list = Playlist::playlistsWithLibrary(
-            librarytext::read(librarytext::library(tracksBody(12), playlistBodies)));
-        AppControllerTestAccess::setupPlaylistPopup(controller());
+        m_interface.reset();
+        writeFile(musicPath(), librarytext::library(tracksBody(12), playlistBodies));
+        ASSERT_FALSE(launch());
     }
 
     bool itemEnabled(int index)
@@ -767,9 +759,44 @@ TEST_F(AppControllerTest, InterfaceCarriesEveryPageOutletAndAction)
     EXPECT_TRUE(std::any_of(tags.begin(), tags.end(), [](int t) { return t != 1; }));
 }
 
+// The whole program as main() runs it, in this test's application: once the
+// settings page is up the player closes the window, and the event loop, the
+// program's life, ends with success.
 TEST_F(AppControllerTest, ClosingTheWindowQuits)
 {
-    EXPECT_TRUE(controller().applicationShouldTerminateAfterLastWindowClosed(nullptr));
+    writeFile(musicPath(), namedLibrary("music"));
+    bool closed = false;
+    QTimer player;
+    player.setInterval(10);
+    QObject::connect(&player, &QTimer::timeout, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *mainWindow = qobject_cast<QMainWindow *>(window);
+            if (!mainWindow || !mainWindow->isVisible())
+                continue;
+            auto *tabs = mainWindow->findChild<QStackedWidget *>(QStringLiteral("tabView"));
+            if (platform::selectedTabViewItemIdentifier(tabs) == u"Welcome") {
+                // The library is read at the first showing; then the
+                // welcome page's time passes.
+                if (m_clock.hasPending())
+                    m_clock.advance(5.0);
+                continue;
+            }
+            EXPECT_EQ(platform::selectedTabViewItemIdentifier(tabs), u"GameSettings");
+            player.stop();
+            closed = mainWindow->close();
+        }
+    });
+    player.start();
+    // A program that does not end is ended here, with a status of its own.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    watchdog.start(20000);
+
+    const int status = runApplication(*qApp);
+
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(status, 0);
 }
 
 } // namespace

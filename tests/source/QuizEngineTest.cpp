@@ -9,10 +9,14 @@
 #include "Source/HallOfFameController.h"
 #include "Source/LEDBar.h"
 #include "Source/MainInterface.h"
+#include "Source/Playlist.h"
+#include "Source/QuestionKinds.h"
 #include "Source/Random.h"
 
 #include "tests/support/GameTestHome.h"
 #include "tests/support/TestLibrary.h"
+
+#include "plist/Plist.h"
 
 #include "media/Movie.h"
 #include "media/SilentBackend.h"
@@ -53,34 +57,6 @@
 using namespace Qt::StringLiterals;
 using platform::PanelRecord;
 using platform::UserDefaults;
-
-struct QuizEngineTestAccess
-{
-    static AppController *c;
-    static platform::TimerRef sampleTimer() { return c->sampleTimer; }
-    static const Track *currentTrack() { return c->currentTrack; }
-    static int correctAnswerTag() { return c->correctAnswerTag; }
-    static int totalQuestions() { return c->totalQuestions; }
-    static int answered() { return c->answeredQuestions; }
-    static int correct() { return c->answeredCorrectly; }
-    static int incorrect() { return c->answeredIncorrectly; }
-    static int unanswered() { return c->unansweredQuestions; }
-    static int score() { return c->score; }
-    static std::size_t recentlyPlayed() { return c->recentlyPlayedTracks.size(); }
-    static QuestionType questionTypeForTrack(const Track &track)
-    {
-        return c->_questionTypeForTrack(track);
-    }
-    static const std::vector<Playlist> &playlists() { return c->playlists; }
-    // The end of a quiz with `points`.
-    static void offerScore(int points)
-    {
-        c->score = points;
-        c->_enterHallOfFameWithScore(points);
-    }
-};
-AppController *QuizEngineTestAccess::c = nullptr;
-using Access = QuizEngineTestAccess;
 
 namespace {
 
@@ -151,11 +127,7 @@ protected:
         defaults().setInteger(1, GamePreferences::selectedPlaylistIDKey);
     }
 
-    void TearDown() override
-    {
-        Access::c = nullptr;
-        m_interface.reset();
-    }
+    void TearDown() override { m_interface.reset(); }
 
     static UserDefaults &defaults() { return UserDefaults::standardUserDefaults(); }
 
@@ -228,7 +200,6 @@ protected:
     {
         writeLibrary(tracks);
         m_interface = std::make_unique<MainInterface>();
-        Access::c = &controller();
         controller().applicationDidFinishLaunching(nullptr);
         m_clock.advance(5.0);
         ASSERT_EQ(page(), u"GameSettings"_s);
@@ -236,6 +207,9 @@ protected:
 
     MainInterface &interface() { return *m_interface; }
     AppController &controller() { return m_interface->controller(); }
+    // The game's course as the controller lets anyone watch it.
+    AppController::QuizProgress progress() { return controller().quizProgress(); }
+    AppController::PendingTimer pending() { return controller().pendingTimer(); }
     template <typename Widget> Widget *widget(const char *name)
     {
         auto *found = m_interface->mainWindow().findChild<Widget *>(QLatin1String(name));
@@ -270,9 +244,29 @@ protected:
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(selector(), &press);
     }
-    void answerCorrectly() { answer(Access::correctAnswerTag()); }
-    void answerWrongly() { answer((Access::correctAnswerTag() + 1) % 5); }
+    void answerCorrectly() { answer(progress().correctAnswerRow); }
+    void answerWrongly() { answer((progress().correctAnswerRow + 1) % 5); }
     void pause() { controller().pauseGame(pauseButton()); }
+    // Plays a whole quiz from the settings page, winning points[q] at
+    // question q (0: a wrong answer), up to the hall of fame after the last.
+    void playQuiz(const std::vector<int> &points)
+    {
+        startQuiz();
+        for (const int wanted : points) {
+            runDelay();
+            if (wanted == 0) {
+                answerWrongly();
+            } else {
+                runFadeIn();
+                while (counter() > wanted)
+                    m_clock.step();
+                ASSERT_EQ(counter(), wanted);
+                answerCorrectly();
+            }
+            runFadeOut();
+            m_clock.advance(1.0);
+        }
+    }
 
     // Runs ticks while `condition` holds, at most `limit`; answers the
     // volumes seen after each.
@@ -364,8 +358,9 @@ TEST_P(FadeTest, VolumesRiseAndFallByTheStep)
     // The tick that reaches full volume hands over to the countdown.
     EXPECT_NEAR(m_clock.now() - sampleStart, double(c.fadeIn.size()) * 2.0 / c.steps, 1e-9);
     EXPECT_EQ(counter(), 10);
-    EXPECT_NEAR(Access::sampleTimer()->timeInterval(), 1.0, 1e-12);
-    EXPECT_TRUE(Access::sampleTimer()->repeats());
+    EXPECT_EQ(pending().kind, AppController::SampleTimerKind::Countdown);
+    EXPECT_NEAR(pending().interval, 1.0, 1e-12);
+    EXPECT_TRUE(pending().repeats);
 
     answerCorrectly();
     const std::vector<int> fadeOut = runFadeOut();
@@ -374,8 +369,9 @@ TEST_P(FadeTest, VolumesRiseAndFallByTheStep)
     std::vector<int> set(fadeOut.begin(), fadeOut.end() - 1);
     EXPECT_EQ(set, c.fadeOut);
     EXPECT_EQ(fadeOut.back(), c.fadeOut.back());
-    EXPECT_FALSE(Access::sampleTimer()->repeats());
-    EXPECT_NEAR(Access::sampleTimer()->fireDate() - m_clock.now(), 1.0, 1e-9);
+    EXPECT_EQ(pending().kind, AppController::SampleTimerKind::NextQuestion);
+    EXPECT_FALSE(pending().repeats);
+    EXPECT_NEAR(pending().fireDate - m_clock.now(), 1.0, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -404,13 +400,13 @@ TEST_F(QuizEngineTest, CountdownRunsOutAfterTenStepsOneSecondApart)
         EXPECT_EQ(counter(), 10 - k);
         EXPECT_EQ(bar(), k);
     }
-    EXPECT_EQ(Access::unanswered(), 1);
-    EXPECT_EQ(Access::answered(), 1);
-    EXPECT_EQ(Access::score(), 0);
-    EXPECT_EQ(selector()->correctAnswerRow(), Access::correctAnswerTag());
+    EXPECT_EQ(progress().unansweredQuestions, 1);
+    EXPECT_EQ(progress().answeredQuestions, 1);
+    EXPECT_EQ(progress().score, 0);
+    EXPECT_EQ(selector()->correctAnswerRow(), progress().correctAnswerRow);
     EXPECT_EQ(selector()->incorrectAnswerRow(), -1);
     EXPECT_FALSE(selector()->enabled());
-    EXPECT_EQ(Access::currentTrack(), nullptr);
+    EXPECT_EQ(progress().currentTrack, nullptr);
 }
 
 TEST_F(QuizEngineTest, AnswerDuringTheFadeInWinsFullPointsAndNoCountdownFollows)
@@ -423,14 +419,14 @@ TEST_F(QuizEngineTest, AnswerDuringTheFadeInWinsFullPointsAndNoCountdownFollows)
     m_clock.advance(0.5); // two fade-in ticks
     ASSERT_EQ(volume(), 50);
     answerCorrectly();
-    EXPECT_EQ(Access::score(), 10);
-    EXPECT_EQ(Access::correct(), 1);
+    EXPECT_EQ(progress().score, 10);
+    EXPECT_EQ(progress().answeredCorrectly, 1);
     // The fade-out starts from the volume reached: 25, 0, then the stop.
     EXPECT_EQ(runFadeOut(), (std::vector<int>{25, 0, 0}));
     m_clock.advance(1.0); // the next question is set up
     EXPECT_EQ(counter(), 10);
     EXPECT_EQ(bar(), 0.0);
-    EXPECT_EQ(Access::score(), 10);
+    EXPECT_EQ(progress().score, 10);
 }
 
 TEST_F(QuizEngineTest, LateAndWrongAnswers)
@@ -442,24 +438,24 @@ TEST_F(QuizEngineTest, LateAndWrongAnswers)
     m_clock.advance(9.5); // nine steps taken
     ASSERT_EQ(counter(), 1);
     answerCorrectly();
-    EXPECT_EQ(Access::score(), 1) << "the least a correct answer wins";
+    EXPECT_EQ(progress().score, 1) << "the least a correct answer wins";
 
     runFadeOut();
     m_clock.advance(1.0);
     runDelay();
     runFadeIn();
     m_clock.advance(3.5);
-    const int chosen = (Access::correctAnswerTag() + 2) % 5;
+    const int chosen = (progress().correctAnswerRow + 2) % 5;
     answer(chosen);
     EXPECT_EQ(selector()->incorrectAnswerRow(), chosen);
-    EXPECT_EQ(selector()->correctAnswerRow(), Access::correctAnswerTag());
-    EXPECT_EQ(Access::incorrect(), 1);
-    EXPECT_EQ(Access::score(), 1);
+    EXPECT_EQ(selector()->correctAnswerRow(), progress().correctAnswerRow);
+    EXPECT_EQ(progress().answeredIncorrectly, 1);
+    EXPECT_EQ(progress().score, 1);
     EXPECT_EQ(counter(), 7) << "the counter keeps its value";
     m_clock.advance(5.0);
     EXPECT_EQ(counter(), 7) << "no countdown step after the judgement";
     answerCorrectly();
-    EXPECT_EQ(Access::answered(), 2) << "a judged question takes no second answer";
+    EXPECT_EQ(progress().answeredQuestions, 2) << "a judged question takes no second answer";
 }
 
 TEST_F(QuizEngineTest, WholeQuizCountsEveryQuestionAndHandsTheScoreToTheHallOfFame)
@@ -485,7 +481,8 @@ TEST_F(QuizEngineTest, WholeQuizCountsEveryQuestionAndHandsTheScoreToTheHallOfFa
         runFadeIn();
         m_clock.advance(2.55); // 25 countdown steps
         ASSERT_EQ(counter(), 75);
-        const int before[] = {Access::correct(), Access::incorrect(), Access::unanswered()};
+        const int before[] = {progress().answeredCorrectly, progress().answeredIncorrectly,
+                              progress().unansweredQuestions};
         if (outcomes[q] == Correct) {
             answerCorrectly();
             expectedScore += 75;
@@ -493,16 +490,17 @@ TEST_F(QuizEngineTest, WholeQuizCountsEveryQuestionAndHandsTheScoreToTheHallOfFa
             answerWrongly();
         } else {
             m_clock.advance(7.4); // just before the last step
-            EXPECT_EQ(Access::unanswered(), before[2]);
+            EXPECT_EQ(progress().unansweredQuestions, before[2]);
             m_clock.advance(0.1);
         }
-        const int after[] = {Access::correct(), Access::incorrect(), Access::unanswered()};
+        const int after[] = {progress().answeredCorrectly, progress().answeredIncorrectly,
+                             progress().unansweredQuestions};
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(after[k] - before[k], k == int(outcomes[q]) ? 1 : 0);
         EXPECT_EQ(text("statsRemaining"), QString::number(4 - q));
-        EXPECT_EQ(text("statsCorrect"), QString::number(Access::correct()));
-        EXPECT_EQ(text("statsIncorrect"), QString::number(Access::incorrect()));
-        EXPECT_EQ(text("statsUnanswered"), QString::number(Access::unanswered()));
+        EXPECT_EQ(text("statsCorrect"), QString::number(progress().answeredCorrectly));
+        EXPECT_EQ(text("statsIncorrect"), QString::number(progress().answeredIncorrectly));
+        EXPECT_EQ(text("statsUnanswered"), QString::number(progress().unansweredQuestions));
         EXPECT_EQ(text("scoreField"), QString::number(expectedScore));
         if (q < 4) {
             runFadeOut();
@@ -577,6 +575,7 @@ TEST_F(QuizEngineTest, HallOfFameShowsShortListsAndEmptyNames)
         QVariantMap{{u"1-5"_s, QVariantList{QVariantMap{{u"Name"_s, u"Al"_s}, {u"Score"_s, 90}},
                                             QVariantMap{{u"Name"_s, u"Bea"_s}, {u"Score"_s, 80}}}}},
         GamePreferences::hallOfFameKey);
+    setPreferences(10, 30, 10, 2.0, 2.0); // up to 30 points a question
     launch(fullTracks(12));
     auto *names = widget<QListWidget>("hallOfFameNameMatrix");
     auto *scores = widget<QListWidget>("hallOfFameScoreMatrix");
@@ -599,7 +598,9 @@ TEST_F(QuizEngineTest, HallOfFameShowsShortListsAndEmptyNames)
     m_responder.setBeforeSheet(
         [](QWidget *sheet) { sheet->findChild<QLineEdit *>(u"hallOfFameName"_s)->clear(); });
     m_responder.queueSheetAnswer(1);
-    Access::offerScore(85);
+    playQuiz({30, 30, 25, 0, 0});
+    EXPECT_EQ(text("scoreField"), u"85"_s);
+    EXPECT_EQ(page(), u"HallOfFame"_s);
     EXPECT_EQ(rows(), QStringList({u"Al|90"_s, u"|85"_s, u"Bea|80"_s}) + QStringList(7, u"|"_s));
     EXPECT_EQ(names->item(1)->foreground().color(), QColor::fromHsvF(0.33333334f, 1.0f, 0.6f));
     EXPECT_EQ(names->item(0)->foreground().color(), grey);
@@ -608,14 +609,17 @@ TEST_F(QuizEngineTest, HallOfFameShowsShortListsAndEmptyNames)
         prefilled = sheet->findChild<QLineEdit *>(u"hallOfFameName"_s)->text();
     });
     m_responder.queueSheetAnswer(0);
-    Access::offerScore(70);
+    playQuiz({30, 30, 10, 0, 0});
+    EXPECT_EQ(text("scoreField"), u"70"_s);
     EXPECT_EQ(prefilled, QString());
     EXPECT_EQ(rows().size(), 10);
     EXPECT_EQ(rows()[3], u"|"_s) << "declined: nothing entered";
 
     // No score, no sheet; and a choice that matches no playlist names none.
     const std::size_t sheets = shown(PanelRecord::Kind::Sheet).size();
-    Access::offerScore(0);
+    playQuiz({0, 0, 0, 0, 0});
+    EXPECT_EQ(text("scoreField"), u"0"_s);
+    EXPECT_EQ(page(), u"HallOfFame"_s);
     EXPECT_EQ(shown(PanelRecord::Kind::Sheet).size(), sheets);
     GamePreferences::setSelectedPlaylistID(99);
     controller().showHallOfFame(nullptr);
@@ -703,21 +707,21 @@ TEST_P(PausePhaseTest, PhaseGoesOnWithTheTimeItHadLeft)
         answerCorrectly(); // at volume 50
     }
     m_clock.advance(started + p.afterStart - m_clock.now());
-    const double due = Access::sampleTimer()->fireDate();
+    const double due = pending().fireDate;
     ASSERT_NEAR(due - m_clock.now(), p.left, 1e-9);
     ASSERT_EQ(movieView()->isPlaying(), p.playing);
-    const int answered = Access::answered();
+    const int answered = progress().answeredQuestions;
 
     pause();
     m_clock.advance(60.0);
-    EXPECT_EQ(Access::sampleTimer()->fireDate(), platform::Timer::distantFuture());
+    EXPECT_EQ(pending().fireDate, platform::Timer::distantFuture());
     pause();
     EXPECT_EQ(movieView()->isPlaying(), p.playing) << "resume plays only what played";
     EXPECT_EQ(selector()->enabled(), p.selectorEnabled);
     EXPECT_EQ(selector()->gameControllerHidden(), p.selectorHidden);
     answerCorrectly();
-    EXPECT_EQ(Access::answered(), answered) << "a pause opens no question to an answer";
-    EXPECT_NEAR(Access::sampleTimer()->fireDate() - m_clock.now(), p.left, 1e-9);
+    EXPECT_EQ(progress().answeredQuestions, answered) << "a pause opens no question to an answer";
+    EXPECT_NEAR(pending().fireDate - m_clock.now(), p.left, 1e-9);
     EXPECT_EQ(m_clock.live(), 1u);
 }
 
@@ -742,16 +746,16 @@ TEST_F(QuizEngineTest, StartingAQuizClearsAPauseLeftByEndingTheGame)
     EXPECT_EQ(page(), u"HallOfFame"_s);
     EXPECT_FALSE(movieView()->isPlaying());
     EXPECT_EQ(m_clock.live(), 0u);
-    EXPECT_EQ(Access::score(), 0);
+    EXPECT_EQ(progress().score, 0);
     EXPECT_TRUE(shown(PanelRecord::Kind::Sheet).empty()) << "an ended game is not entered";
 
     controller().setupQuiz(nullptr);
-    const std::size_t played = Access::recentlyPlayed();
+    const std::size_t played = progress().recentlyPlayedTracks;
     startQuiz();
     EXPECT_EQ(pauseButton()->text(), u"Pause"_s);
     EXPECT_EQ(platform::tag(pauseButton()), 0);
     EXPECT_NE(text("questionField"), u"Paused"_s);
-    EXPECT_EQ(Access::recentlyPlayed(), played + 1) << "the recently played tracks are kept";
+    EXPECT_EQ(progress().recentlyPlayedTracks, played + 1) << "the recently played tracks are kept";
     runDelay();
     EXPECT_TRUE(selector()->enabled());
     EXPECT_TRUE(movieView()->isPlaying());
@@ -777,12 +781,12 @@ TEST_F(QuizEngineTest, UnplayableTracksAreNeverChosen)
     std::set<QString> seen;
     std::set<QString> sinceEmptied;
     for (int q = 0; q < 40; ++q) {
-        const QString title = Access::currentTrack()->stringForKey("Name");
+        const QString title = progress().currentTrack->stringForKey("Name");
         EXPECT_FALSE(refused.contains(title)) << title.toStdString();
         seen.insert(title);
         // Until the set of recently played tracks is emptied no track
         // comes twice.
-        if (Access::recentlyPlayed() == 1)
+        if (progress().recentlyPlayedTracks == 1)
             sinceEmptied.clear();
         EXPECT_FALSE(sinceEmptied.contains(title)) << q;
         sinceEmptied.insert(title);
@@ -802,7 +806,7 @@ TEST_F(QuizEngineTest, TracksMovedWithTheLibraryAreFoundBesideIt)
         track.place = TrackSpec::Moved;
     launch(tracks);
     startQuiz();
-    ASSERT_NE(Access::currentTrack(), nullptr);
+    ASSERT_NE(progress().currentTrack, nullptr);
     EXPECT_TRUE(shown(PanelRecord::Kind::Alert).empty());
     runDelay();
     EXPECT_TRUE(movieView()->isPlaying());
@@ -823,7 +827,7 @@ TEST_F(QuizEngineTest, QuestionsMatchTheirKindAndAnswers)
     std::map<QString, int> kindCount;
     std::vector<int> rowCount(5);
     for (int q = 0; q < 50; ++q) {
-        const Track &track = *Access::currentTrack();
+        const Track &track = *progress().currentTrack;
         const QString kind = text("questionTypeField");
         ASSERT_TRUE(kinds.contains(kind)) << kind.toStdString();
         ++kindCount[kind];
@@ -837,8 +841,8 @@ TEST_F(QuizEngineTest, QuestionsMatchTheirKindAndAnswers)
         ASSERT_EQ(answers.size(), 5);
         EXPECT_EQ(QSet<QString>(answers.begin(), answers.end()).size(), 5)
             << "five different answers";
-        EXPECT_EQ(answers[Access::correctAnswerTag()], track.stringForKey(key));
-        ++rowCount[std::size_t(Access::correctAnswerTag())];
+        EXPECT_EQ(answers[progress().correctAnswerRow], track.stringForKey(key));
+        ++rowCount[std::size_t(progress().correctAnswerRow)];
         EXPECT_TRUE(selector()->gameControllerHidden());
         EXPECT_FALSE(selector()->enabled());
         EXPECT_EQ(selector()->correctAnswerRow(), -1);
@@ -886,8 +890,8 @@ TEST_F(QuizEngineTest, AnswersThatReadAlikeNeverStandOnTwoBars)
             for (const QString &answer : answers)
                 folded.insert(AnswerFolding::keyForAnswer(keys.at(kind), answer));
             EXPECT_EQ(folded.size(), 5) << answers.join(u" | "_s).toStdString();
-            EXPECT_EQ(answers[Access::correctAnswerTag()],
-                      Access::currentTrack()->stringForKey(keys.at(kind)));
+            EXPECT_EQ(answers[progress().correctAnswerRow],
+                      progress().currentTrack->stringForKey(keys.at(kind)));
             runDelay();
             answerWrongly();
             runFadeOut();
@@ -906,11 +910,18 @@ TEST_F(QuizEngineTest, KindOfQuestionFollowsWhatTheTrackOffers)
     tracks.push_back({{}, {}, u"R"_s, u"C"_s, 1999});      // 15: artist only usable
     tracks.push_back({{}, {}, {}, u"C"_s, 1999});          // 16: year and composer only
     launch(tracks);
-    const std::vector<Track> &list = Access::playlists().front().tracks();
+    // The rule on its own, many times over: the library's one playlist as
+    // the game reads it.
+    const std::vector<Playlist> playlists = Playlist::playlistsWithLibrary(
+        plist::readFile(QFile::encodeName(libraryPath()).toStdString()).document);
+    ASSERT_EQ(playlists.size(), 1u);
+    const Playlist &everything = playlists.front();
+    const std::vector<Track> &list = everything.tracks();
     const auto distribution = [&](int index) {
         std::vector<int> counts(6);
         for (int i = 0; i < 5000; ++i)
-            ++counts[std::size_t(Access::questionTypeForTrack(list[std::size_t(index)]) + 1)];
+            ++counts[std::size_t(QuestionKind::typeForTrack(list[std::size_t(index)], everything) +
+                                 1)];
         return counts; // index 0: unbuildable
     };
     for (const auto &[index, kinds] : std::vector<std::pair<int, int>>{{0, 5}, {12, 3}}) {
@@ -967,7 +978,7 @@ TEST_P(NoMusicTest, FiveFailedAttemptsEndInTheAlertAndTheSettings)
     EXPECT_EQ(movieView()->movie(), nullptr) << "no movie of a refused track is kept";
     m_clock.advance(100.0);
     EXPECT_EQ(page(), u"GameSettings"_s);
-    EXPECT_EQ(Access::answered(), 0);
+    EXPECT_EQ(progress().answeredQuestions, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, NoMusicTest,
@@ -1011,7 +1022,7 @@ TEST_F(QuizEngineTest, ShortcutsWorkWhileTheSelectorHasTheKeyboard)
     QTest::keyClick(selector(), Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(platform::tag(pauseButton()), 0);
     QTest::keyClick(selector(), Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(Access::answered(), 0) << "no new quiz over a running one";
+    EXPECT_EQ(progress().answeredQuestions, 0) << "no new quiz over a running one";
     QTest::keyClick(selector(), Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(page(), u"HallOfFame"_s);
     EXPECT_TRUE(hallOfFameItem->isEnabled());
@@ -1067,8 +1078,8 @@ TEST_F(QuizEngineTest, MonkeyKeepsTheCycleSound)
         controller().setupQuiz(nullptr);
         controller().startQuiz(nullptr);
         for (int step = 0; step < stepsPerSequence; ++step) {
-            const int answeredBefore = Access::answered();
-            const bool openBefore = Access::currentTrack() != nullptr;
+            const int answeredBefore = progress().answeredQuestions;
+            const bool openBefore = progress().currentTrack != nullptr;
             const int opensBefore = m_opens;
             const int action = pick(10);
             switch (action) {
@@ -1107,16 +1118,17 @@ TEST_F(QuizEngineTest, MonkeyKeepsTheCycleSound)
             const std::string where =
                 "sequence " + std::to_string(sequence) + " step " + std::to_string(step);
             ASSERT_LE(m_clock.live(), 1u) << where;
-            ASSERT_EQ(Access::answered(),
-                      Access::correct() + Access::incorrect() + Access::unanswered())
+            ASSERT_EQ(progress().answeredQuestions, progress().answeredCorrectly +
+                                                        progress().answeredIncorrectly +
+                                                        progress().unansweredQuestions)
                 << where;
-            ASSERT_LE(Access::answered() - answeredBefore,
+            ASSERT_LE(progress().answeredQuestions - answeredBefore,
                       (m_opens - opensBefore) + (openBefore ? 1 : 0))
                 << where << ": a question judged twice";
-            ASSERT_LE(Access::answered(), Access::totalQuestions()) << where;
-            ASSERT_LE(Access::score(), 30 * Access::correct()) << where;
+            ASSERT_LE(progress().answeredQuestions, progress().totalQuestions) << where;
+            ASSERT_LE(progress().score, 30 * progress().answeredCorrectly) << where;
             if (selector()->enabled()) {
-                ASSERT_NE(Access::currentTrack(), nullptr)
+                ASSERT_NE(progress().currentTrack, nullptr)
                     << where << ": a judged question open to answers";
             }
         }
@@ -1132,7 +1144,6 @@ TEST_F(QuizEngineTest, HallOfFameIsClosedUntilTheSettingsPageAppears)
 {
     writeLibrary(fullTracks(12));
     m_interface = std::make_unique<MainInterface>();
-    Access::c = &controller();
     controller().applicationDidFinishLaunching(nullptr);
     ASSERT_EQ(page(), u"Welcome"_s);
     auto *item = widget<QAction>("actionHallOfFame");
@@ -1166,7 +1177,7 @@ TEST_F(QuizEngineTest, AboutPanelHoldsARunningGame)
     });
     controller().showAboutBox(nullptr);
     EXPECT_EQ(sheets, 1) << "no name sheet over the about panel";
-    EXPECT_EQ(Access::answered(), 0);
+    EXPECT_EQ(progress().answeredQuestions, 0);
     EXPECT_EQ(counter(), 7);
     // The game goes on from where it was, running.
     EXPECT_EQ(pauseButton()->text(), u"Pause"_s);
@@ -1174,16 +1185,16 @@ TEST_F(QuizEngineTest, AboutPanelHoldsARunningGame)
     m_clock.advance(1.0);
     EXPECT_EQ(counter(), 6);
     answerCorrectly();
-    EXPECT_EQ(Access::score(), 6);
+    EXPECT_EQ(progress().score, 6);
 
     // A paused game stays paused behind the panel and after it.
     m_clock.advance(2.0);
     pause();
-    const double due = Access::sampleTimer()->fireDate();
+    const double due = pending().fireDate;
     controller().showAboutBox(nullptr);
     EXPECT_EQ(pauseButton()->text(), u"Resume"_s);
-    EXPECT_EQ(Access::sampleTimer()->fireDate(), due);
-    EXPECT_EQ(Access::answered(), 1);
+    EXPECT_EQ(pending().fireDate, due);
+    EXPECT_EQ(progress().answeredQuestions, 1);
 }
 
 } // namespace

@@ -51,19 +51,6 @@ using namespace Qt::StringLiterals;
 using platform::PanelRecord;
 using platform::UserDefaults;
 
-// The answer a player would know from the music; the test takes it from the
-// controller.
-struct QuizEngineTestAccess
-{
-    static int correctAnswerTag(const AppController &c) { return c.correctAnswerTag; }
-    static int answered(const AppController &c) { return c.answeredQuestions; }
-    static int correct(const AppController &c) { return c.answeredCorrectly; }
-    static int incorrect(const AppController &c) { return c.answeredIncorrectly; }
-    static int unanswered(const AppController &c) { return c.unansweredQuestions; }
-    static int score(const AppController &c) { return c.score; }
-};
-using Access = QuizEngineTestAccess;
-
 namespace {
 
 // A real movie with a record of what the game asked of it.
@@ -377,8 +364,8 @@ TEST_F(RealQuizTest, ThreeQuestionsPlayThroughTheRealMediaLayerOnTheRealClock)
         EXPECT_LE(startSecond, length - 1 - 2) << "the sample and the end time fit after the start";
         EXPECT_EQ(text("statsRemaining"), QString::number(3 - q));
 
-        const int judged = Access::answered(controller());
-        const int correctRow = Access::correctAnswerTag(controller());
+        const int judged = controller().quizProgress().answeredQuestions;
+        const int correctRow = controller().quizProgress().correctAnswerRow;
         if (outcomes[q] == Correct) {
             // Answered once the countdown has begun and the sound has gone on.
             ASSERT_TRUE(waitFor([&] {
@@ -392,7 +379,7 @@ TEST_F(RealQuizTest, ThreeQuestionsPlayThroughTheRealMediaLayerOnTheRealClock)
             typeAnswer(correctRow);
             expectedScore += points;
             EXPECT_GE(points, 1);
-            EXPECT_EQ(Access::correct(controller()), 1);
+            EXPECT_EQ(controller().quizProgress().answeredCorrectly, 1);
             EXPECT_EQ(selector()->incorrectAnswerRow(), -1);
         } else if (outcomes[q] == Wrong) {
             // Once the sound has gone on and risen a step: during the fade-in
@@ -406,23 +393,27 @@ TEST_F(RealQuizTest, ThreeQuestionsPlayThroughTheRealMediaLayerOnTheRealClock)
                 << "the question ran out before the test could answer";
             const int wrongRow = (correctRow + 2) % 5;
             typeAnswer(wrongRow);
-            EXPECT_EQ(Access::incorrect(controller()), 1);
+            EXPECT_EQ(controller().quizProgress().answeredIncorrectly, 1);
             EXPECT_EQ(selector()->incorrectAnswerRow(), wrongRow);
         } else {
-            ASSERT_TRUE(waitFor([&] { return Access::answered(controller()) > judged; }));
-            EXPECT_EQ(Access::unanswered(controller()), 1);
+            ASSERT_TRUE(
+                waitFor([&] { return controller().quizProgress().answeredQuestions > judged; }));
+            EXPECT_EQ(controller().quizProgress().unansweredQuestions, 1);
             EXPECT_EQ(text("countdownCounter"), u"0"_s);
             EXPECT_EQ(widget<LEDBar>("countdownBar")->doubleValue(), 4.0);
         }
-        EXPECT_EQ(Access::answered(controller()), judged + 1);
+        EXPECT_EQ(controller().quizProgress().answeredQuestions, judged + 1);
         EXPECT_FALSE(selector()->enabled());
         EXPECT_EQ(selector()->correctAnswerRow(), correctRow);
         EXPECT_EQ(text("statsRemaining"), QString::number(2 - q));
-        EXPECT_EQ(text("statsCorrect"), QString::number(Access::correct(controller())));
-        EXPECT_EQ(text("statsIncorrect"), QString::number(Access::incorrect(controller())));
-        EXPECT_EQ(text("statsUnanswered"), QString::number(Access::unanswered(controller())));
+        EXPECT_EQ(text("statsCorrect"),
+                  QString::number(controller().quizProgress().answeredCorrectly));
+        EXPECT_EQ(text("statsIncorrect"),
+                  QString::number(controller().quizProgress().answeredIncorrectly));
+        EXPECT_EQ(text("statsUnanswered"),
+                  QString::number(controller().quizProgress().unansweredQuestions));
         EXPECT_EQ(text("scoreField"), QString::number(expectedScore));
-        EXPECT_EQ(Access::score(controller()), expectedScore);
+        EXPECT_EQ(controller().quizProgress().score, expectedScore);
 
         // The track's facts name the file that played.
         const auto track = std::find_if(tracks.begin(), tracks.end(), [&](const ToneTrack &t) {

@@ -44,14 +44,6 @@
 
 using namespace Qt::StringLiterals;
 
-struct AppControllerTestAccess
-{
-    static int correctAnswerTag(const AppController &controller)
-    {
-        return controller.correctAnswerTag;
-    }
-};
-
 namespace {
 
 struct Song
@@ -142,10 +134,7 @@ protected:
     {
         return platform::selectedTabViewItemIdentifier(widget<QStackedWidget>("tabView"));
     }
-    int correctRow()
-    {
-        return AppControllerTestAccess::correctAnswerTag(m_interface->controller());
-    }
+    int correctRow() { return m_interface->controller().quizProgress().correctAnswerRow; }
 
     // Writes a picture out when asked for.
     void save(const QImage &image, const QString &name)
