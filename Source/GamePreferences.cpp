@@ -5,8 +5,8 @@
 #include "platform/UserDefaults.h"
 
 #include <algorithm>
+#include <cmath>
 
-using platform::isNumber;
 using platform::UserDefaults;
 
 const QString GamePreferences::numberOfQuestionsKey = QStringLiteral("numberOfQuestions");
@@ -53,14 +53,22 @@ struct RealRange
     double maximum;
 };
 
-// Fades must last some time: a zero would divide the step interval by zero.
-constexpr RealRange kMusicFadeInTime{2.0, 0.01, 60.0};
-constexpr RealRange kMusicFadeOutTime{1.0, 0.01, 60.0};
+// The shortest interval between two steps of a fade or of the countdown:
+// timers of the event loop cannot be relied on below it, and a step taken
+// late would stretch the countdown and give points for time gone.
+constexpr double kShortestTick = 0.01;
 
+// Fades must last some time: a zero would divide the step interval by zero.
+constexpr RealRange kMusicFadeInTime{2.0, kShortestTick, 60.0};
+constexpr RealRange kMusicFadeOutTime{1.0, kShortestTick, 60.0};
+
+// A stored value of the wrong type (a text where a number belongs) hides
+// nothing: the registered default answers, and the built-in one only when
+// the store has no number at all.
 std::int32_t readInteger(const QString &key, const IntegerRange &range)
 {
     const UserDefaults &store = GamePreferences::store();
-    if (!isNumber(store.objectForKey(key)))
+    if (!store.hasNumberForKey(key))
         return range.fallback;
     return std::int32_t(std::clamp<qint64>(store.integerForKey(key), range.minimum, range.maximum));
 }
@@ -68,7 +76,7 @@ std::int32_t readInteger(const QString &key, const IntegerRange &range)
 double readReal(const QString &key, const RealRange &range)
 {
     const UserDefaults &store = GamePreferences::store();
-    if (!isNumber(store.objectForKey(key)))
+    if (!store.hasNumberForKey(key))
         return range.fallback;
     const double value = store.floatForKey(key);
     if (!(value == value)) // NaN
@@ -166,12 +174,18 @@ double GamePreferences::musicFadeOutTime()
 
 std::int32_t GamePreferences::musicFadeSteps()
 {
-    return readInteger(musicFadeStepsKey, kMusicFadeSteps);
+    // No step of either fade shorter than the clock can keep.
+    const double shorterFade = std::min(musicFadeInTime(), musicFadeOutTime());
+    const auto most = std::int32_t(std::floor(shorterFade / kShortestTick + 1e-6));
+    return std::clamp(readInteger(musicFadeStepsKey, kMusicFadeSteps), 1, std::max(most, 1));
 }
 
 std::int32_t GamePreferences::maxPointsPerQuestion()
 {
-    return readInteger(maxPointsPerQuestionKey, kMaxPointsPerQuestion);
+    // No countdown step shorter than the clock can keep: a second of answer
+    // time has at most a hundred points to lose.
+    const auto most = std::int32_t(std::floor(musicSampleTime() / kShortestTick + 1e-6));
+    return std::min(readInteger(maxPointsPerQuestionKey, kMaxPointsPerQuestion), most);
 }
 
 QString GamePreferences::lastHallOfFameName()

@@ -14,10 +14,11 @@ class UserDefaults;
 // Values are read from the store at every call and never cached, so a change
 // takes effect at once.
 //
-// Every numeric accessor brings its value into the key's range: a key the
-// store does not know (no stored value and no registered default, as when
-// the "UserDefaults" resource is missing) answers the game's built-in
-// default, and a value outside the range is clamped to its nearest bound.
+// Every numeric accessor brings its value into the key's range: a stored
+// value that is no number gives way to the registered default; a key the
+// store has no number for (as when the "UserDefaults" resource is missing)
+// answers the game's built-in default; a value outside the range is clamped
+// to its nearest bound.
 // So the game stays playable whatever the preferences hold.
 class GamePreferences
 {
@@ -72,10 +73,12 @@ public:
     // Seconds of the fades, greater than 0.
     static double musicFadeInTime();
     static double musicFadeOutTime();
-    // Volume steps of a fade, 1 to 256.
+    // Volume steps of a fade, 1 to 256, and no more than make steps of
+    // 10 ms in the shorter fade.
     static std::int32_t musicFadeSteps();
     // Points for an immediate correct answer and the number of countdown
-    // steps, at least 1.
+    // steps, at least 1, and no more than make steps of 10 ms in
+    // musicSampleTime().
     static std::int32_t maxPointsPerQuestion();
 
     static QString lastHallOfFameName(); // empty when none

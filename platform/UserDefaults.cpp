@@ -180,6 +180,12 @@ bool UserDefaults::boolForKey(const QString &key) const
     return value && value->toDouble() != 0.0;
 }
 
+bool UserDefaults::hasNumberForKey(const QString &key) const
+{
+    m_state->load();
+    return firstFitting(m_state->stored, m_state->registered, key, isNumber) != nullptr;
+}
+
 QString UserDefaults::stringForKey(const QString &key) const
 {
     m_state->load();

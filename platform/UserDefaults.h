@@ -59,6 +59,9 @@ public:
     double floatForKey(const QString &key) const;
     bool boolForKey(const QString &key) const;
     QString stringForKey(const QString &key) const; // null when missing or not a string
+    // Whether integerForKey / floatForKey answer a number of the store's
+    // (stored, else registered) rather than their 0 for nothing.
+    bool hasNumberForKey(const QString &key) const;
 
     // Each write goes to the file before it returns. A value a property list
     // cannot hold (see toXmlPropertyList) is refused and nothing changes;

@@ -633,6 +633,9 @@ TEST_F(GamePreferencesTest, NumbersAreBroughtIntoTheirRanges)
         {P::musicFadeInTimeKey, 0.0, 0.01},
         {P::musicFadeInTimeKey, 1.5, 1.5},
         {P::musicFadeOutTimeKey, {}, 1.0},
+        // Fades long enough for 256 steps of 10 ms.
+        {P::musicFadeInTimeKey, 3.0, 3.0},
+        {P::musicFadeOutTimeKey, 3.0, 3.0},
         {P::musicFadeStepsKey, 300, 256},
         {P::musicFadeStepsKey, 0, 1},
         {P::maxPointsPerQuestionKey, -3, 1},

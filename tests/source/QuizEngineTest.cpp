@@ -409,6 +409,24 @@ TEST_F(QuizEngineTest, CountdownRunsOutAfterTenStepsOneSecondApart)
     EXPECT_EQ(progress().currentTrack, nullptr);
 }
 
+TEST_F(QuizEngineTest, MorePointsThanTheClockCanCountDownAreBoundedByTheAnswerTime)
+{
+    // 5000 steps in one second would need ticks of 0.2 ms: the countdown
+    // takes a hundred of 10 ms, and the answer time stays one second.
+    setPreferences(1, 5000, 10, 2.0, 2.0);
+    launch(fullTracks(12));
+    startQuiz();
+    runDelay();
+    runFadeIn();
+    EXPECT_EQ(counter(), 100);
+    EXPECT_NEAR(Access::sampleTimer()->timeInterval(), 0.01, 1e-12);
+    const double countdownStart = m_clock.now();
+    m_clock.advance(0.5 + 1e-6);
+    EXPECT_EQ(counter(), 50);
+    m_clock.advance(countdownStart + 1.0 + 1e-6 - m_clock.now());
+    EXPECT_EQ(Access::unanswered(), 1);
+}
+
 TEST_F(QuizEngineTest, AnswerDuringTheFadeInWinsFullPointsAndNoCountdownFollows)
 {
     launch(fullTracks(12));
