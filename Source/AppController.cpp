@@ -831,9 +831,10 @@ void AppController::playlistChanged(QObject *sender)
 
 const Playlist *AppController::currentPlaylist() const
 {
-    const std::int32_t selected = GamePreferences::selectedPlaylistIDValue();
+    // Compared in 64 bits: ids 2 and 4294967298 are two playlists.
+    const std::int64_t selected = GamePreferences::selectedPlaylistIDValue();
     for (const Playlist &playlist : playlists) {
-        if (std::int32_t(playlist.valueForUndefinedKey("Playlist ID").integer()) == selected)
+        if (playlist.playlistID().value_or(0) == selected)
             return &playlist;
     }
     return nullptr;

@@ -124,9 +124,9 @@ QVariant GamePreferences::selectedPlaylistID()
     return store().objectForKey(selectedPlaylistIDKey);
 }
 
-std::int32_t GamePreferences::selectedPlaylistIDValue()
+std::int64_t GamePreferences::selectedPlaylistIDValue()
 {
-    return std::int32_t(store().integerForKey(selectedPlaylistIDKey));
+    return store().integerForKey(selectedPlaylistIDKey);
 }
 
 void GamePreferences::setSelectedPlaylistID(const QVariant &playlistID)

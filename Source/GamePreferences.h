@@ -56,8 +56,8 @@ public:
     // "Playlist ID" of the chosen playlist as stored (a number), or an
     // invalid QVariant.
     static QVariant selectedPlaylistID();
-    // The same as a 32-bit integer; 0 when absent.
-    static std::int32_t selectedPlaylistIDValue();
+    // The same as an integer, all 64 bits (a real truncated); 0 when absent.
+    static std::int64_t selectedPlaylistIDValue();
     // An invalid value removes the key.
     static void setSelectedPlaylistID(const QVariant &playlistID);
 

@@ -345,6 +345,20 @@ std::vector<Playlist> Playlist::playlistsWithLibrary(std::shared_ptr<const plist
     return playlists;
 }
 
+std::optional<std::int64_t> Playlist::playlistID() const
+{
+    const plist::Value id = playlistDictionary["Playlist ID"];
+    if (id.isInteger())
+        return id.integer();
+    if (!id.isReal())
+        return std::nullopt;
+    const double real = id.real();
+    // Beyond 2^63 no integer stands for it (and NaN is none).
+    if (!(real > -9.2233720368547758e18 && real < 9.2233720368547758e18))
+        return std::nullopt;
+    return static_cast<std::int64_t>(real);
+}
+
 bool Playlist::validPlaylist() const
 {
     // Every kind of question starts from a title, an album or an artist;

@@ -128,6 +128,10 @@ public:
         return playlistDictionary[key];
     }
     plist::Value dictionary() const { return playlistDictionary; }
+    // "Playlist ID" taken as an integer, all 64 bits of it: an integer as it
+    // stands, a real (other writers of the format store 2.0) truncated;
+    // nothing when it is absent or no number.
+    std::optional<std::int64_t> playlistID() const;
 
     // `count` different values of `key`'s answer list, none that reads like
     // `avoiding` (same AnswerFolding key), in the order they were drawn. When fewer such values

@@ -11,29 +11,13 @@
 
 namespace {
 
-// The represented object of a pop-up item: a number as read from the
-// library, or nothing.
-QVariant playlistIDObject(const plist::Value &value)
+// The represented object of a pop-up item: the playlist's id as an integer
+// (so that the stored choice, the hall of fame's key and currentPlaylist
+// agree on it), or nothing.
+QVariant playlistIDObject(const Playlist &playlist)
 {
-    if (value.isInteger())
-        return QVariant(qlonglong(value.integer()));
-    if (value.isReal())
-        return QVariant(value.real());
-    return {};
-}
-
-// Equality of two numbers, as numbers: 7 equals 7.0; a text never equals a
-// number, and nothing equals nothing.
-bool sameNumber(const QVariant &a, const QVariant &b)
-{
-    if (!platform::isNumber(a) || !platform::isNumber(b))
-        return false;
-    const auto isReal = [](const QVariant &value) {
-        return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
-    };
-    if (!isReal(a) && !isReal(b))
-        return a.toLongLong() == b.toLongLong();
-    return a.toDouble() == b.toDouble();
+    const std::optional<std::int64_t> id = playlist.playlistID();
+    return id ? QVariant(qlonglong(*id)) : QVariant();
 }
 
 } // namespace
@@ -57,7 +41,7 @@ void PlaylistChooser::fill(QComboBox &popup, const std::vector<Playlist> &list)
     QPersistentModelIndex masterItem;
     for (const Playlist &playlist : list) {
         const QString name = textOfValue(playlist.valueForUndefinedKey("Name"));
-        const QVariant playlistID = playlistIDObject(playlist.valueForUndefinedKey("Playlist ID"));
+        const QVariant playlistID = playlistIDObject(playlist);
         const plist::Value master = playlist.valueForUndefinedKey("Master");
         const QString title = titleForPlaylist(name, playlist.tracks().size());
 
@@ -77,10 +61,13 @@ void PlaylistChooser::fill(QComboBox &popup, const std::vector<Playlist> &list)
         popup.setItemData(index, playlistID, Qt::UserRole);
     }
 
-    const QVariant stored = GamePreferences::selectedPlaylistID();
-    if (stored.isValid()) {
+    // The stored choice taken as an integer, as currentPlaylist takes it: a
+    // stored 2.0 is the playlist 2.
+    if (platform::isNumber(GamePreferences::selectedPlaylistID())) {
+        const qlonglong stored = GamePreferences::selectedPlaylistIDValue();
         for (int i = 0; i < popup.count(); ++i) {
-            if (sameNumber(popup.itemData(i, Qt::UserRole), stored)) {
+            const QVariant item = popup.itemData(i, Qt::UserRole);
+            if (item.isValid() && item.toLongLong() == stored) {
                 popup.setCurrentIndex(i);
                 return;
             }

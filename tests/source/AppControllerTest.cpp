@@ -628,6 +628,42 @@ TEST_F(PlaylistChooserTest, OnlyThePlayersChoiceIsStored)
               QStringLiteral("Dozen"));
 }
 
+TEST_F(PlaylistChooserTest, IdentifiersAreWholeIntegersAlsoWhenWrittenAsReals)
+{
+    // 4294967298 agrees with 2 in its low 32 bits; 3.0 is how other writers
+    // of the format give the integer 3.
+    std::string real = playlist("Real", 0, 12);
+    real.replace(real.find("<integer>0</integer>"), 20, "<real>3.0</real>");
+    const std::vector<std::string> library = {playlist("Two", 2, 12, true),
+                                              playlist("Big", 4294967298, 12), real};
+    fill(library);
+    const auto chosen = [this]() -> QString {
+        const Playlist *current = controller().currentPlaylist();
+        return current ? textOfValue(current->valueForUndefinedKey("Name")) : QStringLiteral("-");
+    };
+    EXPECT_EQ(chosen(), QStringLiteral("Two"));
+    const auto pick = [this](int index) {
+        popup()->setCurrentIndex(index);
+        emit popup()->activated(index);
+    };
+    pick(2);
+    EXPECT_EQ(storedChoice(), QVariant(qlonglong(4294967298)));
+    EXPECT_EQ(chosen(), QStringLiteral("Big"));
+    pick(3);
+    EXPECT_EQ(storedChoice(), QVariant(qlonglong(3)));
+    EXPECT_EQ(chosen(), QStringLiteral("Real"));
+
+    // A choice stored as a real picks its playlist at the next start.
+    GamePreferences::setSelectedPlaylistID(QVariant(3.0));
+    fill(library);
+    EXPECT_EQ(popup()->currentText(), QStringLiteral("Real (12 songs)"));
+    EXPECT_EQ(chosen(), QStringLiteral("Real"));
+    GamePreferences::setSelectedPlaylistID(QVariant(qlonglong(4294967298)));
+    fill(library);
+    EXPECT_EQ(popup()->currentText(), QStringLiteral("Big (12 songs)"));
+    EXPECT_EQ(chosen(), QStringLiteral("Big"));
+}
+
 TEST_F(PlaylistChooserTest, WithoutAMasterNoMatchRemovesTheChoice)
 {
     GamePreferences::setSelectedPlaylistID(QVariant(qlonglong(999)));

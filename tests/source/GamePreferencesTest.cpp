@@ -72,9 +72,9 @@ TEST(GamePreferences, NoCountdownOrFadeStepIsShorterThanTenMilliseconds)
         {20, 100, 0.001, 0.001, 256, 100, 1}, // the shortest fade: one step
     };
     for (const TickCase &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.sampleTime << " s, " << c.maxPoints << " points, "
-                                        << c.fadeIn << "/" << c.fadeOut << " s, " << c.fadeSteps
-                                        << " steps");
+        SCOPED_TRACE(testing::Message()
+                     << c.sampleTime << " s, " << c.maxPoints << " points, " << c.fadeIn << "/"
+                     << c.fadeOut << " s, " << c.fadeSteps << " steps");
         store().setInteger(c.sampleTime, GamePreferences::musicSampleTimeKey);
         store().setInteger(c.maxPoints, GamePreferences::maxPointsPerQuestionKey);
         store().setFloat(c.fadeIn, GamePreferences::musicFadeInTimeKey);

@@ -339,6 +339,29 @@ TEST(PlaylistModel, LibraryOrderAndMissingParts)
     EXPECT_TRUE(Playlist::playlistsWithLibrary(nullptr).empty());
 }
 
+TEST(PlaylistModel, PlaylistIDsAreTakenAsIntegers)
+{
+    const std::pair<const char *, std::optional<std::int64_t>> cases[] = {
+        {"<integer>4294967298</integer>", 4294967298},
+        {"<integer>-7</integer>", -7},
+        {"<real>2.0</real>", 2},
+        {"<real>2.9</real>", 2},
+        {"<real>1e300</real>", std::nullopt},
+        {"<string>2</string>", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &[value, expected] : cases) {
+        SCOPED_TRACE(value);
+        const std::string id = *value ? std::string("<key>Playlist ID</key>") + value : "";
+        const auto document =
+            read(library(tracksBody(makeTracks(1, distinctNames)), {id + itemsArray(ids(1))}));
+        ASSERT_TRUE(document);
+        const auto playlists = Playlist::playlistsWithLibrary(document);
+        ASSERT_EQ(playlists.size(), 1u);
+        EXPECT_EQ(playlists[0].playlistID(), expected);
+    }
+}
+
 TEST(PlaylistModel, TracksAreEqualOnlyToThemselves)
 {
     const auto document = read(library(tracksBody(makeTracks(2, distinctNames)),

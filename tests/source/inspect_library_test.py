@@ -97,6 +97,15 @@ def answer_key(text):
     return " ".join(words) or " ".join(letters.split())
 
 
+def playlist_id(value):
+    """The identifier taken as an integer, a real truncated."""
+    if is_int(value):
+        return value
+    if isinstance(value, float) and abs(value) < 2.0 ** 63:
+        return int(value)
+    return None
+
+
 def year_key(value):
     if is_int(value):
         return value
@@ -138,7 +147,7 @@ def expected_playlists(library):
                  f"{shown} (1 song)" if count == 1 else f"{shown} ({count} songs)")
         result.append({
             "name": name,
-            "id": entry.get("Playlist ID") if is_int(entry.get("Playlist ID")) else None,
+            "id": playlist_id(entry.get("Playlist ID")),
             "master": entry.get("Master") is True,
             "tracks": count,
             "answers": answers,

@@ -43,7 +43,10 @@ void writePlaylist(std::ostream &out, const Playlist &playlist, const TrackFileC
     out << "{\"name\": ";
     writeJsonValue(out, playlist.valueForUndefinedKey("Name"));
     out << ", \"id\": ";
-    writeJsonValue(out, playlist.valueForUndefinedKey("Playlist ID"));
+    if (const std::optional<std::int64_t> id = playlist.playlistID())
+        out << *id;
+    else
+        out << "null";
     out << ", \"master\": " << (isMaster(playlist) ? "true" : "false");
     out << ", \"tracks\": " << playlist.tracks().size();
     out << ", \"answers\": {";
