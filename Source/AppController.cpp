@@ -262,6 +262,7 @@ void AppController::startQuiz(QObject *)
 {
     const Playlist *playlist = currentPlaylist();
     playlistTracks.clear();
+    quizHasPlayableTrack.reset();
     if (playlist) {
         for (const Track &track : playlist->tracks())
             playlistTracks.push_back(&track);
@@ -435,6 +436,10 @@ namespace {
 // The one pending movie of a delay timer, under "Movie" in its user info.
 const QString kMovieKey = QStringLiteral("Movie");
 
+// Tracks the check has not reached that one set-up judges itself: a few
+// stats each, a millisecond or two at most.
+constexpr int kTrackJudgementsPerSetup = 64;
+
 } // namespace
 
 const Track *AppController::_selectNextTrack(QString &localPath)
@@ -442,27 +447,73 @@ const Track *AppController::_selectNextTrack(QString &localPath)
     const std::int64_t minimumSeconds = std::int64_t(GamePreferences::musicSampleTime()) +
                                         GamePreferences::musicSampleStartTime() +
                                         GamePreferences::musicSampleEndTime();
+    // A large playlist whose files are all gone would otherwise cost as many
+    // picks as it has tracks, ten times per question.
+    if (!_quizHasPlayableTrack(minimumSeconds))
+        return nullptr;
     const std::size_t tries = playlistTracks.size();
     for (std::size_t i = 0; i < tries; ++i) {
         const Track *track = anyObject(playlistTracks);
-        // The cheap test first: the file system is asked only about tracks
-        // not played lately.
+        // The cheap tests first: the file system is asked only about tracks
+        // not played lately and that the check has not judged.
         if (recentlyPlayedTracks.contains(track))
+            continue;
+        TrackFileState state = m_trackFiles.state(*track);
+        if (state == TrackFileState::Missing || state == TrackFileState::NoFile)
             continue;
         const plist::Value totalTime = track->valueForUndefinedKey("Total Time");
         const std::int64_t seconds = totalTime.isInteger() ? totalTime.integer() / 1000 : 0;
         if (seconds < minimumSeconds)
             continue;
-        const plist::Value location = track->valueForUndefinedKey("Location");
-        if (!location.isString())
-            continue;
-        localPath = platform::localPathForLocation(textOfValue(location), libraryPlace);
-        if (localPath.isEmpty())
-            continue;
+        if (state == TrackFileState::Unchecked) {
+            // Judging many here would block the event loop on a library
+            // whose files are gone: past a few, the check's workers decide.
+            if (trackJudgementsLeft <= 0) {
+                trackChoiceWaitsForCheck = true;
+                return nullptr;
+            }
+            --trackJudgementsLeft;
+            state = m_trackFiles.judge(*track);
+            if (state != TrackFileState::Found)
+                continue;
+        }
+        localPath = m_trackFiles.path(*track);
         recentlyPlayedTracks.insert(track);
         return track;
     }
     return nullptr;
+}
+
+bool AppController::_quizHasPlayableTrack(std::int64_t minimumSeconds)
+{
+    if (quizHasPlayableTrack)
+        return *quizHasPlayableTrack;
+    if (!m_trackFiles.isFinished())
+        return true; // not known yet: the picks find out
+    bool playable = false;
+    for (const Track *track : playlistTracks) {
+        if (m_trackFiles.state(*track) == TrackFileState::Found &&
+            m_trackFiles.seconds(*track) >= minimumSeconds) {
+            playable = true;
+            break;
+        }
+    }
+    // A file that vanishes later is met where its movie is opened.
+    quizHasPlayableTrack = playable;
+    return playable;
+}
+
+void AppController::_waitForTrackFileCheck()
+{
+    questionField->setText(tr("Looking for your music…"));
+    _dropSampleTimer();
+    _scheduleSampleTimer(SampleTimerKind::FileCheck, 0.1, &AppController::fileCheckTimer, {},
+                         false);
+}
+
+void AppController::fileCheckTimer(platform::Timer *)
+{
+    _setupForNewQuestion();
 }
 
 QuestionType AppController::_questionTypeForTrack(const Track &track) const
@@ -477,11 +528,19 @@ void AppController::_setupForNewQuestion()
     std::shared_ptr<media::Movie> movie;
     QuestionType type = -1;
     QString path;
+    trackJudgementsLeft = kTrackJudgementsPerSetup;
+    trackChoiceWaitsForCheck = false;
     for (int attempt = 0; attempt < 5 && !movie; ++attempt) {
         track = _selectNextTrack(path);
-        if (!track) {
+        if (!track && !trackChoiceWaitsForCheck) {
             recentlyPlayedTracks.clear();
             track = _selectNextTrack(path);
+        }
+        // Nothing is refused for want of a judgement: the set-up comes
+        // back once the check has judged more.
+        if (trackChoiceWaitsForCheck) {
+            _waitForTrackFileCheck();
+            return;
         }
         if (!track)
             continue;
@@ -805,6 +864,7 @@ void AppController::_loadMusicLibrary()
     MusicLibraryLoader::Library library = MusicLibraryLoader::load();
     libraryPlace = std::move(library.place);
     playlists = std::move(library.playlists);
+    m_trackFiles.start(std::move(library.tracks), libraryPlace);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "Source/Playlist.h"
 #include "Source/QuestionKinds.h"
 #include "Source/Track.h"
+#include "Source/TrackFileCheck.h"
 
 #include "platform/Timer.h"
 #include "platform/TrackLocation.h"
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -92,6 +94,11 @@ public:
     // SelectedPlaylistID (absent counts as 0), or null.
     const Playlist *currentPlaylist() const;
 
+    // Which tracks' files exist: checked on worker threads right after the
+    // library is read, for the question set-up and the chooser's counts.
+    const TrackFileCheck &trackFiles() const { return m_trackFiles; }
+    TrackFileCheck &trackFiles() { return m_trackFiles; }
+
     // The chooser's title of a playlist: "%@ (empty)", "%@ (1 song)" or
     // "%@ (%d songs)", localised.
     static QString titleForPlaylist(const QString &name, std::size_t trackCount);
@@ -126,7 +133,8 @@ public:
         FadeIn,
         Countdown,
         FadeOut,
-        NextQuestion // the pause before the next question or the hall of fame
+        NextQuestion, // the pause before the next question or the hall of fame
+        FileCheck     // the set-up looks again once the track files' check has come further
     };
     struct PendingTimer
     {
@@ -188,9 +196,17 @@ private:
 
     // Question set-up.
     void _setupForNewQuestion();
-    // A track to ask about, or null; `localPath` is where its file lies, so
-    // the location is resolved once.
+    // A track to ask about, or null; `localPath` is where its file lies.
+    // Files are judged by the check of the track files; a track it has not
+    // reached yet is judged here, a few per set-up, and when that is not
+    // enough `trackChoiceWaitsForCheck` is set and nothing is chosen.
     const Track *_selectNextTrack(QString &localPath);
+    // Whether the quiz's tracks can give a question at all, as far as the
+    // check of the track files knows; asked once per quiz after the check.
+    bool _quizHasPlayableTrack(std::int64_t minimumSeconds);
+    // Shows that the music is still being looked for and tries the set-up
+    // again shortly, through fileCheckTimer.
+    void _waitForTrackFileCheck();
     void _setupForQuestionType(QuestionType type);
     QStringList getPossibleAnswers(QuestionType type, std::int32_t count,
                                    const QString &avoid) const;
@@ -206,6 +222,7 @@ private:
     void _scheduleSampleTimer(SampleTimerKind kind, double interval,
                               void (AppController::*handler)(platform::Timer *), QVariant userInfo,
                               bool repeats);
+    void fileCheckTimer(platform::Timer *timer);
     void questionDelayTimer(platform::Timer *timer);
     void _startMovieSampleWithMovie(std::shared_ptr<media::Movie> movie);
     void fadeInStep(platform::Timer *timer);
@@ -286,6 +303,11 @@ private:
     // Where the library lies and the music folder it names, for finding
     // tracks whose files were moved with it.
     platform::LibraryPlace libraryPlace;
+    TrackFileCheck m_trackFiles;
+    // Tracks the set-up may still judge itself before it waits for the check.
+    int trackJudgementsLeft = 0;
+    bool trackChoiceWaitsForCheck = false;
+    std::optional<bool> quizHasPlayableTrack; // once known, for the running quiz
     bool soundOutputReported = false;
 
     const platform::Bundle *m_bundle = nullptr;

@@ -101,7 +101,7 @@ MusicLibraryLoader::Library MusicLibraryLoader::load()
     Library loaded;
     loaded.place = {path, musicFolder.isString() ? textOfValue(musicFolder) : QString()};
     try {
-        loaded.playlists = Playlist::playlistsWithLibrary(library.document);
+        loaded.playlists = Playlist::playlistsWithLibrary(library.document, &loaded.tracks);
     } catch (const std::bad_alloc &) {
         loaded.playlists.clear();
         platform::runAlertPanel(

@@ -25,6 +25,8 @@ public:
         std::vector<Playlist> playlists;
         // Where the library lies and the music folder it names.
         platform::LibraryPlace place;
+        // Every track the playlists can name, as Track::index() numbers them.
+        LibraryTracks tracks;
     };
 
     // The library file to read: the stored path when a file is there, else

@@ -113,9 +113,23 @@ void TrackFileCheck::launch(unsigned threads)
         m_workers.emplace_back(&TrackFileCheck::work, this, m_generation);
 }
 
+void TrackFileCheck::setHeld(bool held)
+{
+    {
+        const std::lock_guard lock(m_holdLock);
+        m_held = held;
+    }
+    m_holdChanged.notify_all();
+}
+
 void TrackFileCheck::stop()
 {
-    m_stop.store(true);
+    {
+        // Under the lock, so that a held worker cannot miss the wake-up.
+        const std::lock_guard lock(m_holdLock);
+        m_stop.store(true);
+    }
+    m_holdChanged.notify_all();
     for (std::thread &worker : m_workers)
         worker.join();
     m_workers.clear();
@@ -134,6 +148,12 @@ void TrackFileCheck::work(std::uint64_t generation)
     bool anyMissing = false;
     const std::size_t count = m_tracks.size();
     while (!m_stop.load(std::memory_order_relaxed)) {
+        {
+            std::unique_lock lock(m_holdLock);
+            m_holdChanged.wait(lock, [this] { return !m_held || m_stop.load(); });
+        }
+        if (m_stop.load(std::memory_order_relaxed))
+            break;
         const std::size_t begin = m_next.fetch_add(kChunk);
         if (begin >= count)
             break;

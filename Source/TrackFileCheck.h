@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -67,6 +68,9 @@ public:
     // Blocks until the workers are done (tests, tools, benchmarks).
     void waitForFinished();
     bool isFinished() const { return m_done.load(std::memory_order_acquire); }
+    // For tests of what happens before the workers get far: while held,
+    // they judge nothing and wait.
+    void setHeld(bool held);
 
     // What is known of the track's file; no file system access.
     TrackFileState state(const Track &track) const;
@@ -130,6 +134,9 @@ private:
     std::atomic<std::size_t> m_next{0};
     std::atomic<unsigned> m_running{0};
     std::atomic<bool> m_stop{false};
+    std::mutex m_holdLock;
+    std::condition_variable m_holdChanged;
+    bool m_held = false; // under m_holdLock
     std::atomic<bool> m_done{true};
     std::uint64_t m_generation = 0;
 };

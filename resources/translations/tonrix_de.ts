@@ -139,6 +139,10 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
         <translation>Nennen Sie den Komponisten dieses Titels</translation>
     </message>
     <message>
+        <source>Looking for your music…</source>
+        <translation>Ihre Musik wird gesucht…</translation>
+    </message>
+    <message>
         <source>Could not find any music.</source>
         <translation>Es wurde keine Musik gefunden.</translation>
     </message>

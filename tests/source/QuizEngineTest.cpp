@@ -38,6 +38,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QSet>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -200,9 +201,20 @@ protected:
     {
         writeLibrary(tracks);
         m_interface = std::make_unique<MainInterface>();
+        if (m_holdFileCheck)
+            controller().trackFiles().setHeld(true);
         controller().applicationDidFinishLaunching(nullptr);
         m_clock.advance(5.0);
         ASSERT_EQ(page(), u"GameSettings"_s);
+    }
+
+    // Waits, on the event loop, for the check of the track files to end.
+    void waitForTrackFileCheck()
+    {
+        QSignalSpy finished(&controller().trackFiles(), &TrackFileCheck::finished);
+        if (!controller().trackFiles().isFinished()) {
+            ASSERT_TRUE(finished.wait(30000));
+        }
     }
 
     MainInterface &interface() { return *m_interface; }
@@ -314,12 +326,14 @@ protected:
     platform::PanelResponder m_responder;
     std::map<int, qint64> m_trackLengths; // by track id, in ms
     std::set<int> m_brokenTracks;         // ids whose movie does not open
+    bool m_holdFileCheck = false;         // the check of the track files waits
     int m_opens = 0;                      // movies opened
     media::SilentBackend *m_backend = nullptr;
     media::ScopedBackend m_scopedBackend{
         std::make_unique<media::SilentBackend>([this](const QString &path) {
             const int id = QFileInfo(path).baseName().toInt();
-            if (m_brokenTracks.contains(id))
+            // As a real movie, none without its file.
+            if (m_brokenTracks.contains(id) || !QFileInfo::exists(path))
                 return std::optional<media::SilentTrack>();
             ++m_opens;
             media::SilentTrack track;
@@ -955,6 +969,70 @@ TEST_F(QuizEngineTest, KindOfQuestionFollowsWhatTheTrackOffers)
     EXPECT_EQ(distribution(13)[2], 5000) << "no title: always the album";
     EXPECT_EQ(distribution(14)[3], 5000) << "no title or album: always the artist";
     EXPECT_EQ(distribution(15)[0], 5000) << "only year and composer: no question";
+}
+
+TEST_F(QuizEngineTest, AFileGoneAfterTheCheckIsCaughtWhereItsMovieOpens)
+{
+    defaults().setInteger(30, GamePreferences::numberOfQuestionsKey);
+    launch(fullTracks(12));
+    waitForTrackFileCheck();
+    const Track &gone = controller().currentPlaylist()->tracks()[3];
+    ASSERT_EQ(controller().trackFiles().state(gone), TrackFileState::Found);
+    ASSERT_TRUE(QFile::remove(trackPath(4)));
+
+    startQuiz();
+    for (int q = 0; q < 30; ++q) {
+        ASSERT_NE(progress().currentTrack, nullptr) << q;
+        EXPECT_NE(progress().currentTrack, &gone) << q;
+        runDelay();
+        answerCorrectly();
+        runFadeOut();
+        m_clock.advance(1.0);
+    }
+    EXPECT_TRUE(shown(PanelRecord::Kind::Alert).empty());
+}
+
+TEST_F(QuizEngineTest, ASetUpBeforeTheCheckHasComeFarWaitsForIt)
+{
+    // Many more tracks than one set-up judges itself, one of them playable.
+    std::vector<TrackSpec> tracks = fullTracks(1000);
+    for (TrackSpec &track : tracks)
+        track.place = TrackSpec::Missing;
+    tracks[149].place = TrackSpec::File;
+    m_holdFileCheck = true;
+    launch(tracks);
+    startQuiz();
+    EXPECT_EQ(text("questionField"), u"Looking for your music…"_s);
+    EXPECT_TRUE(shown(PanelRecord::Kind::Alert).empty());
+    EXPECT_EQ(progress().currentTrack, nullptr);
+    EXPECT_EQ(m_clock.live(), 1u) << "one timer, to look again";
+
+    controller().trackFiles().setHeld(false);
+    waitForTrackFileCheck();
+    m_clock.step();
+    ASSERT_NE(progress().currentTrack, nullptr);
+    EXPECT_EQ(progress().currentTrack->stringForKey("Name"), u"Song 150"_s);
+    EXPECT_TRUE(shown(PanelRecord::Kind::Alert).empty());
+    runDelay();
+    EXPECT_TRUE(movieView()->isPlaying());
+}
+
+TEST_F(QuizEngineTest, ALibraryWhoseFilesAreAllGoneEndsInTheAlertAfterTheCheck)
+{
+    std::vector<TrackSpec> tracks = fullTracks(300);
+    for (TrackSpec &track : tracks)
+        track.place = TrackSpec::Missing;
+    m_holdFileCheck = true;
+    launch(tracks);
+    startQuiz();
+    EXPECT_TRUE(shown(PanelRecord::Kind::Alert).empty()) << "not before the files are judged";
+    controller().trackFiles().setHeld(false);
+    waitForTrackFileCheck();
+    m_clock.step();
+    ASSERT_EQ(shown(PanelRecord::Kind::Alert).size(), 1u);
+    EXPECT_EQ(shown(PanelRecord::Kind::Alert)[0].title, u"Could not find any music."_s);
+    EXPECT_EQ(page(), u"GameSettings"_s);
+    EXPECT_EQ(m_clock.live(), 0u);
 }
 
 struct NoMusicCase
