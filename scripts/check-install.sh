@@ -6,7 +6,7 @@
 #   scripts/check-install.sh --system [DEB]   installs it for real with apt-get (root),
 #                                             checks /usr/games/tonrix, then removes it
 # DEB defaults to the newest build/default/tonrix_*.deb. SCREENSHOT=FILE.png
-# keeps a picture of the screen.
+# keeps a picture of the screen (needs ImageMagick's import).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 system=""
