@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 namespace platform {
@@ -75,10 +76,20 @@ bool Bundle::installTranslator(const QLocale &locale)
     if (!translator->load(locale, QStringLiteral("tonrix"), QStringLiteral("_"),
                           m_resourcePath + QStringLiteral("/translations")))
         return false;
-    if (m_translator)
-        QCoreApplication::removeTranslator(m_translator.get());
+    // Qt's own texts (standard dialogs, key names in menus) in the same
+    // language, from Qt's translations where the system keeps them.
+    auto qtTranslator = std::make_unique<QTranslator>();
+    if (!qtTranslator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        qtTranslator.reset();
+    for (const std::unique_ptr<QTranslator> *old : {&m_translator, &m_qtTranslator})
+        if (*old)
+            QCoreApplication::removeTranslator(old->get());
+    if (qtTranslator)
+        QCoreApplication::installTranslator(qtTranslator.get());
     QCoreApplication::installTranslator(translator.get());
     m_translator = std::move(translator);
+    m_qtTranslator = std::move(qtTranslator);
     return true;
 }
 

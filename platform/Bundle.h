@@ -49,13 +49,16 @@ public:
     QString localizedStringForKey(const QString &key, const QString &value = {}) const;
 
     // Loads translations/tonrix_<language>.qm for `locale` and installs it
-    // in the application, replacing one installed earlier by this bundle.
-    // False (and English keys shown) when there is no such file.
+    // in the application, beside Qt's own qtbase translation for the same
+    // language where the system has it, replacing those installed earlier
+    // by this bundle. False (and English keys shown) when there is no
+    // translation of the game.
     bool installTranslator(const QLocale &locale = QLocale());
 
 private:
     QString m_resourcePath;
     std::unique_ptr<QTranslator> m_translator;
+    std::unique_ptr<QTranslator> m_qtTranslator;
 };
 
 } // namespace platform

@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -62,6 +63,9 @@ TEST(BundleTest, InformationDictionariesAndTranslations)
                   .value(QStringLiteral("NSHumanReadableCopyright"))
                   .toString(),
               QStringLiteral("Copyright © 2026 Die Tonrix-Entwickler"));
+    // Qt's own texts follow: key names in menus, standard buttons.
+    EXPECT_EQ(QKeySequence(Qt::CTRL | Qt::Key_Q).toString(QKeySequence::NativeText),
+              QStringLiteral("Strg+Q"));
     EXPECT_EQ(bundle.localizedInfoDictionary().value(QStringLiteral("CFBundleVersion")).toString(),
               QStringLiteral("1"));
     EXPECT_EQ(bundle.localizedStringForKey(QStringLiteral("No translation for this")),
@@ -72,7 +76,9 @@ TEST(BundleTest, InformationDictionariesAndTranslations)
 
     EXPECT_FALSE(bundle.installTranslator(QLocale(QLocale::Japanese))); // none: German stays
     EXPECT_NE(bundle.localizedInfoDictionary(), info);
-    german.reset(); // the bundle's translator goes with it
+    german.reset(); // the bundle's translators go with it
+    EXPECT_EQ(QKeySequence(Qt::CTRL | Qt::Key_Q).toString(QKeySequence::NativeText),
+              QStringLiteral("Ctrl+Q"));
     platform::Bundle english(buildResources);
     EXPECT_EQ(english.localizedInfoDictionary()
                   .value(QStringLiteral("NSHumanReadableCopyright"))
