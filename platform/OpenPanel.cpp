@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QWindow>
 
 namespace platform {
 
@@ -32,9 +33,17 @@ int OpenPanel::runModal()
             result = 1;
         }
     } else {
-        QFileDialog dialog(m_window ? m_window.data() : mainWindow(), m_title, m_directory);
-        if (m_window)
-            dialog.setWindowModality(Qt::WindowModal);
+        // The dialog is the platform's, not the game's: it has no parent, so
+        // the game's style sheet (set on its main window) does not reach it and
+        // it keeps the platform's palette. It stays on top of its window.
+        QFileDialog dialog(nullptr, m_title, m_directory);
+        QWidget *owner = m_window ? m_window.data() : mainWindow();
+        dialog.setWindowModality(Qt::ApplicationModal);
+        if (owner) {
+            dialog.winId();
+            owner->window()->winId();
+            dialog.windowHandle()->setTransientParent(owner->window()->windowHandle());
+        }
         if (m_canChooseDirectories && !m_canChooseFiles)
             dialog.setFileMode(QFileDialog::Directory);
         else

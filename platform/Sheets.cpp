@@ -104,6 +104,10 @@ QPointer<QWidget> &mainWindowSlot()
 
 void showModal(QWidget *sheet, QWidget *window)
 {
+    if (window && sheet->isWindow() && !sheet->parentWidget() && sheet->styleSheet().isEmpty()) {
+        // A panel of no window's own looks like the window it is on.
+        sheet->setStyleSheet(window->window()->styleSheet());
+    }
     if (window && sheet->isWindow()) {
         // Modal on that window alone, without reparenting the panel (its
         // owner stays who it was).
