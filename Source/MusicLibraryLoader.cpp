@@ -39,6 +39,21 @@ QString documentsLibraryPath()
     return standardizedPath(QStringLiteral("~/Documents/iTunes/") + kLibraryFileName);
 }
 
+// Where the open panel starts: the folder of the library last read when it
+// is still there (the file itself is gone, or the panel would not show),
+// else iTunes' own folder, else the player's home.
+QString panelFolder(const QString &storedPath)
+{
+    QStringList candidates;
+    if (!storedPath.isEmpty())
+        candidates.append(QFileInfo(storedPath).absolutePath());
+    candidates.append(QFileInfo(musicLibraryPath()).absolutePath());
+    for (const QString &folder : candidates)
+        if (QFileInfo(folder).isDir())
+            return folder;
+    return QDir::homePath();
+}
+
 } // namespace
 
 QString MusicLibraryLoader::findLibraryFile()
@@ -61,7 +76,7 @@ QString MusicLibraryLoader::findLibraryFile()
     panel.setCanChooseDirectories(false);
     panel.setPrompt(tr("Choose"));
     panel.setTitle(tr("Please locate your \"iTunes Music Library.xml\" file."));
-    panel.beginSheet(QFileInfo(musicPath).absolutePath(), kLibraryFileName, {QStringLiteral("xml")},
+    panel.beginSheet(panelFolder(path), kLibraryFileName, {QStringLiteral("xml")},
                      platform::mainWindow());
     if (panel.runModal() == 1 && !panel.filenames().isEmpty())
         return panel.filenames().first();

@@ -89,6 +89,7 @@ std::optional<QStringList> PanelResponder::answerOpenPanel(const OpenPanel &pane
     record.kind = PanelRecord::Kind::OpenPanel;
     record.title = panel.title();
     record.message = panel.prompt();
+    record.directory = panel.directory();
     m_shown.push_back(record);
     if (m_openPanelAnswers.empty())
         return std::nullopt;

@@ -27,6 +27,7 @@ struct PanelRecord
     QString message;     // alerts: the message; sheets: their labels' texts, one a line
     QStringList buttons; // button texts, in the order of the widget tree
     QList<int> tags;     // the buttons' tags, in the same order
+    QString directory;   // open panels: the folder they start in
 };
 
 // The test seam of sheets, alerts and the open panel: while a responder is

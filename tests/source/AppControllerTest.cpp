@@ -285,6 +285,42 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"CancelledPanelEndsTheProgram", false, false, false, false, false, nullptr}),
     [](const auto &info) { return std::string(info.param.label); });
 
+// The open panel starts where the player's library most likely is: the
+// folder of the one read last, iTunes' folder, or else the home folder, never
+// the folder the game was started from.
+TEST_F(AppControllerTest, OpenPanelStartsInTheLibrarysFolderOrHome)
+{
+    const struct
+    {
+        const char *label;
+        const char *stored;       // stored library path, relative to home
+        const char *folderMade;   // a folder that exists, relative to home
+        const char *expectedFrom; // where the panel starts, relative to home
+    } cases[] = {
+        {"nothing stored: home", nullptr, nullptr, ""},
+        {"stored file gone, its folder there", "Moved/Lib.xml", "Moved", "Moved"},
+        {"stored folder gone too: home", "Gone/Lib.xml", nullptr, ""},
+        {"iTunes' folder without a library", nullptr, "Music/iTunes", "Music/iTunes"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        m_interface.reset();
+        GamePreferences::setITunesMusicLibraryPath(c.stored ? home(QString::fromUtf8(c.stored))
+                                                            : QString());
+        if (c.folderMade) {
+            ASSERT_TRUE(QDir().mkpath(home(QString::fromUtf8(c.folderMade))));
+        }
+        m_responder.clear();
+        m_responder.queueOpenPanelAnswer({});
+        ASSERT_TRUE(launch());
+        const auto panels = shown(PanelRecord::Kind::OpenPanel);
+        ASSERT_EQ(panels.size(), 1u);
+        EXPECT_EQ(QDir(panels[0].directory), QDir(home(QString::fromUtf8(c.expectedFrom))));
+        if (c.folderMade)
+            QDir(home(QString::fromUtf8(c.folderMade))).removeRecursively();
+    }
+}
+
 TEST_F(AppControllerTest, PanelChoiceIsRememberedForTheNextRun)
 {
     const QString chosen = home(QStringLiteral("Picked/Library.xml"));
