@@ -433,12 +433,12 @@ TEST_F(QuizEngineTest, MorePointsThanTheClockCanCountDownAreBoundedByTheAnswerTi
     runDelay();
     runFadeIn();
     EXPECT_EQ(counter(), 100);
-    EXPECT_NEAR(Access::sampleTimer()->timeInterval(), 0.01, 1e-12);
+    EXPECT_NEAR(pending().interval, 0.01, 1e-12);
     const double countdownStart = m_clock.now();
     m_clock.advance(0.5 + 1e-6);
     EXPECT_EQ(counter(), 50);
     m_clock.advance(countdownStart + 1.0 + 1e-6 - m_clock.now());
-    EXPECT_EQ(Access::unanswered(), 1);
+    EXPECT_EQ(progress().unansweredQuestions, 1);
 }
 
 TEST_F(QuizEngineTest, AnswerDuringTheFadeInWinsFullPointsAndNoCountdownFollows)
