@@ -2,6 +2,7 @@
 
 #include "Source/GamePreferences.h"
 
+#include "platform/Numbers.h"
 #include "platform/UserDefaults.h"
 
 #include <cmath>
@@ -39,12 +40,7 @@ std::optional<qint64> scoreOfValue(const QVariant &value)
         const double real = value.toDouble();
         if (!std::isfinite(real))
             return std::nullopt;
-        // 2^63 is the first double past the range.
-        if (real >= 9.2233720368547758e18)
-            return std::numeric_limits<qint64>::max();
-        if (real <= -9.2233720368547758e18)
-            return std::numeric_limits<qint64>::min();
-        return qint64(std::floor(real));
+        return platform::truncatedToInt64(std::floor(real));
     }
     default:
         return std::nullopt;

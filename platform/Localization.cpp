@@ -1,6 +1,6 @@
 #include "platform/Localization.h"
 
-#include <cmath>
+#include "platform/Numbers.h"
 
 namespace platform {
 
@@ -14,10 +14,7 @@ QString argumentText(const QVariant &argument, bool asInteger)
         argument.typeId() == QMetaType::Double || argument.typeId() == QMetaType::Float;
     if (asInteger && isReal) {
         // Truncated as "%d" shows a number that was cast to an integer.
-        const double real = std::trunc(argument.toDouble());
-        if (!(std::fabs(real) < 9.2e18))
-            return QStringLiteral("0");
-        return QString::number(static_cast<qlonglong>(real));
+        return QString::number(qlonglong(truncatedToInt64(argument.toDouble())));
     }
     if (asInteger)
         return QString::number(argument.toLongLong());

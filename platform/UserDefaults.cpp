@@ -1,14 +1,12 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/Numbers.h"
 #include "platform/PropertyList.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-
-#include <cmath>
-#include <limits>
 
 namespace platform {
 
@@ -153,15 +151,7 @@ qint64 UserDefaults::integerForKey(const QString &key) const
     if (!value)
         return 0;
     if (value->typeId() == QMetaType::Double || value->typeId() == QMetaType::Float) {
-        // Truncated as a C cast would, but never undefined for huge or NaN values.
-        const double real = value->toDouble();
-        if (std::isnan(real))
-            return 0;
-        if (real >= 9.2233720368547758e18)
-            return std::numeric_limits<qint64>::max();
-        if (real <= -9.2233720368547758e18)
-            return std::numeric_limits<qint64>::min();
-        return static_cast<qint64>(real);
+        return truncatedToInt64(value->toDouble());
     }
     return value->toLongLong();
 }

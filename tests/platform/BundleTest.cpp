@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 const QString buildResources = QStringLiteral(TONRIX_BINARY_DIR "/share/tonrix");
@@ -102,6 +104,11 @@ TEST(FormatTest, FillsPlaceholdersInOnePass)
         {"%2$@ vor %1$@", {QStringLiteral("A"), QStringLiteral("B")}, "B vor A"},
         {"%ld of %lld, %i", {1, 2, 3}, "1 of 2, 3"},
         {"%d", {2.9}, "2"},
+        {"%d", {-2.9}, "-2"},
+        // Reals no integer holds show the range's end, NaN as 0.
+        {"%d", {1e19}, "9223372036854775807"},
+        {"%d", {-1e300}, "-9223372036854775808"},
+        {"%d", {std::nan("")}, "0"},
         {"%@", {1.5}, "1.5"},
         {"%@", {42}, "42"},
         {"100%% %s %1 %", {}, "100% %s %1 %"},

@@ -175,6 +175,26 @@ TEST_F(UserDefaultsTest, MissingKeysReadAsNothing)
     EXPECT_FALSE(defaults.fileWasDamaged());
 }
 
+TEST_F(UserDefaultsTest, RealsReadAsIntegersTruncatedAndHeldInRange)
+{
+    UserDefaults defaults(path);
+    const struct
+    {
+        double stored;
+        qint64 read;
+    } cases[] = {
+        {9.9, 9},
+        {-9.9, -9},
+        {1e19, std::numeric_limits<qint64>::max()},
+        {-1e19, std::numeric_limits<qint64>::min()},
+        {9223372036854774784.0, 9223372036854774784}, // the last double inside
+    };
+    for (const auto &c : cases) {
+        defaults.setObject(c.stored, QStringLiteral("MusicSampleTime"));
+        EXPECT_EQ(defaults.integerForKey(QStringLiteral("MusicSampleTime")), c.read) << c.stored;
+    }
+}
+
 TEST_F(UserDefaultsTest, WronglyTypedValueReadsAsMissingForThatKeyAlone)
 {
     writeFile(path, R"(<?xml version="1.0" encoding="UTF-8"?>
