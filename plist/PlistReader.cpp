@@ -315,7 +315,9 @@ private:
     void skipUntil(std::string_view terminator, const char *what);
     void skipDoctype();
     void skipAttributes(Tag &tag);
-    void skipUtf8Sequence();
+    // At a byte >= 0x80: passes over its UTF-8 sequence, which must be
+    // well-formed, and appends it to `text` when one is given.
+    void takeUtf8Sequence(std::string *text = nullptr);
     void expectEnd(Element element);
 
     // Elements
@@ -456,16 +458,17 @@ bool Reader::skipMisc(bool allowDoctype)
     return false;
 }
 
-// At a byte >= 0x80 outside text content (comments, processing
-// instructions, the DOCTYPE, attributes): passes over its UTF-8 sequence,
-// which must be as well-formed as in text.
-void Reader::skipUtf8Sequence()
+// Outside text content too (comments, processing instructions, the
+// DOCTYPE, attributes) a sequence must be as well-formed as in text.
+void Reader::takeUtf8Sequence(std::string *text)
 {
     m_in.ensure(4);
     const std::size_t length = utf8SequenceLength(reinterpret_cast<const unsigned char *>(m_in.cur),
                                                   static_cast<std::size_t>(m_in.end - m_in.cur));
     if (length == 0)
         fail("invalid UTF-8");
+    if (text)
+        text->append(m_in.cur, length);
     m_in.cur += length;
 }
 
@@ -477,7 +480,7 @@ void Reader::skipUntil(std::string_view terminator, const char *what)
             failAtEnd(what);
         const unsigned char c = static_cast<unsigned char>(*m_in.cur);
         if (c >= 0x80) {
-            skipUtf8Sequence();
+            takeUtf8Sequence();
             continue;
         }
         if (c == static_cast<unsigned char>(terminator.front())) {
@@ -503,7 +506,7 @@ void Reader::skipDoctype()
             failAtEnd("the DOCTYPE");
         const char c = *m_in.cur;
         if (static_cast<unsigned char>(c) >= 0x80) {
-            skipUtf8Sequence();
+            takeUtf8Sequence();
             continue;
         }
         if (quote) {
@@ -718,7 +721,7 @@ void Reader::skipAttributes(Tag &tag)
             fail("malformed tag <" + nameOf(tag) + ">");
         while (isNameChar(next("a tag"))) {
             if (static_cast<unsigned char>(*m_in.cur) >= 0x80)
-                skipUtf8Sequence();
+                takeUtf8Sequence();
             else
                 ++m_in.cur;
         }
@@ -737,7 +740,7 @@ void Reader::skipAttributes(Tag &tag)
             if (*m_in.cur == '<')
                 fail("'<' in an attribute value");
             if (static_cast<unsigned char>(*m_in.cur) >= 0x80)
-                skipUtf8Sequence();
+                takeUtf8Sequence();
             else
                 ++m_in.cur;
         }
@@ -1098,17 +1101,9 @@ std::string_view Reader::readTextSlowly(Element element, const char *from)
             continue;
         }
         switch (kTextClass[static_cast<unsigned char>(*p)]) {
-        case kHigh: {
-            m_in.ensure(4);
-            const std::size_t length =
-                utf8SequenceLength(reinterpret_cast<const unsigned char *>(m_in.cur),
-                                   static_cast<std::size_t>(m_in.end - m_in.cur));
-            if (length == 0)
-                fail("invalid UTF-8");
-            m_text.append(m_in.cur, length);
-            m_in.cur += length;
+        case kHigh:
+            takeUtf8Sequence(&m_text);
             break;
-        }
         case kReturn:
             // XML reads CR LF and a lone CR as one LF.
             m_text.push_back('\n');
@@ -1198,14 +1193,7 @@ void Reader::appendCdata()
             return;
         }
         if (c >= 0x80) {
-            m_in.ensure(4);
-            const std::size_t length =
-                utf8SequenceLength(reinterpret_cast<const unsigned char *>(m_in.cur),
-                                   static_cast<std::size_t>(m_in.end - m_in.cur));
-            if (length == 0)
-                fail("invalid UTF-8");
-            m_text.append(m_in.cur, length);
-            m_in.cur += length;
+            takeUtf8Sequence(&m_text);
             continue;
         }
         if (c == 0)
