@@ -1,6 +1,7 @@
 #include "Source/GameSelector.h"
 
 #include "Source/GameSelectorAccessible.h"
+#include "Source/NamedColors.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -20,13 +21,6 @@ QColor withAlpha(QColor color, qreal alpha)
 {
     color.setAlphaF(float(alpha));
     return color;
-}
-
-// The classic named colours: Qt's own darkGray is lighter (#808080) than the
-// one third grey that the bars were designed with.
-QColor darkGrayColor()
-{
-    return QColor::fromRgbF(1.0f / 3.0f, 1.0f / 3.0f, 1.0f / 3.0f);
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 #include "Source/HallOfFameTable.h"
 
+#include "Source/NamedColors.h"
+
 #include <QColor>
 #include <QListWidget>
 
 void HallOfFameTable::show(const HallOfFameController::List &list, std::int32_t place) const
 {
     const QColor highlight = QColor::fromHsvF(0.33333334f, 1.0f, 0.6f, 1.0f);
-    const QColor darkGrey = QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3);
+    const QColor darkGrey = darkGrayColor();
     for (int row = 0; row < int(HallOfFameController::shownEntries); ++row) {
         const bool filled = row < list.size();
         const QColor colour = row == place ? highlight : darkGrey;
