@@ -176,6 +176,9 @@ QString sdlFormatName(SDL_AudioFormat format)
 
 std::unique_ptr<SdlOutput> SdlOutput::open(QString *error)
 {
+    // SDL would otherwise take SIGINT and SIGTERM for a quit event nobody
+    // reads, and the game would no longer end when asked to.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (error)
             *error = QString::fromUtf8(SDL_GetError());

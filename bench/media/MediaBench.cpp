@@ -11,8 +11,10 @@
 #include "media/FfmpegMovie.h"
 #include "media/Movie.h"
 #include "media/Voice.h"
+#include "platform/VirtualClock.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -225,6 +227,50 @@ void measureIdleCost(int seconds)
         wall, 100.0 * cpu / wall);
 }
 
+// An MP3 without an encoder tag: the open on the game's event loop, and the
+// time until its exact length is known (on the decoder thread).
+void measureUntaggedMp3(const QString &path, int trials)
+{
+    std::vector<double> opens;
+    std::vector<double> lengths;
+    for (int trial = 0; trial < trials; ++trial) {
+        const std::int64_t begin = steadyNanoseconds();
+        const auto movie = media::openMovieAtPath(path).movie;
+        opens.push_back(double(steadyNanoseconds() - begin) * 1e-6);
+        if (!movie)
+            return;
+        movie->waitForDuration();
+        lengths.push_back(double(steadyNanoseconds() - begin) * 1e-6);
+    }
+    std::printf("{\"format\":\"mp3 without encoder tag, 1 hour\",\"measure\":\"open ms\","
+                "\"trials\":%zu,\"median\":%.2f,\"max\":%.2f,\"exactLengthMedianMs\":%.2f}\n",
+                opens.size(), percentile(opens, 0.5), percentile(opens, 1.0),
+                percentile(lengths, 0.5));
+}
+
+// What the opening of a movie costs when it has to open the resting sound
+// device again, against one that finds it running.
+void measureDeviceResume(const QString &path, int trials)
+{
+    platform::VirtualClock clock;
+    platform::ScopedClock useClock(clock);
+    std::vector<double> resting;
+    std::vector<double> running;
+    for (int trial = 0; trial < trials; ++trial) {
+        clock.advance(media::AudioOutput::kIdleSeconds + 0.1);
+        std::int64_t begin = steadyNanoseconds();
+        auto first = media::openMovieAtPath(path).movie;
+        resting.push_back(double(steadyNanoseconds() - begin) * 1e-6);
+        begin = steadyNanoseconds();
+        auto second = media::openMovieAtPath(path).movie;
+        running.push_back(double(steadyNanoseconds() - begin) * 1e-6);
+    }
+    std::printf("{\"format\":\"flac\",\"measure\":\"open ms, device resting\",\"trials\":%zu,"
+                "\"median\":%.2f,\"max\":%.2f,\"deviceRunningMedian\":%.2f}\n",
+                resting.size(), percentile(resting, 0.5), percentile(resting, 1.0),
+                percentile(running, 0.5));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -268,5 +314,18 @@ int main(int argc, char *argv[])
         measureOfflineCost(format.name, path);
         measureRealTimeCost(format.name, path, playSeconds);
     }
+    measureDeviceResume(dir.filePath(QStringLiteral("track.flac")), trials);
+    const QString minute = dir.filePath(QStringLiteral("minute.mp3"));
+    if (!makeTrack(minute, {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"),
+                            QStringLiteral("-b:a"), QStringLiteral("192k"),
+                            QStringLiteral("-write_xing"), QStringLiteral("0")}, 60))
+        return 1;
+    QFile minuteFile(minute);
+    QFile hour(dir.filePath(QStringLiteral("hour.mp3")));
+    if (!minuteFile.open(QIODevice::ReadOnly) || !hour.open(QIODevice::WriteOnly))
+        return 1;
+    hour.write(minuteFile.readAll().repeated(60));
+    hour.close();
+    measureUntaggedMp3(hour.fileName(), std::max(3, trials / 5));
     return 0;
 }
