@@ -287,10 +287,13 @@ void SdlOutput::callback(void *self, unsigned char *stream, int length)
     output->mix(reinterpret_cast<float *>(stream), frames);
 }
 
-std::shared_ptr<AudioOutput> openDefaultOutput()
+std::shared_ptr<AudioOutput> openDefaultOutput(QString *error)
 {
-    if (auto output = SdlOutput::open(nullptr))
+    QString reason;
+    if (auto output = SdlOutput::open(&reason))
         return output;
+    if (error)
+        *error = reason.isEmpty() ? QStringLiteral("no reason given") : reason;
     return std::make_shared<SilentOutput>();
 }
 

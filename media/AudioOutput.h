@@ -141,7 +141,8 @@ private:
     QString m_resumeError;
 };
 
-// The output the game plays through: the sound card, else the silent one.
-std::shared_ptr<AudioOutput> openDefaultOutput();
+// The output the game plays through: the sound card, else the silent one,
+// with SDL's reason in `error`.
+std::shared_ptr<AudioOutput> openDefaultOutput(QString *error = nullptr);
 
 } // namespace media

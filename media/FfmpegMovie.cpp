@@ -153,7 +153,7 @@ void FfmpegMovie::commit()
     }
 }
 
-FfmpegBackend::FfmpegBackend() : m_output(openDefaultOutput()) {}
+FfmpegBackend::FfmpegBackend() : m_output(openDefaultOutput(&m_outputError)) {}
 
 FfmpegBackend::FfmpegBackend(std::shared_ptr<AudioOutput> output) : m_output(std::move(output)) {}
 

@@ -78,10 +78,12 @@ public:
     OpenResult openMovie(const QString &path) override;
     OutputDescription output() const override;
     bool soundOutputAvailable() const override;
+    QString soundOutputError() const override { return m_outputError; }
     const std::shared_ptr<AudioOutput> &audioOutput() const { return m_output; }
 
 private:
     std::shared_ptr<AudioOutput> m_output;
+    QString m_outputError;
 };
 
 } // namespace media

@@ -104,4 +104,9 @@ bool soundOutputAvailable()
     return backend().soundOutputAvailable();
 }
 
+QString soundOutputError()
+{
+    return backend().soundOutputError();
+}
+
 } // namespace media

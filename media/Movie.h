@@ -100,6 +100,9 @@ public:
     virtual OutputDescription output() const = 0;
     // False when no sound device could be opened and playing is silent.
     virtual bool soundOutputAvailable() const = 0;
+    // Why no sound device could be opened, in the sound system's words;
+    // empty when one did.
+    virtual QString soundOutputError() const { return {}; }
 };
 
 // The installed backend; the FFmpeg and SDL one, made on first use, when
@@ -132,5 +135,6 @@ OpenResult openMovieAtPath(const QString &path);
 // False when the game plays silently because no sound output could be
 // opened; the game tells the player once.
 bool soundOutputAvailable();
+QString soundOutputError();
 
 } // namespace media

@@ -32,14 +32,20 @@ public:
     OpenResult openMovie(const QString &path) override;
     OutputDescription output() const override;
     bool soundOutputAvailable() const override { return m_soundOutputAvailable; }
+    QString soundOutputError() const override { return m_soundOutputError; }
     // Lets tests play a machine without sound.
-    void setSoundOutputAvailable(bool available) { m_soundOutputAvailable = available; }
+    void setSoundOutputAvailable(bool available, const QString &error = {})
+    {
+        m_soundOutputAvailable = available;
+        m_soundOutputError = available ? QString() : error;
+    }
 
     static std::optional<SilentTrack> probe(const QString &path);
 
 private:
     Opener m_opener;
     bool m_soundOutputAvailable = true;
+    QString m_soundOutputError;
 };
 
 // A movie of the silent backend.

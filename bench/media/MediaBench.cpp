@@ -316,9 +316,10 @@ int main(int argc, char *argv[])
     }
     measureDeviceResume(dir.filePath(QStringLiteral("track.flac")), trials);
     const QString minute = dir.filePath(QStringLiteral("minute.mp3"));
-    if (!makeTrack(minute, {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"),
-                            QStringLiteral("-b:a"), QStringLiteral("192k"),
-                            QStringLiteral("-write_xing"), QStringLiteral("0")}, 60))
+    if (!makeTrack(minute,
+                   {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-b:a"),
+                    QStringLiteral("192k"), QStringLiteral("-write_xing"), QStringLiteral("0")},
+                   60))
         return 1;
     QFile minuteFile(minute);
     QFile hour(dir.filePath(QStringLiteral("hour.mp3")));

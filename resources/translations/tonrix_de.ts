@@ -83,6 +83,10 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
         <translation>Tonrix spielt das Quiz ohne Ton. Prüfen Sie, ob ein Audiogerät angeschlossen ist und von keinem anderen Programm benutzt wird, und starten Sie Tonrix dann neu.</translation>
     </message>
     <message>
+        <source>The sound system said: %1</source>
+        <translation>Das Tonsystem meldete: %1</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>

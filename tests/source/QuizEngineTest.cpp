@@ -1084,11 +1084,16 @@ INSTANTIATE_TEST_SUITE_P(Causes, NoMusicTest,
 
 TEST_F(QuizEngineTest, MissingSoundOutputIsReportedOnceAfterTheSettingsPage)
 {
-    static_cast<media::SilentBackend &>(m_scopedBackend.get()).setSoundOutputAvailable(false);
+    static_cast<media::SilentBackend &>(m_scopedBackend.get())
+        .setSoundOutputAvailable(false, u"Could not connect to the sound server"_s);
     launch(fullTracks(12));
     auto alerts = shown(PanelRecord::Kind::Alert);
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].title, u"No sound output could be opened."_s);
+    // The sound system's own reason, for the player or whoever helps them.
+    EXPECT_TRUE(alerts[0].message.endsWith(
+        u"\n\nThe sound system said: Could not connect to the sound server"_s))
+        << alerts[0].message.toStdString();
     controller().setupQuiz(nullptr);
     EXPECT_EQ(shown(PanelRecord::Kind::Alert).size(), 1u);
 }

@@ -145,12 +145,15 @@ int inspectPlay(const QStringList &arguments)
         return playUsage();
 
     const media::OutputDescription output = media::backend().output();
-    JsonLine()
-        .add("driver", output.driver)
+    JsonLine line;
+    line.add("driver", output.driver)
         .add("rate", output.rate)
         .add("channels", output.channels)
         .add("format", output.format)
-        .print();
+        .add("soundOutput", media::soundOutputAvailable());
+    if (!media::soundOutputAvailable())
+        line.add("soundOutputError", media::soundOutputError());
+    line.print();
 
     const media::OpenResult opened = open(file);
     if (!opened.movie) {
