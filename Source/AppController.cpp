@@ -491,15 +491,17 @@ bool AppController::_quizHasPlayableTrack(std::int64_t minimumSeconds)
         return *quizHasPlayableTrack;
     if (!m_trackFiles.isFinished())
         return true; // not known yet: the picks find out
+    // No file found in the whole library: known without a pass over the
+    // playlist. A file that vanishes later is met where its movie opens.
     bool playable = false;
-    for (const Track *track : playlistTracks) {
+    for (std::size_t i = 0; m_trackFiles.foundCount() > 0 && i < playlistTracks.size(); ++i) {
+        const Track *track = playlistTracks[i];
         if (m_trackFiles.state(*track) == TrackFileState::Found &&
             m_trackFiles.seconds(*track) >= minimumSeconds) {
             playable = true;
             break;
         }
     }
-    // A file that vanishes later is met where its movie is opened.
     quizHasPlayableTrack = playable;
     return playable;
 }

@@ -72,6 +72,7 @@ void TrackFileCheck::start(LibraryTracks tracks, const platform::LibraryPlace &p
     m_locationKey = first.document() ? first.document()->keyId("Location") : std::nullopt;
     m_totalTimeKey = first.document() ? first.document()->keyId("Total Time") : std::nullopt;
     m_slots = std::make_unique<std::atomic<std::uint32_t>[]>(m_tracks.size());
+    m_found.store(0);
     m_locator = std::make_unique<platform::TrackLocator>(place);
     {
         const std::lock_guard lock(m_pathsLock);
@@ -225,8 +226,11 @@ TrackFileState TrackFileCheck::record(std::uint32_t index, Judgement judgement)
     std::uint32_t expected = 0;
     const std::uint32_t slot = packed(judgement.state, judgement.seconds);
     if (m_slots[index].compare_exchange_strong(expected, slot, std::memory_order_release,
-                                               std::memory_order_acquire))
+                                               std::memory_order_acquire)) {
+        if (judgement.state == TrackFileState::Found)
+            m_found.fetch_add(1, std::memory_order_relaxed);
         return judgement.state;
+    }
     return stateOf(expected);
 }
 

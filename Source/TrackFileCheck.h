@@ -83,6 +83,9 @@ public:
     // judged.
     std::int64_t seconds(const Track &track) const;
 
+    // How many tracks of the library have been judged Found so far.
+    std::size_t foundCount() const { return m_found.load(std::memory_order_relaxed); }
+
     // The playlist's tracks by state; `minimumSeconds` splits the found
     // ones into playable and too short. Costs one pass over its tracks.
     PlaylistFileCounts countsFor(const Playlist &playlist, std::int64_t minimumSeconds = 0) const;
@@ -133,6 +136,7 @@ private:
     std::vector<std::thread> m_workers;
     std::atomic<std::size_t> m_next{0};
     std::atomic<unsigned> m_running{0};
+    std::atomic<std::size_t> m_found{0};
     std::atomic<bool> m_stop{false};
     std::mutex m_holdLock;
     std::condition_variable m_holdChanged;
