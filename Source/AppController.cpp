@@ -120,7 +120,7 @@ void AppController::connectOutlets(QMainWindow &window, QDialog &aboutPanel, QDi
     connectOutlet(aboutPanel, aboutBoxCopyrightNotice, "aboutBoxCopyrightNotice");
     connectOutlet(window, pauseButton, "pauseButton");
     connectOutlet(window, hallOfFameMenuItem, "actionHallOfFame");
-    _installShortcuts();
+    _installGameMenu(window);
 }
 
 void AppController::awakeFromNib()
@@ -284,6 +284,7 @@ void AppController::startQuiz(QObject *)
         pauseButton->setText(tr("Pause"));
         platform::setTag(pauseButton, 0);
     }
+    _updateGameMenu();
     sampleTimerRemaining = 0.0;
     wasPlayingWhenPaused = false;
     savedQuestion.clear();
@@ -335,6 +336,7 @@ void AppController::pauseGame(QObject *sender)
         setStyledText(*questionField, StyledString::attributedStringWithQuestion(savedQuestion));
         savedQuestion.clear();
     }
+    _updateGameMenu(); // the menu item reads as the button does
 }
 
 void AppController::endGame(QObject *)
@@ -405,28 +407,48 @@ void AppController::_setQuizUnderway(bool underway)
         hallOfFameMenuItem->setEnabled(!underway);
 }
 
-void AppController::_installShortcuts()
+void AppController::_installGameMenu(QWidget &window)
 {
-    // Window shortcuts take the keys before the focused widget sees them, so
-    // they work while the answer selector has the keyboard. Each acts only
-    // where its button can be seen.
-    const auto add = [this](const QKeySequence &keys, auto action) {
-        auto *shortcut = new QShortcut(keys, mainWindow); // owned by the window
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, action);
-    };
-    add(QKeySequence(Qt::CTRL | Qt::Key_N), [this] {
-        if (platform::selectedTabViewItemIdentifier(tabView) == u"GameSettings")
-            startQuiz(this);
-    });
-    add(QKeySequence(Qt::CTRL | Qt::Key_P), [this] {
-        if (_quizUnderway() && pauseButton)
-            pauseGame(pauseButton);
-    });
-    add(QKeySequence(Qt::CTRL | Qt::Key_E), [this] {
-        if (_quizUnderway())
-            endGame(this);
-    });
+    // The menu's shortcuts are the window's, so they work while the answer
+    // selector has the keyboard. Each acts only where its button can be seen.
+    connectOutlet(window, newGameMenuItem, "actionNewGame");
+    connectOutlet(window, pauseMenuItem, "actionPauseGame");
+    connectOutlet(window, endGameMenuItem, "actionEndGame");
+    if (newGameMenuItem)
+        connect(newGameMenuItem, &QAction::triggered, this, [this] {
+            const QString page = platform::selectedTabViewItemIdentifier(tabView);
+            if (page == u"GameSettings")
+                startQuiz(this);
+            else if (page == u"HallOfFame")
+                setupQuiz(this);
+        });
+    if (pauseMenuItem)
+        connect(pauseMenuItem, &QAction::triggered, this, [this] {
+            if (_quizUnderway() && pauseButton)
+                pauseGame(pauseButton);
+        });
+    if (endGameMenuItem)
+        connect(endGameMenuItem, &QAction::triggered, this, [this] {
+            if (_quizUnderway())
+                endGame(this);
+        });
+    if (tabView)
+        connect(tabView, &QStackedWidget::currentChanged, this, [this] { _updateGameMenu(); });
+    _updateGameMenu();
+}
+
+void AppController::_updateGameMenu()
+{
+    const QString page = platform::selectedTabViewItemIdentifier(tabView);
+    if (newGameMenuItem)
+        newGameMenuItem->setEnabled(page == u"GameSettings" || page == u"HallOfFame");
+    if (pauseMenuItem) {
+        pauseMenuItem->setEnabled(page == u"Quiz");
+        if (pauseButton)
+            pauseMenuItem->setText(pauseButton->text());
+    }
+    if (endGameMenuItem)
+        endGameMenuItem->setEnabled(page == u"Quiz");
 }
 
 // ---------------------------------------------------------------------------

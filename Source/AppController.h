@@ -185,7 +185,8 @@ private:
     void _updateStatsAndScore();
     // The keyboard's way to the quiz controls, working whichever widget of
     // the window has the keyboard.
-    void _installShortcuts();
+    void _installGameMenu(QWidget &window);
+    void _updateGameMenu();
     // While a quiz runs or is paused the settings page and the hall of fame
     // are reached only by ending the game.
     void _setQuizUnderway(bool underway);
@@ -273,6 +274,9 @@ private:
     QAbstractButton *pauseButton = nullptr;
     // The menu's way to the hall of fame, closed while a quiz is underway.
     QAction *hallOfFameMenuItem = nullptr;
+    QAction *newGameMenuItem = nullptr;
+    QAction *pauseMenuItem = nullptr;
+    QAction *endGameMenuItem = nullptr;
 
     // The library's playlists in library order; they hold the library tree.
     std::vector<Playlist> playlists;

@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -1128,6 +1129,41 @@ TEST_F(QuizEngineTest, ShortcutsWorkWhileTheSelectorHasTheKeyboard)
     EXPECT_EQ(page(), u"HallOfFame"_s);
     EXPECT_TRUE(hallOfFameItem->isEnabled());
     EXPECT_EQ(m_clock.live(), 0u);
+    QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(page(), u"GameSettings"_s) << "a new game from the hall of fame";
+}
+
+// The game menu names every shortcut, and offers only what can be done on
+// the page shown.
+TEST_F(QuizEngineTest, GameMenuShowsTheShortcutsAndWhatCanBeDone)
+{
+    launch(fullTracks(12));
+    QMainWindow &window = interface().mainWindow();
+    auto *menu = window.findChild<QMenu *>(u"gameMenu"_s);
+    ASSERT_NE(menu, nullptr);
+    QStringList items;
+    for (QAction *action : menu->actions())
+        items << (action->isSeparator() ? u"---"_s
+                                        : action->text() + u' ' + action->shortcut().toString());
+    EXPECT_EQ(items,
+              (QStringList{u"New Game Ctrl+N"_s, u"Pause Ctrl+P"_s, u"End Game Ctrl+E"_s, u"---"_s,
+                           u"Hall of Fame "_s, u"---"_s, u"Quit Tonrix Ctrl+Q"_s}));
+    const auto enabled = [&] {
+        QString states;
+        for (QAction *action : menu->actions())
+            if (!action->isSeparator())
+                states += action->isEnabled() ? u'+' : u'-';
+        return states;
+    };
+    EXPECT_EQ(enabled(), u"+--++"_s) << "settings page";
+    startQuiz();
+    EXPECT_EQ(enabled(), u"-++-+"_s) << "quiz page";
+    pause();
+    EXPECT_EQ(menu->actions().at(1)->text(), u"Resume"_s);
+    controller().endGame(nullptr);
+    EXPECT_EQ(enabled(), u"+--++"_s) << "hall of fame page";
+    startQuiz();
+    EXPECT_EQ(menu->actions().at(1)->text(), u"Pause"_s) << "a new game starts unpaused";
 }
 
 // --- What the player sees -----------------------------------------------------
