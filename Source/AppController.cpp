@@ -467,9 +467,7 @@ constexpr int kTrackJudgementsPerSetup = 64;
 
 const Track *AppController::_selectNextTrack(QString &localPath)
 {
-    const std::int64_t minimumSeconds = std::int64_t(GamePreferences::musicSampleTime()) +
-                                        GamePreferences::musicSampleStartTime() +
-                                        GamePreferences::musicSampleEndTime();
+    const std::int64_t minimumSeconds = GamePreferences::minimumTrackSeconds();
     // A large playlist whose files are all gone would otherwise cost as many
     // picks as it has tracks, ten times per question.
     if (!_quizHasPlayableTrack(minimumSeconds))

@@ -180,6 +180,11 @@ std::int32_t GamePreferences::musicFadeSteps()
     return std::clamp(readInteger(musicFadeStepsKey, kMusicFadeSteps), 1, std::max(most, 1));
 }
 
+std::int64_t GamePreferences::minimumTrackSeconds()
+{
+    return std::int64_t(musicSampleTime()) + musicSampleStartTime() + musicSampleEndTime();
+}
+
 std::int32_t GamePreferences::maxPointsPerQuestion()
 {
     // No countdown step shorter than the clock can keep: a second of answer

@@ -76,6 +76,9 @@ public:
     // Volume steps of a fade, 1 to 256, and no more than make steps of
     // 10 ms in the shorter fade.
     static std::int32_t musicFadeSteps();
+    // The shortest track a question can play, in whole seconds: the answer
+    // time and the sample's margins at both ends.
+    static std::int64_t minimumTrackSeconds();
     // Points for an immediate correct answer and the number of countdown
     // steps, at least 1, and no more than make steps of 10 ms in
     // musicSampleTime().

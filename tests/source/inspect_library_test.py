@@ -208,7 +208,8 @@ def check_playable(tool, generator, work, failures):
         os.makedirs(os.path.dirname(target), exist_ok=True)
         with open(target, "wb") as out:
             out.write(b"ID3")
-        copied.add(int(key))
+        if long_enough(track):
+            copied.add(int(key))
     if not copied:
         failures.append("no track of the generated library could be laid out")
         return
@@ -221,6 +222,46 @@ def check_playable(tool, generator, work, failures):
     playable = [p.get("playable") for p in got]
     if playable != want:
         failures.append(f"playable {playable}, want {want}")
+
+
+# The game's shipped sample settings: 20 s of answer time, 20 s kept clear at
+# the start and 10 s at the end.
+MINIMUM_SECONDS = 20 + 20 + 10
+
+
+def long_enough(track):
+    total = track.get("Total Time")
+    return is_int(total) and int(total / 1000) >= MINIMUM_SECONDS
+
+
+def check_too_short(tool, work, failures):
+    """Tracks whose "Total Time" is 0, negative, no number, absent or under
+    the sample settings are refused as the game refuses them, and said to be
+    too short, though their files are there."""
+    folder = os.path.join(work, "short")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    times = [0, -5000, "180000", 2.5e5, None, 49999, 50000, 180000]
+    tracks = {}
+    for n, total in enumerate(times, start=1):
+        music = os.path.join(folder, f"{n}.m4a")
+        with open(music, "wb") as out:
+            out.write(b"ftyp")
+        track = {"Track ID": n, "Name": f"Song {n}",
+                 "Location": "file://" + urllib.parse.quote(music)}
+        if total is not None:
+            track["Total Time"] = total
+        tracks[str(n)] = track
+    library = {"Tracks": tracks, "Playlists": [{
+        "Name": "Short", "Playlist ID": 1,
+        "Playlist Items": [{"Track ID": n} for n in range(1, len(times) + 1)]}]}
+    path = os.path.join(folder, "iTunes Music Library.xml")
+    with open(path, "wb") as f:
+        plistlib.dump(library, f)
+    got = inspect(tool, path)[0]
+    want = sum(1 for track in tracks.values() if long_enough(track))
+    if got.get("playable") != want or got.get("refused", {}).get("too short") != len(times) - want:
+        failures.append(f"too short: got {got}, want {want} playable")
 
 
 def check_failures(tool, work, failures):
@@ -270,6 +311,7 @@ def main():
     else:
         print(f"skipped the real libraries: no folder {fixtures}")
     run(check_playable, tool, generator, work, failures)
+    run(check_too_short, tool, work, failures)
     run(check_failures, tool, work, failures)
     for failure in failures:
         print("FAIL:", failure)

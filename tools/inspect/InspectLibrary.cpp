@@ -1,11 +1,13 @@
 #include "tools/inspect/InspectCommands.h"
 
 #include "Source/AppController.h"
+#include "Source/GamePreferences.h"
 #include "Source/Playlist.h"
 #include "Source/TrackFileCheck.h"
 
 #include "library/FolderScan.h"
 #include "library/LibraryTree.h"
+#include "platform/Bundle.h"
 #include "platform/FileNames.h"
 #include "platform/TrackLocation.h"
 #include "plist/Plist.h"
@@ -63,8 +65,15 @@ void writePlaylist(std::ostream &out, const Playlist &playlist, const TrackFileC
     const QString title = AppController::titleForPlaylist(
         textOfValue(playlist.valueForUndefinedKey("Name")), playlist.tracks().size());
     plist::writeJsonString(out, title.toStdString());
-    if (files)
-        out << ", \"playable\": " << files->countsFor(playlist).playable;
+    if (files) {
+        // The game's own rule: a track shorter than the sample settings
+        // allow is refused as too short, however its file stands.
+        const PlaylistFileCounts counts =
+            files->countsFor(playlist, GamePreferences::minimumTrackSeconds());
+        out << ", \"playable\": " << counts.playable << ", \"refused\": {\"too short\": "
+            << counts.tooShort << ", \"missing\": " << counts.missing
+            << ", \"no file\": " << counts.noFile << '}';
+    }
     out << '}';
 }
 
@@ -154,6 +163,8 @@ int inspectLibrary(const QStringList &arguments)
     if (!root.isDict())
         return fail(notFound + "the file's root is no dictionary");
 
+    // The game's preferences decide which tracks are long enough.
+    GamePreferences::registerDefaultsFromBundle(platform::Bundle::mainBundle());
     try {
         LibraryTracks tracks;
         const std::vector<Playlist> playlists =
