@@ -70,9 +70,9 @@ void writePlaylist(std::ostream &out, const Playlist &playlist, const TrackFileC
         // allow is refused as too short, however its file stands.
         const PlaylistFileCounts counts =
             files->countsFor(playlist, GamePreferences::minimumTrackSeconds());
-        out << ", \"playable\": " << counts.playable << ", \"refused\": {\"too short\": "
-            << counts.tooShort << ", \"missing\": " << counts.missing
-            << ", \"no file\": " << counts.noFile << '}';
+        out << ", \"playable\": " << counts.playable
+            << ", \"refused\": {\"too short\": " << counts.tooShort
+            << ", \"missing\": " << counts.missing << ", \"no file\": " << counts.noFile << '}';
     }
     out << '}';
 }

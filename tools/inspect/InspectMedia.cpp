@@ -7,8 +7,10 @@
 #include "media/AudioOutput.h"
 #include "media/FfmpegMovie.h"
 #include "media/Movie.h"
+#include "platform/FileNames.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTextStream>
@@ -51,10 +53,17 @@ bool isLocation(const QString &argument)
     return argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
 }
 
+// As the game opens: only a regular file. A FIFO or a device would block the
+// decoder's open for ever, a folder can hold no sound.
 media::OpenResult open(const QString &argument)
 {
-    return isLocation(argument) ? media::openMovieAtLocation(argument)
-                                : media::openMovieAtPath(argument);
+    if (isLocation(argument))
+        return media::openMovieAtLocation(argument);
+    if (!platform::isExistingFile(argument)) {
+        return {nullptr, QFileInfo::exists(argument) ? QStringLiteral("not a regular file")
+                                                     : QStringLiteral("no such file")};
+    }
+    return media::openMovieAtPath(argument);
 }
 
 // The option's number, from low to high: every value is later converted to
