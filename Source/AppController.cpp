@@ -7,14 +7,17 @@
 #include "Source/HallOfFameController.h"
 #include "Source/HallOfFameTable.h"
 #include "Source/LEDBar.h"
+#include "Source/LibrarySourceSheet.h"
 #include "Source/MainInterface.h"
 #include "Source/MovieAdditions.h"
+#include "Source/MusicFolderScan.h"
 #include "Source/MusicLibraryLoader.h"
 #include "Source/PlaylistChooser.h"
 #include "Source/QuestionKinds.h"
 #include "Source/Random.h"
 #include "Source/SampleFade.h"
 
+#include "library/DemoMusic.h"
 #include "media/Movie.h"
 #include "platform/Alerts.h"
 #include "platform/Application.h"
@@ -32,12 +35,19 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMainWindow>
+#include <QMenu>
+#include <QProgressBar>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QStandardPaths>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -121,6 +131,7 @@ void AppController::connectOutlets(QMainWindow &window, QDialog &aboutPanel, QDi
     connectOutlet(window, pauseButton, "pauseButton");
     connectOutlet(window, hallOfFameMenuItem, "actionHallOfFame");
     _installGameMenu(window);
+    _makeLibraryControls();
 }
 
 void AppController::awakeFromNib()
@@ -156,6 +167,8 @@ void AppController::awakeFromNib()
     // running, by the delayed hand-over.
     if (hallOfFameMenuItem)
         hallOfFameMenuItem->setEnabled(false);
+    if (chooseLibraryMenuItem)
+        chooseLibraryMenuItem->setEnabled(false);
     recentlyPlayedTracks.clear();
 }
 
@@ -405,6 +418,8 @@ void AppController::_setQuizUnderway(bool underway)
 {
     if (hallOfFameMenuItem)
         hallOfFameMenuItem->setEnabled(!underway);
+    if (chooseLibraryMenuItem)
+        chooseLibraryMenuItem->setEnabled(!underway);
 }
 
 void AppController::_installGameMenu(QWidget &window)
@@ -861,7 +876,7 @@ void AppController::showHallOfFame(QObject *)
 
 void AppController::_readMusicLibrary()
 {
-    const double startedAt = platform::clock().now();
+    libraryReadStartedAt = platform::clock().now();
 
     // The read blocks the event loop: draw the status line now, or it would
     // only appear once the read is over.
@@ -869,25 +884,195 @@ void AppController::_readMusicLibrary()
     splashStatusField->repaint();
 
     _loadMusicLibrary();
+}
 
+void AppController::_loadMusicLibrary()
+{
+    const QString source = MusicLibraryLoader::findLibrarySource();
+    if (source.isEmpty()) {
+        _offerLibrarySources({});
+        return;
+    }
+    _openLibrarySource(source);
+}
+
+void AppController::_openLibrarySource(const QString &source)
+{
+    if (!QFileInfo(source).isDir()) {
+        _readLibraryFile(source, source);
+        return;
+    }
+    if (librarySourceSheet)
+        librarySourceSheet->hide();
+    splashStatusField->setText(tr("Looking for songs…"));
+    libraryProgress->setRange(0, 0);
+    libraryProgress->show();
+    folderScan->start(source);
+}
+
+void AppController::_openDemoLibrary()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/tonrix/Demo Music");
+    librarySourceSheet->hide();
+    splashStatusField->setText(tr("Making the demo music…"));
+    libraryProgress->setRange(0, 0);
+    libraryProgress->show();
+    folderScan->start(folder, [folder](std::atomic<int> &made, std::atomic<int> &total) {
+        return library::makeDemoMusic(folder, &made, &total);
+    });
+}
+
+void AppController::_scanProgressed()
+{
+    const int done = folderScan->done();
+    const int total = folderScan->total();
+    if (total <= 0) {
+        libraryProgress->setRange(0, 0);
+        return;
+    }
+    libraryProgress->setRange(0, total);
+    libraryProgress->setValue(done);
+    const QLocale locale;
+    splashStatusField->setText(
+        folderScan->isPreparing()
+            ? tr("Making the demo music: %1 of %2 songs…")
+                  .arg(locale.toString(done), locale.toString(total))
+            : tr("Reading %1 of %2 songs…").arg(locale.toString(done), locale.toString(total)));
+}
+
+void AppController::_scanFinished()
+{
+    libraryProgress->hide();
+    const library::ScanResult &result = folderScan->result();
+    if (!result.ok) {
+        _offerLibrarySources(
+            tr("The music folder %1 could not be read: %2")
+                .arg(QDir::toNativeSeparators(folderScan->folder()), result.error));
+        return;
+    }
+    _readLibraryFile(result.libraryFile, folderScan->folder());
+}
+
+void AppController::_readLibraryFile(const QString &path, const QString &source)
+{
+    if (libraryLoaded) {
+        // A new choice that cannot be read leaves the library in hand.
+        QString reason;
+        std::optional<MusicLibraryLoader::Library> library =
+            MusicLibraryLoader::read(path, &reason);
+        if (!library) {
+            platform::runAlertPanel(tr("This library could not be read"),
+                                    QDir::toNativeSeparators(path) + QStringLiteral(":\n") + reason,
+                                    tr("OK"));
+            setupQuiz(this);
+            return;
+        }
+        GamePreferences::setITunesMusicLibraryPath(source);
+        playlists.clear();
+        libraryPlace = std::move(library->place);
+        playlists = std::move(library->playlists);
+        m_trackFiles.start(std::move(library->tracks), libraryPlace);
+    } else {
+        playlists.clear();
+        MusicLibraryLoader::Library library = MusicLibraryLoader::load(path, source);
+        libraryPlace = std::move(library.place);
+        playlists = std::move(library.playlists);
+        m_trackFiles.start(std::move(library.tracks), libraryPlace);
+    }
+    libraryLoaded = true;
+    _libraryRead();
+}
+
+void AppController::_libraryRead()
+{
     _showCountdown(false);
     gameSelector->setTarget(this);
     gameSelector->setAction(QByteArrayLiteral("answerSelected"));
     _setupPlaylistPopup(playlists);
     gameSelector->setEnabled(false);
 
-    const double elapsed = platform::clock().now() - startedAt;
+    const double elapsed = platform::clock().now() - libraryReadStartedAt;
     const double delay = std::max(0.0, kMinimumWelcomeTime - elapsed);
     platform::performSelector(this, &AppController::setupQuiz, static_cast<QObject *>(this), delay);
 }
 
-void AppController::_loadMusicLibrary()
+void AppController::_offerLibrarySources(const QString &problem)
 {
-    playlists.clear();
-    MusicLibraryLoader::Library library = MusicLibraryLoader::load();
-    libraryPlace = std::move(library.place);
-    playlists = std::move(library.playlists);
-    m_trackFiles.start(std::move(library.tracks), libraryPlace);
+    splashStatusField->setText({});
+    librarySourceSheet->offer(problem);
+}
+
+void AppController::_makeLibraryControls()
+{
+    auto *welcome = tabView ? tabView->findChild<QWidget *>(QStringLiteral("Welcome")) : nullptr;
+    auto *layout = welcome ? qobject_cast<QVBoxLayout *>(welcome->layout()) : nullptr;
+    if (!layout || !splashStatusField)
+        return;
+    const int below = layout->indexOf(splashStatusField) + 1;
+    libraryProgress = new QProgressBar(welcome);
+    libraryProgress->setObjectName(QStringLiteral("libraryProgress"));
+    libraryProgress->setTextVisible(false);
+    libraryProgress->setMaximumWidth(420);
+    libraryProgress->hide();
+    layout->insertWidget(below, libraryProgress, 0, Qt::AlignHCenter);
+    librarySourceSheet = new LibrarySourceSheet(welcome);
+    layout->insertWidget(below + 1, librarySourceSheet, 0, Qt::AlignHCenter);
+
+    // The start-up goes on from the player's choice.
+    connect(librarySourceSheet, &LibrarySourceSheet::musicFolderChosen, this,
+            [this](const QString &folder) {
+                libraryReadStartedAt = platform::clock().now();
+                _openLibrarySource(folder);
+            });
+    connect(librarySourceSheet, &LibrarySourceSheet::chooseChosen, this, [this] {
+        const QString chosen = MusicLibraryLoader::chooseLibrarySource();
+        if (chosen.isEmpty())
+            return; // the sheet stays
+        libraryReadStartedAt = platform::clock().now();
+        librarySourceSheet->hide();
+        _openLibrarySource(chosen);
+    });
+    connect(librarySourceSheet, &LibrarySourceSheet::demoChosen, this, [this] {
+        libraryReadStartedAt = platform::clock().now();
+        _openDemoLibrary();
+    });
+    connect(librarySourceSheet, &LibrarySourceSheet::quitChosen, this,
+            [] { platform::terminate(0); });
+
+    folderScan = new MusicFolderScan(this);
+    connect(folderScan, &MusicFolderScan::progressed, this, &AppController::_scanProgressed);
+    connect(folderScan, &MusicFolderScan::finished, this, &AppController::_scanFinished);
+
+    // In the Game menu, with the hall of fame: both are for outside a quiz.
+    auto *gameMenu = mainWindow->findChild<QMenu *>(QStringLiteral("gameMenu"));
+    if (!gameMenu)
+        return;
+    chooseLibraryMenuItem = new QAction(tr("Choose Library…"), gameMenu);
+    chooseLibraryMenuItem->setObjectName(QStringLiteral("actionChooseLibrary"));
+    const QList<QAction *> items = gameMenu->actions();
+    const auto at = std::find(items.begin(), items.end(), hallOfFameMenuItem);
+    gameMenu->insertAction(at != items.end() && at + 1 != items.end() ? *(at + 1) : nullptr,
+                           chooseLibraryMenuItem);
+    connect(chooseLibraryMenuItem, &QAction::triggered, this,
+            [this] { chooseLibrary(chooseLibraryMenuItem); });
+}
+
+void AppController::chooseLibrary(QObject *)
+{
+    // Not during a quiz, nor while the welcome page is still busy.
+    if (_quizUnderway() || folderScan->isRunning() ||
+        platform::selectedTabViewItemIdentifier(tabView) == u"Welcome")
+        return;
+    const QString chosen = MusicLibraryLoader::chooseLibrarySource();
+    if (chosen.isEmpty())
+        return;
+    platform::selectTabViewItemWithIdentifier(tabView, QStringLiteral("Welcome"));
+    if (hallOfFameMenuItem)
+        hallOfFameMenuItem->setEnabled(false);
+    libraryReadStartedAt = platform::clock().now();
+    splashStatusField->setText(tr("Reading iTunes Music Library"));
+    _openLibrarySource(chosen);
 }
 
 // ---------------------------------------------------------------------------

@@ -28,6 +28,9 @@ class QDialog;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QProgressBar;
+class LibrarySourceSheet;
+class MusicFolderScan;
 class QMainWindow;
 class QStackedWidget;
 class QWidget;
@@ -168,6 +171,8 @@ public slots:
     void showHelp(QObject *sender);
     void showAboutBox(QObject *sender);
     void sheetButtonPressed(QObject *sender);
+    // "Choose Library…": another library file or music folder, outside a quiz.
+    void chooseLibrary(QObject *sender);
 
 private:
     // --- Private ---
@@ -176,8 +181,26 @@ private:
     // the read began.
     void _readMusicLibrary();
     // Finds, reads and turns the library into `playlists`. On failure it
-    // shows the alert and ends the program (platform::terminate).
+    // shows the alert and ends the program (platform::terminate). A music
+    // folder is scanned first, on a worker thread, and the start-up goes on
+    // when the scan is done; with no library anywhere the welcome page
+    // offers the player the choice (LibrarySourceSheet).
     void _loadMusicLibrary();
+    // Reads `source`: a library file at once, a music folder by a scan.
+    void _openLibrarySource(const QString &source);
+    // Makes the demo music and scans it.
+    void _openDemoLibrary();
+    void _scanProgressed();
+    void _scanFinished();
+    // Reads the library file `path` that came from `source` into
+    // `playlists`, then prepares the settings page.
+    void _readLibraryFile(const QString &path, const QString &source);
+    // The rest of the start-up once `playlists` holds the library.
+    void _libraryRead();
+    // Back to the sheet, with why the choice gave no library.
+    void _offerLibrarySources(const QString &problem);
+    // The welcome page's sheet, progress bar and the menu item, made once.
+    void _makeLibraryControls();
     void _setupPlaylistPopup(const std::vector<Playlist> &list);
     void _showCountdown(bool show);
 
@@ -277,6 +300,17 @@ private:
     QAction *newGameMenuItem = nullptr;
     QAction *pauseMenuItem = nullptr;
     QAction *endGameMenuItem = nullptr;
+    // Made by the controller on the welcome page and in the Game menu;
+    // owned by their Qt parents.
+    LibrarySourceSheet *librarySourceSheet = nullptr;
+    QProgressBar *libraryProgress = nullptr;
+    QAction *chooseLibraryMenuItem = nullptr;
+    MusicFolderScan *folderScan = nullptr; // a child of the controller
+    // When the library's read began: the welcome page stays five seconds
+    // from then.
+    double libraryReadStartedAt = 0.0;
+    // A library is in hand: a new choice that fails keeps it.
+    bool libraryLoaded = false;
 
     // The library's playlists in library order; they hold the library tree.
     std::vector<Playlist> playlists;

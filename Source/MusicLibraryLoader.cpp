@@ -56,7 +56,7 @@ QString panelFolder(const QString &storedPath)
 
 } // namespace
 
-QString MusicLibraryLoader::findLibraryFile()
+QString MusicLibraryLoader::findLibrarySource()
 {
     QString path = GamePreferences::iTunesMusicLibraryPath();
     if (!path.isEmpty())
@@ -70,23 +70,30 @@ QString MusicLibraryLoader::findLibraryFile()
         return musicPath;
     if (QFileInfo::exists(documentsPath))
         return documentsPath;
-
-    platform::OpenPanel panel;
-    panel.setAllowsMultipleSelection(false);
-    panel.setCanChooseDirectories(false);
-    panel.setPrompt(tr("Choose"));
-    panel.setTitle(tr("Please locate your \"iTunes Music Library.xml\" file."));
-    panel.beginSheet(panelFolder(path), kLibraryFileName, {QStringLiteral("xml")},
-                     platform::mainWindow());
-    if (panel.runModal() == 1 && !panel.filenames().isEmpty())
-        return panel.filenames().first();
-    return documentsPath;
+    return {};
 }
 
-MusicLibraryLoader::Library MusicLibraryLoader::load()
+QString MusicLibraryLoader::chooseLibrarySource()
 {
-    const QString path = findLibraryFile();
+    platform::OpenPanel panel;
+    panel.setAllowsMultipleSelection(false);
+    panel.setCanChooseDirectories(true);
+    panel.setCanChooseFiles(true);
+    panel.setPrompt(tr("Choose"));
+    panel.setTitle(tr("Choose an \"iTunes Music Library.xml\" file or a folder of music."));
+    const QString musicPath = musicLibraryPath();
+    const QString start = QFileInfo(QFileInfo(musicPath).absolutePath()).isDir()
+                              ? QFileInfo(musicPath).absolutePath()
+                              : QDir::homePath();
+    panel.beginSheet(start, {}, {QStringLiteral("xml")}, platform::mainWindow());
+    if (panel.runModal() == 1 && !panel.filenames().isEmpty())
+        return panel.filenames().first();
+    return {};
+}
 
+std::optional<MusicLibraryLoader::Library> MusicLibraryLoader::read(const QString &path,
+                                                                    QString *reason)
+{
     plist::ReadResult library = plist::readFile(QFile::encodeName(path).toStdString());
     if (library && !library.document->root().isDict()) {
         library.document.reset();
@@ -94,31 +101,26 @@ MusicLibraryLoader::Library MusicLibraryLoader::load()
         library.error.message = "the file holds no library: its top level is not a dictionary";
     }
     if (!library) {
-        QString message = tr("Tonrix was unable to locate the \"iTunes Music Library.xml\" file.\n"
-                             "Tonrix needs this file to collect information needed to run a quiz.");
-        // A file that is there but unreadable gets the reason too, so the
-        // player is not told to look for a file they can see.
-        if (QFileInfo::exists(path)) {
-            const std::string &reason = library.error.message;
-            const QString detail = library.error.line > 0
-                                       ? QString::fromStdString(library.error.toString())
-                                       : QString::fromStdString(reason);
-            message += QStringLiteral("\n\n") + QDir::toNativeSeparators(path) +
-                       QStringLiteral(":\n") + detail;
+        if (reason) {
+            *reason = library.error.line > 0 ? QString::fromStdString(library.error.toString())
+                                             : QString::fromStdString(library.error.message);
         }
-        platform::runAlertPanel(tr("iTunes music library not found"), message, tr("Quit"));
-        platform::terminate(1);
+        return std::nullopt;
     }
-
-    // Stored before the playlists are made: the next run goes straight here.
-    GamePreferences::setITunesMusicLibraryPath(path);
     const plist::Value musicFolder = library.document->root()["Music Folder"];
     Library loaded;
     loaded.place = {path, musicFolder.isString() ? textOfValue(musicFolder) : QString()};
+    loaded.playlists = Playlist::playlistsWithLibrary(library.document, &loaded.tracks);
+    return loaded;
+}
+
+MusicLibraryLoader::Library MusicLibraryLoader::load(const QString &path, const QString &source)
+{
+    QString reason;
+    std::optional<Library> loaded;
     try {
-        loaded.playlists = Playlist::playlistsWithLibrary(library.document, &loaded.tracks);
+        loaded = read(path, &reason);
     } catch (const std::bad_alloc &) {
-        loaded.playlists.clear();
         platform::runAlertPanel(
             tr("iTunes music library could not be read"),
             tr("Tonrix was unable to read the \"iTunes Music Library.xml\" file.\n"
@@ -127,5 +129,19 @@ MusicLibraryLoader::Library MusicLibraryLoader::load()
             tr("Quit"));
         platform::terminate(1);
     }
-    return loaded;
+    if (!loaded) {
+        QString message = tr("Tonrix was unable to locate the \"iTunes Music Library.xml\" file.\n"
+                             "Tonrix needs this file to collect information needed to run a quiz.");
+        // A file that is there but unreadable gets the reason too, so the
+        // player is not told to look for a file they can see.
+        if (QFileInfo::exists(path)) {
+            message += QStringLiteral("\n\n") + QDir::toNativeSeparators(path) +
+                       QStringLiteral(":\n") + reason;
+        }
+        platform::runAlertPanel(tr("iTunes music library not found"), message, tr("Quit"));
+        platform::terminate(1);
+    }
+    // Stored before the playlists are used: the next run goes straight here.
+    GamePreferences::setITunesMusicLibraryPath(source);
+    return std::move(*loaded);
 }

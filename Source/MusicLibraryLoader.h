@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // Finds the player's iTunes library file, reads it and turns it into the
@@ -29,13 +30,21 @@ public:
         LibraryTracks tracks;
     };
 
-    // The library file to read: the stored path when a file is there, else
-    // ~/Music/iTunes, else ~/Documents/iTunes, else the one the player picks
-    // in the open panel. A cancelled panel answers the Documents path, where
-    // no file exists.
-    static QString findLibraryFile();
+    // Where the library comes from: the stored path when a file or a music
+    // folder is there, else ~/Music/iTunes, else ~/Documents/iTunes; empty
+    // when none has a file, and the player is asked.
+    static QString findLibrarySource();
 
-    // Finds and reads the library and stores its path for the next run. On
-    // failure it shows the alert and ends the program (platform::terminate).
-    static Library load();
+    // The open panel for "Choose Library…": a library file or a music
+    // folder; empty when cancelled.
+    static QString chooseLibrarySource();
+
+    // Reads the library file at `path`; nothing when it cannot be read, with
+    // the reason in `reason`.
+    static std::optional<Library> read(const QString &path, QString *reason);
+
+    // Reads the library file at `path` and stores `source` (the file, or the
+    // music folder it was scanned from) for the next run. On failure it
+    // shows the alert and ends the program (platform::terminate).
+    static Library load(const QString &path, const QString &source);
 };

@@ -9,6 +9,38 @@
 
 namespace platform {
 
+namespace {
+
+// Qt's file dialog picks files or folders, never either: this one also
+// takes the folder selected (or, with nothing selected, the one shown) when
+// the player confirms, while a double click still opens a folder.
+class FileOrFolderDialog final : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        if (chosen.size() == 1 && QFileInfo(chosen.first()).isDir()) {
+            m_folder = chosen.first();
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+    QStringList chosenFiles() const
+    {
+        return m_folder.isEmpty() ? selectedFiles() : QStringList{m_folder};
+    }
+
+private:
+    QString m_folder;
+};
+
+} // namespace
+
 OpenPanel::OpenPanel() = default;
 OpenPanel::~OpenPanel() = default;
 
@@ -36,7 +68,10 @@ int OpenPanel::runModal()
         // The dialog is the platform's, not the game's: it has no parent, so
         // the game's style sheet (set on its main window) does not reach it and
         // it keeps the platform's palette. It stays on top of its window.
-        QFileDialog dialog(nullptr, m_title, m_directory);
+        FileOrFolderDialog dialog(nullptr, m_title, m_directory);
+        const bool fileOrFolder = m_canChooseDirectories && m_canChooseFiles;
+        if (fileOrFolder) // the folder taken is the one the player sees, in any theme
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
         QWidget *owner = m_window ? m_window.data() : mainWindow();
         dialog.setWindowModality(Qt::ApplicationModal);
         if (owner) {
@@ -60,7 +95,7 @@ int OpenPanel::runModal()
         if (!m_file.isEmpty())
             dialog.selectFile(m_file);
         if (dialog.exec() == QDialog::Accepted) {
-            for (const QString &file : dialog.selectedFiles())
+            for (const QString &file : fileOrFolder ? dialog.chosenFiles() : dialog.selectedFiles())
                 m_filenames.append(QFileInfo(file).absoluteFilePath());
             result = m_filenames.isEmpty() ? 0 : 1;
         }

@@ -182,6 +182,22 @@ protected:
         return false;
     }
 
+    // Clicks a button of the welcome page's library sheet, as the player
+    // does when no library was found; answers whether the program ended.
+    bool clickSheetButton(const char *name)
+    {
+        auto *button = widget<QAbstractButton>(name);
+        if (!button)
+            return false;
+        EXPECT_FALSE(widget<QWidget>("librarySourceSheet")->isHidden());
+        try {
+            button->click();
+        } catch (const platform::Terminated &) {
+            return true;
+        }
+        return false;
+    }
+
     QStringList popupTitles()
     {
         QStringList titles;
@@ -239,28 +255,35 @@ TEST_P(LibrarySearchTest, ReadsTheFirstPlaceThatHasAFile)
     writeFile(chosen, namedLibrary("panel"));
     m_responder.queueOpenPanelAnswer(c.panelPicksFile ? QStringList{chosen} : QStringList{});
 
-    const bool ended = launch();
+    bool ended = launch();
 
+    // With no library anywhere the welcome page asks; the player opens the
+    // panel from there.
     const bool panelExpected =
         !(c.hasStored && c.storedExists) && !c.musicExists && !c.documentsExists;
+    EXPECT_EQ(widget<QWidget>("librarySourceSheet")->isHidden(), !panelExpected);
+    if (panelExpected) {
+        EXPECT_TRUE(shown(PanelRecord::Kind::OpenPanel).empty()) << "nothing before the choice";
+        ended = clickSheetButton("chooseLibraryButton");
+    }
     const auto panels = shown(PanelRecord::Kind::OpenPanel);
     ASSERT_EQ(panels.size(), panelExpected ? 1u : 0u);
     if (panelExpected) {
-        EXPECT_EQ(panels[0].title,
-                  QStringLiteral("Please locate your \"iTunes Music Library.xml\" file."));
+        EXPECT_EQ(
+            panels[0].title,
+            QStringLiteral("Choose an \"iTunes Music Library.xml\" file or a folder of music."));
         EXPECT_EQ(panels[0].message, QStringLiteral("Choose"));
     }
 
     if (!c.expectedRead) {
-        EXPECT_TRUE(ended);
-        const auto alerts = shown(PanelRecord::Kind::Alert);
-        ASSERT_EQ(alerts.size(), 1u);
-        EXPECT_EQ(alerts[0].title, kNotFoundTitle);
-        // No file there: the plain message, no reason appended.
-        EXPECT_EQ(alerts[0].message, kNotFoundMessage);
-        EXPECT_EQ(alerts[0].buttons, QStringList{QStringLiteral("Quit")});
-        EXPECT_EQ(popup()->count(), 0) << "no start-up step runs after the alert";
+        // A cancelled panel leaves the choice open; Quit ends the program.
+        EXPECT_FALSE(ended);
+        EXPECT_TRUE(shown(PanelRecord::Kind::Alert).empty());
+        EXPECT_FALSE(widget<QWidget>("librarySourceSheet")->isHidden());
+        EXPECT_EQ(popup()->count(), 0);
         EXPECT_FALSE(m_clock.hasPending()) << "the settings page is never scheduled";
+        EXPECT_TRUE(clickSheetButton("quitButton"));
+        EXPECT_EQ(m_terminate.calls(), 1);
         return;
     }
     EXPECT_FALSE(ended);
@@ -282,7 +305,8 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"MusicWinsOverDocuments", false, false, true, true, false, "music"},
         SearchCase{"DocumentsWhenNoMusic", false, true, false, true, false, "documents"},
         SearchCase{"PanelWhenNothingFound", false, true, false, false, true, "panel"},
-        SearchCase{"CancelledPanelEndsTheProgram", false, false, false, false, false, nullptr}),
+        SearchCase{"CancelledPanelLeavesTheChoiceOpen", false, false, false, false, false,
+                   nullptr}),
     [](const auto &info) { return std::string(info.param.label); });
 
 // The open panel starts where the player's library most likely is: the
@@ -327,6 +351,7 @@ TEST_F(AppControllerTest, PanelChoiceIsRememberedForTheNextRun)
     writeFile(chosen, namedLibrary("picked"));
     m_responder.queueOpenPanelAnswer({chosen});
     ASSERT_FALSE(launch());
+    ASSERT_FALSE(clickSheetButton("chooseLibraryButton"));
     m_interface.reset();
     m_responder.clear();
 

@@ -484,4 +484,63 @@ TEST_F(RealQuizTest, ThreeQuestionsPlayThroughTheRealMediaLayerOnTheRealClock)
     EXPECT_FALSE(movieView()->isPlaying());
 }
 
+// A new player on Linux: no iTunes library, only a folder of tagged songs.
+// The welcome page offers the folder with its count, the scan reads it, and
+// the first question plays one of its files.
+TEST_F(RealQuizTest, AHomeWithOnlyAMusicFolderReachesAQuizThatPlays)
+{
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(u".local/share"_s)));
+    const QString music = m_home.filePath(u"Music"_s);
+    std::vector<std::unique_ptr<QProcess>> encoders;
+    for (int i = 1; i <= 12; ++i) {
+        const QString path =
+            music + u"/Band %1/Song %2.%3"_s.arg(i % 4).arg(i).arg(i % 2 ? u"ogg"_s : u"mp3"_s);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        auto process = std::make_unique<QProcess>();
+        process->start(u"ffmpeg"_s,
+                       {u"-loglevel"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                        u"sine=frequency=%1:duration=8"_s.arg(200 + 30 * i), u"-metadata"_s,
+                        u"title=Tune %1"_s.arg(i), u"-metadata"_s, u"artist=Player %1"_s.arg(i),
+                        u"-metadata"_s, u"album=Record %1"_s.arg(i), path});
+        encoders.push_back(std::move(process));
+    }
+    for (const auto &process : encoders)
+        ASSERT_TRUE(process->waitForFinished(60000) && process->exitCode() == 0);
+    ASSERT_FALSE(QFileInfo::exists(libraryPath()));
+    UserDefaults::standardUserDefaults().setObject(QVariant::fromValue(qlonglong(0)),
+                                                   GamePreferences::selectedPlaylistIDKey);
+
+    m_interface = std::make_unique<MainInterface>();
+    m_interface->mainWindow().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_interface->mainWindow()));
+    controller().applicationDidFinishLaunching(nullptr);
+    EXPECT_EQ(page(), u"Welcome"_s);
+    auto *sheet = widget<QWidget>("librarySourceSheet");
+    ASSERT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(waitFor([this] { return text("musicFolderDetail") == u"~/Music (12 songs)"_s; }))
+        << text("musicFolderDetail").toStdString();
+    m_interface->mainWindow().grab().save(u"" TONRIX_BINARY_DIR "/screens/first-run.png"_s);
+
+    widget<QAbstractButton>("musicFolderButton")->click();
+    EXPECT_FALSE(sheet->isVisible());
+    ASSERT_TRUE(waitFor([this] { return page() == u"GameSettings"_s; }, 30))
+        << text("splashStatusField").toStdString();
+    auto *playlists = widget<QComboBox>("playlistPopup");
+    EXPECT_EQ(playlists->itemText(0), u"Music (12 songs)"_s);
+    EXPECT_EQ(GamePreferences::iTunesMusicLibraryPath(), music) << "the next start goes there";
+
+    widget<QAbstractButton>("startButton")->click();
+    ASSERT_EQ(page(), u"Quiz"_s);
+    ASSERT_TRUE(waitFor([this] { return selector()->enabled(); }));
+    RecordingMovie *movie = shownMovie();
+    ASSERT_NE(movie, nullptr);
+    EXPECT_TRUE(movie->path.startsWith(music + u'/')) << movie->path.toStdString();
+    ASSERT_TRUE(waitFor([&] { return movie->seenPlaying; }));
+    widget<QAbstractButton>("endGameButton")->click();
+    EXPECT_TRUE(shown(PanelRecord::Kind::Alert).empty());
+    m_interface.reset();
+    qputenv("XDG_DATA_HOME", savedData);
+}
+
 } // namespace

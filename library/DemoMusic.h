@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+
+namespace library {
+
+// Makes the demo music into `folder`: 24 original tunes, synthesised here
+// and tagged (title, artist, album, composer, genre, year, track number)
+// as WAV files in Artist/Album folders, so an installed game needs no other
+// program to offer a library. The same call always gives the same music.
+// Songs already there are left as they are. `made` counts the songs done,
+// of `total`. Answers an error text, empty when every song is there.
+QString makeDemoMusic(const QString &folder, std::atomic<int> *made = nullptr,
+                      std::atomic<int> *total = nullptr);
+
+// How many songs makeDemoMusic makes.
+int demoSongCount();
+
+} // namespace library
