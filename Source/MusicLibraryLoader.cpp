@@ -81,11 +81,8 @@ QString MusicLibraryLoader::chooseLibrarySource()
     panel.setCanChooseFiles(true);
     panel.setPrompt(tr("Choose"));
     panel.setTitle(tr("Choose an \"iTunes Music Library.xml\" file or a folder of music."));
-    const QString musicPath = musicLibraryPath();
-    const QString start = QFileInfo(QFileInfo(musicPath).absolutePath()).isDir()
-                              ? QFileInfo(musicPath).absolutePath()
-                              : QDir::homePath();
-    panel.beginSheet(start, {}, {QStringLiteral("xml")}, platform::mainWindow());
+    panel.beginSheet(panelFolder(GamePreferences::iTunesMusicLibraryPath()), {},
+                     {QStringLiteral("xml")}, platform::mainWindow());
     if (panel.runModal() == 1 && !panel.filenames().isEmpty())
         return panel.filenames().first();
     return {};

@@ -336,7 +336,8 @@ TEST_F(AppControllerTest, OpenPanelStartsInTheLibrarysFolderOrHome)
         }
         m_responder.clear();
         m_responder.queueOpenPanelAnswer({});
-        ASSERT_TRUE(launch());
+        ASSERT_FALSE(launch());
+        ASSERT_FALSE(clickSheetButton("chooseLibraryButton"));
         const auto panels = shown(PanelRecord::Kind::OpenPanel);
         ASSERT_EQ(panels.size(), 1u);
         EXPECT_EQ(QDir(panels[0].directory), QDir(home(QString::fromUtf8(c.expectedFrom))));
