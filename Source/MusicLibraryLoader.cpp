@@ -1,6 +1,7 @@
 #include "Source/MusicLibraryLoader.h"
 
 #include "Source/GamePreferences.h"
+#include "Source/ITunesLibraryPlace.h"
 
 #include "plist/Plist.h"
 
@@ -106,7 +107,8 @@ std::optional<MusicLibraryLoader::Library> MusicLibraryLoader::read(const QStrin
     }
     const plist::Value musicFolder = library.document->root()["Music Folder"];
     Library loaded;
-    loaded.place = {path, musicFolder.isString() ? textOfValue(musicFolder) : QString()};
+    loaded.place =
+        iTunesLibraryPlace(path, musicFolder.isString() ? textOfValue(musicFolder) : QString());
     loaded.playlists = Playlist::playlistsWithLibrary(library.document, &loaded.tracks);
     return loaded;
 }

@@ -112,7 +112,7 @@ QStringList components(const QString &path)
     return path.split(u'/', Qt::SkipEmptyParts);
 }
 
-// A path component as it is compared: the volumes iTunes libraries come
+// A path component as it is compared: the volumes music libraries come
 // from (HFS+, APFS, NTFS) ignore case and Unicode form by default, and so
 // does this comparison.
 QString folded(const QString &component)
@@ -120,17 +120,6 @@ QString folded(const QString &component)
     if (isAscii(component))
         return component.toCaseFolded();
     return component.normalized(QString::NormalizationForm_C).toCaseFolded();
-}
-
-bool isITunesMusicFolder(const QString &component)
-{
-    static const QString media = QStringLiteral("itunes media");
-    static const QString music = QStringLiteral("itunes music");
-    // Most components are not 12 characters long: no folding for them.
-    if (component.size() != media.size())
-        return false;
-    const QString name = folded(component);
-    return name == media || name == music;
 }
 
 } // namespace
@@ -161,7 +150,7 @@ QString decodedPathForLocation(const QString &location)
     if (!encodedPath.startsWith(u'/'))
         return {};
 
-    // The URL is ASCII when written by iTunes; raw non-ASCII letters of a
+    // A library writes its URLs in ASCII; raw non-ASCII letters of a
     // hand-made one are taken as the UTF-8 they would encode to.
     const std::optional<QString> path = percentDecoded(encodedPath.toUtf8());
     const std::optional<QString> decodedHost = percentDecoded(host.toUtf8());
@@ -184,16 +173,29 @@ TrackLocator::TrackLocator(const LibraryPlace &place)
         m_musicFolderParts.append(folded(part));
     if (place.libraryFile.isEmpty())
         return;
+    for (const QString &name : place.musicFolderNames)
+        m_musicFolderNames.append(folded(name));
     const QString libraryFolder = QFileInfo(place.libraryFile).absolutePath();
-    for (const QString &base : {libraryFolder, libraryFolder + QStringLiteral("/iTunes Media"),
-                                libraryFolder + QStringLiteral("/iTunes Music")}) {
+    QStringList bases{libraryFolder};
+    for (const QString &name : place.musicFolderNames)
+        bases.append(libraryFolder + u'/' + name);
+    for (const QString &base : bases) {
         if (QFileInfo(base).isDir())
             m_bases.append(base + u'/');
     }
 }
 
+bool TrackLocator::isMusicFolderName(const QString &component) const
+{
+    // Most components differ in length from every name: no folding for them.
+    bool sameLength = false;
+    for (const QString &name : m_musicFolderNames)
+        sameLength = sameLength || name.size() == component.size();
+    return sameLength && m_musicFolderNames.contains(folded(component));
+}
+
 // The part of a track's path that lies below the library's music folder,
-// or else below its last "iTunes Media" or "iTunes Music" folder. Empty
+// or else below the last folder of a music folder name it passes. Empty
 // when there is none, or when it could climb out of where it is put.
 QString TrackLocator::relativeMusicPath(const QString &path) const
 {
@@ -209,7 +211,7 @@ QString TrackLocator::relativeMusicPath(const QString &path) const
     }
     if (start < 0) {
         for (qsizetype i = parts.size() - 2; i >= 0; --i) {
-            if (isITunesMusicFolder(parts[i])) {
+            if (isMusicFolderName(parts[i])) {
                 start = i + 1;
                 break;
             }

@@ -5,13 +5,18 @@
 
 namespace platform {
 
-// Where the library file lies and which music folder it names, so that a
-// track whose path no longer exists can be looked for where the player
-// copied the library and its music.
+// Where the library file lies, which music folder it names and the names of
+// the folders its kind of library keeps music in, so that a track whose path
+// no longer exists can be looked for where the player copied the library and
+// its music. What those names are is the game's knowledge, not this layer's.
 struct LibraryPlace
 {
     QString libraryFile; // path of the library file that was read
-    QString musicFolder; // the library's "Music Folder" URL, empty when absent
+    QString musicFolder; // the library's music folder URL, empty when absent
+    // Folders that hold a library's music: looked for beside the library
+    // file, and a track's path is re-rooted below the last one it passes
+    // through. Compared ignoring case and Unicode form.
+    QStringList musicFolderNames = {};
 };
 
 // Finds the local files of many tracks of one library: what all of them
@@ -35,8 +40,10 @@ public:
 
 private:
     QString relativeMusicPath(const QString &path) const;
+    bool isMusicFolderName(const QString &component) const;
 
     QStringList m_musicFolderParts; // the music folder's parts, folded for comparison
+    QStringList m_musicFolderNames; // folded
     QStringList m_bases;            // existing folders that may hold moved music, with '/'
 };
 

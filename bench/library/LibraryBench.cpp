@@ -7,6 +7,7 @@
 // loads the same way, then times the check of every track's file on the
 // worker threads (THREADS, default as the game chooses) and prints what it
 // found.
+#include "Source/ITunesLibraryPlace.h"
 #include "Source/Playlist.h"
 #include "Source/TrackFileCheck.h"
 
@@ -79,10 +80,10 @@ int checkFiles(int argc, char *argv[])
     const plist::Value musicFolder = result.document->root()["Music Folder"];
     TrackFileCheck check;
     const auto start = std::chrono::steady_clock::now();
-    check.start(
-        std::move(tracks),
-        {QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath(), textOfValue(musicFolder)},
-        threads);
+    check.start(std::move(tracks),
+                iTunesLibraryPlace(QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath(),
+                                   textOfValue(musicFolder)),
+                threads);
     check.waitForFinished();
     const double seconds = secondsSince(start);
     PlaylistFileCounts all;

@@ -2,6 +2,7 @@
 // threads, shared by every playlist that lists the track, counted per
 // playlist, and asked again for the missing ones only.
 #include "Source/TrackFileCheck.h"
+#include "Source/ITunesLibraryPlace.h"
 
 #include "tests/source/LibraryText.h"
 #include "tests/source/QtPrinters.h"
@@ -78,8 +79,8 @@ struct CheckedLibrary
         ASSERT_TRUE(result) << result.error.toString();
         document = result.document;
         playlists = Playlist::playlistsWithLibrary(document, &tracks);
-        place = {folder.filePath(QStringLiteral("iTunes Music Library.xml")),
-                 QString::fromStdString(musicFolder)};
+        place = iTunesLibraryPlace(folder.filePath(QStringLiteral("iTunes Music Library.xml")),
+                                   QString::fromStdString(musicFolder));
     }
     void run(unsigned threads = 0)
     {

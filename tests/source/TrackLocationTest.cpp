@@ -1,6 +1,8 @@
 // Track locations to local paths: decoding, Unicode forms and re-rooting a
 // moved library, on copies of real libraries with files laid out as a
 // player copies them.
+#include "Source/ITunesLibraryPlace.h"
+
 #include "platform/TrackLocation.h"
 
 #include "platform/FileNames.h"
@@ -78,7 +80,8 @@ struct CopiedLibrary
         place.libraryFile = folder.filePath(u"iTunes Music Library.xml"_qs);
         if (!QFile::copy(source, place.libraryFile))
             return false;
-        place.musicFolder = stringsOfKey(place.libraryFile, u"Music Folder"_qs).value(0);
+        place = iTunesLibraryPlace(place.libraryFile,
+                                   stringsOfKey(place.libraryFile, u"Music Folder"_qs).value(0));
         locations = stringsOfKey(place.libraryFile, u"Location"_qs);
         return true;
     }
@@ -234,7 +237,8 @@ TEST(TrackLocation, ReRootingComparesTheMusicFolderLooselyAndStaysInside)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString base = folder.path();
-    const LibraryPlace place{base + u"/Library.xml"_qs, u"file:///Users/Joe/My%20Mu%CC%88sic/"_qs};
+    const LibraryPlace place =
+        iTunesLibraryPlace(base + u"/Library.xml"_qs, u"file:///Users/Joe/My%20Mu%CC%88sic/"_qs);
     makeFile(base + u"/Artist/Song.mp3"_qs);
     makeFile(base + u"/Secret.mp3"_qs);
 
@@ -242,6 +246,14 @@ TEST(TrackLocation, ReRootingComparesTheMusicFolderLooselyAndStaysInside)
     EXPECT_EQ(localPathForLocation(u"file:///users/joe/My%20M%C3%BCsic/Artist/Song.mp3"_qs, place),
               base + u"/Artist/Song.mp3"_qs);
     EXPECT_EQ(localPathForLocation(u"file://localhost/E:/iTunes%20Media/Artist/Song.mp3"_qs, place),
+              base + u"/Artist/Song.mp3"_qs);
+    // The folder names are the library's kind's: a place without them
+    // re-roots only below its own music folder.
+    const LibraryPlace plain{place.libraryFile, place.musicFolder};
+    EXPECT_TRUE(
+        localPathForLocation(u"file://localhost/E:/iTunes%20Media/Artist/Song.mp3"_qs, plain)
+            .isEmpty());
+    EXPECT_EQ(localPathForLocation(u"file:///users/joe/My%20M%C3%BCsic/Artist/Song.mp3"_qs, plain),
               base + u"/Artist/Song.mp3"_qs);
     // Nothing climbs out of the library's folder, and a path below no known
     // folder is not guessed at.

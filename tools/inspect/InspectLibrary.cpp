@@ -2,6 +2,7 @@
 
 #include "Source/AppController.h"
 #include "Source/GamePreferences.h"
+#include "Source/ITunesLibraryPlace.h"
 #include "Source/Playlist.h"
 #include "Source/TrackFileCheck.h"
 
@@ -169,8 +170,8 @@ int inspectLibrary(const QStringList &arguments)
         LibraryTracks tracks;
         const std::vector<Playlist> playlists =
             Playlist::playlistsWithLibrary(result.document, &tracks);
-        const platform::LibraryPlace place{QFileInfo(file).absoluteFilePath(),
-                                           textOfValue(root["Music Folder"])};
+        const platform::LibraryPlace place = iTunesLibraryPlace(QFileInfo(file).absoluteFilePath(),
+                                                                textOfValue(root["Music Folder"]));
         std::optional<TrackFileCheck> files;
         if (lookAtFiles) {
             files.emplace();
