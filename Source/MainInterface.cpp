@@ -6,6 +6,7 @@
 #include "ui_MainWindow.h"
 
 #include "media/Movie.h"
+#include "platform/Application.h"
 #include "platform/Bundle.h"
 #include "platform/DelayedMessage.h"
 #include "platform/Sheets.h"
@@ -200,6 +201,9 @@ int applicationMain(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("org.tonrix.Tonrix"));
     QApplication::setWindowIcon(applicationIcon());
     platform::Bundle::mainBundle().installTranslator();
+    // Ended from outside (a session closing, Ctrl+C in a terminal) as by
+    // Quit: the preferences are on disk already.
+    platform::onTerminationSignal([](int) { platform::terminate(0); });
     return runApplication(application);
 }
 

@@ -1,7 +1,14 @@
 #include "platform/Application.h"
 
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace platform {
@@ -16,7 +23,46 @@ std::vector<std::function<void()>> &terminateHooks()
     return hooks;
 }
 
+// The signal handler may only write: it hands the signal's number to the
+// event loop through a pipe.
+int signalPipe[2] = {-1, -1};
+
+void writeSignal(int signal)
+{
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
 } // namespace
+
+void onTerminationSignal(std::function<void(int signal)> action)
+{
+    static std::function<void(int)> current;
+    current = std::move(action);
+    qputenv("SDL_NO_SIGNAL_HANDLERS", "1");
+    if (signalPipe[0] >= 0)
+        return;
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::perror("tonrix: no pipe for termination signals");
+        return;
+    }
+    auto *notifier =
+        new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        unsigned char byte = 0;
+        while (::read(signalPipe[0], &byte, 1) == 1)
+            if (current)
+                current(byte);
+    });
+    struct sigaction handler = {};
+    handler.sa_handler = writeSignal;
+    sigemptyset(&handler.sa_mask);
+    handler.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT})
+        ::sigaction(signal, &handler, nullptr);
+}
 
 void atTerminate(std::function<void()> hook)
 {

@@ -16,6 +16,13 @@ namespace platform {
 // Runs `hook` when terminate() is called (last registered runs first).
 void atTerminate(std::function<void()> hook);
 
+// Runs `action` from the event loop when the process receives SIGTERM or
+// SIGINT (the game passes terminate()). Needs the application object; a
+// later call replaces the action. Libraries that would install handlers of
+// their own are told not to: SDL, once sound starts, would otherwise take
+// both signals for its own event queue, which the game never reads.
+void onTerminationSignal(std::function<void(int signal)> action);
+
 // Thrown by terminate() instead of ending the process while a
 // TerminateInterceptor exists, so tests can check that a path ends the
 // program and that nothing after it ran.

@@ -17,6 +17,7 @@
 
 #include "media/FfmpegMovie.h"
 #include "media/Movie.h"
+#include "platform/Application.h"
 #include "platform/Documents.h"
 #include "platform/PanelResponder.h"
 #include "platform/UserDefaults.h"
@@ -40,12 +41,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using platform::PanelRecord;
@@ -302,6 +306,36 @@ protected:
     // Declared last so it goes first: no movie outlives the backend.
     std::unique_ptr<MainInterface> m_interface;
 };
+
+// SIGTERM and SIGINT reach the game while it plays sound: the sound library
+// takes neither for itself.
+TEST_F(RealQuizTest, TerminationSignalsReachAGamePlayingSound)
+{
+    writeLibrary(toneTracks());
+    std::vector<int> received;
+    platform::onTerminationSignal([&](int signal) { received.push_back(signal); });
+    m_interface = std::make_unique<MainInterface>();
+    m_interface->mainWindow().show();
+    controller().applicationDidFinishLaunching(nullptr);
+    ASSERT_TRUE(waitFor([this] { return page() == u"GameSettings"_s; })) << page().toStdString();
+    widget<QAbstractButton>("startButton")->click();
+    ASSERT_TRUE(waitFor([this] {
+        const RecordingMovie *movie = shownMovie();
+        return movie && movie->seenPlaying && movie->furthestHeard > movie->times.front();
+    })) << "the sample never played";
+
+    for (const int signal : {SIGTERM, SIGINT}) {
+        ASSERT_EQ(::kill(::getpid(), signal), 0);
+        EXPECT_TRUE(waitFor([&] { return !received.empty() && received.back() == signal; }, 5.0))
+            << "signal " << signal << " not seen";
+    }
+    EXPECT_EQ(received, (std::vector<int>{SIGTERM, SIGINT}));
+    // From here on a signal ends the test program as it would without the game.
+    platform::onTerminationSignal([](int signal) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    });
+}
 
 TEST_F(RealQuizTest, ThreeQuestionsPlayThroughTheRealMediaLayerOnTheRealClock)
 {
