@@ -1,8 +1,9 @@
 #include "platform/PropertyList.h"
 
+#include "platform/WholeFileWrite.h"
+
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTimeZone>
 #include <QXmlStreamWriter>
@@ -317,13 +318,7 @@ bool writePropertyList(const QString &path, const QVariant &value, QString *erro
             *error = QStringLiteral("the value holds something a property list cannot store");
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return writeWholeFile(path, *bytes, error);
 }
 
 } // namespace platform

@@ -47,8 +47,8 @@ std::optional<QByteArray> toXmlPropertyList(const QVariant &value);
 // a property list cannot hold are left as they are.
 QVariant storedForm(const QVariant &value);
 
-// Writes the file atomically (QSaveFile): a crash at any moment leaves the
-// old file or the new one, never a mix. False with a reason in `error`
+// Writes the file atomically (writeWholeFile): a crash or a full disk at any
+// moment leaves the old file or the new one, never a mix. False with a reason in `error`
 // when the value cannot be expressed or the file cannot be written.
 bool writePropertyList(const QString &path, const QVariant &value, QString *error = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "platform/Numbers.h"
 #include "platform/PropertyList.h"
+#include "platform/WholeFileWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,8 @@ void UserDefaults::State::load()
     if (loaded)
         return;
     loaded = true;
+    // A write killed before its rename leaves its temporary copy behind.
+    removeStaleTemporaryFiles(path);
     if (!QFileInfo::exists(path))
         return;
     const std::optional<QVariant> root = readPropertyList(path);

@@ -13,7 +13,14 @@
 #include <QVariantList>
 #include <QWidget>
 
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
 
 namespace {
 
@@ -71,6 +78,56 @@ int terminateInModalRun(int argc, char **argv, const QString &path)
     return 0;
 }
 
+// Preferences on a full 64 KiB tmpfs in a mount namespace of this process
+// alone: a write the disk cannot take must leave the old file whole. Says
+// "skip" and ends with 77 where namespaces are not allowed.
+int fullDisk(const QString &folder)
+{
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k") != 0) {
+        std::printf("skip: no private tmpfs (%s)\n", std::strerror(errno));
+        return 77;
+    }
+    const QString path = folder + QStringLiteral("/Preferences.plist");
+    platform::UserDefaults defaults(path);
+    defaults.setObject(QStringLiteral("Ann"), QStringLiteral("LastHallOfFameName"));
+    QVariantList table;
+    for (int i = 0; i < 10; ++i)
+        table.append(QVariantMap{{QStringLiteral("Name"), QStringLiteral("Player %1").arg(i)},
+                                 {QStringLiteral("Score"), 1000 - i}});
+    defaults.setObject(QVariantMap{{QStringLiteral("1-10"), table}}, QStringLiteral("HallOfFame"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 3;
+    const QByteArray before = file.readAll();
+    file.close();
+
+    // Fill what is left of the disk.
+    QFile filler(folder + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return 3;
+    const QByteArray block(512, 'x');
+    while (filler.write(block) == block.size()) {
+    }
+    filler.close();
+
+    defaults.setObject(QStringLiteral("Bob"), QStringLiteral("LastHallOfFameName"));
+    const QString error = defaults.lastError();
+    if (!file.open(QIODevice::ReadOnly))
+        return 3;
+    const QByteArray after = file.readAll();
+    const QStringList left = QDir(folder).entryList(QDir::Files);
+    std::printf("before %lld, after %lld, error \"%s\", files %s\n", qlonglong(before.size()),
+                qlonglong(after.size()), qPrintable(error), qPrintable(left.join(u' ')));
+    const bool whole = after == before && !error.isEmpty() && left.size() == 2 &&
+                       left.contains(QStringLiteral("Preferences.plist")) &&
+                       left.contains(QStringLiteral("filler")) &&
+                       platform::UserDefaults(path).stringForKey(
+                           QStringLiteral("LastHallOfFameName")) == QStringLiteral("Ann");
+    return whole ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -79,6 +136,8 @@ int main(int argc, char **argv)
         return 2;
     const QString mode = QString::fromLocal8Bit(argv[1]);
     const QString path = QString::fromLocal8Bit(argv[2]);
+    if (mode == QLatin1String("full-disk"))
+        return fullDisk(path);
     if (mode == QLatin1String("write-loop"))
         return writeLoop(path);
     if (mode == QLatin1String("terminate-before-exec"))

@@ -2,6 +2,7 @@
 // and wrongly typed values, and writes interrupted by killing the writer.
 #include <platform/PropertyList.h>
 #include <platform/UserDefaults.h>
+#include <platform/WholeFileWrite.h>
 
 #include <QDateTime>
 #include <QDebug>
@@ -19,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <limits>
 
 using platform::UserDefaults;
@@ -386,3 +389,78 @@ TEST_F(UserDefaultsTest, KilledWriterLeavesAWholeOldOrNewTable)
 }
 
 } // namespace
+
+// A full disk at each step of a write: the old file stays whole, byte for
+// byte, no temporary copy is left, and the reason is told.
+TEST_F(UserDefaultsTest, FullDiskAtAnyStepOfAWriteKeepsTheOldFile)
+{
+    using platform::WriteStep;
+    for (const WriteStep failing : {WriteStep::Create, WriteStep::Write, WriteStep::Sync,
+                                    WriteStep::Close, WriteStep::Rename}) {
+        SCOPED_TRACE(int(failing));
+        QDir(QFileInfo(path).absolutePath()).removeRecursively();
+        {
+            UserDefaults defaults(path);
+            defaults.setObject(QStringLiteral("Ann"), QStringLiteral("LastHallOfFameName"));
+            defaults.setObject(QVariantMap{{QStringLiteral("1-10"),
+                                            QVariantList{QVariantMap{
+                                                {QStringLiteral("Name"), QStringLiteral("Ann")}}}}},
+                               QStringLiteral("HallOfFame"));
+        }
+        const QByteArray before = readFile(path);
+        ASSERT_FALSE(before.isEmpty());
+
+        UserDefaults defaults(path);
+        platform::setWriteFaultForTesting(
+            [failing](WriteStep step) { return step == failing ? ENOSPC : 0; });
+        defaults.setObject(QStringLiteral("Bob"), QStringLiteral("LastHallOfFameName"));
+        platform::setWriteFaultForTesting({});
+
+        EXPECT_TRUE(defaults.lastError().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+            << defaults.lastError().toStdString();
+        EXPECT_EQ(readFile(path), before);
+        EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files),
+                  QStringList{QStringLiteral("Preferences.plist")});
+        EXPECT_EQ(defaults.stringForKey(QStringLiteral("LastHallOfFameName")),
+                  QStringLiteral("Bob"));
+        EXPECT_EQ(UserDefaults(path).stringForKey(QStringLiteral("LastHallOfFameName")),
+                  QStringLiteral("Ann"));
+        EXPECT_FALSE(UserDefaults(path).fileWasDamaged());
+
+        // Room again: the next write stores the whole table.
+        defaults.setInteger(1, QStringLiteral("Later"));
+        EXPECT_TRUE(defaults.lastError().isEmpty()) << defaults.lastError().toStdString();
+        EXPECT_EQ(UserDefaults(path).stringForKey(QStringLiteral("LastHallOfFameName")),
+                  QStringLiteral("Bob"));
+    }
+}
+
+TEST_F(UserDefaultsTest, TemporaryCopiesOfAKilledWriteAreRemovedAtTheNextStart)
+{
+    UserDefaults(path).setInteger(1, QStringLiteral("Key"));
+    const QString stale = path + QStringLiteral(".a1B2c3");
+    const QString damaged = path + QStringLiteral(".damaged");
+    const QString other = path + QStringLiteral(".backup-1");
+    for (const QString &file : {stale, damaged, other})
+        writeFile(file, "<plist>");
+    UserDefaults defaults(path);
+    EXPECT_EQ(defaults.integerForKey(QStringLiteral("Key")), 1);
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_TRUE(QFile::exists(damaged));
+    EXPECT_TRUE(QFile::exists(other));
+}
+
+// The same on a real full disk: a tmpfs of 64 KiB in a mount namespace of
+// the helper's own (as root only; said loudly when skipped).
+TEST_F(UserDefaultsTest, RealFullDiskKeepsTheOldFile)
+{
+    const QString mountPoint = folder.filePath(QStringLiteral("tiny"));
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    QProcess helper;
+    helper.start(QStringLiteral(PLATFORM_TEST_HELPER), {QStringLiteral("full-disk"), mountPoint});
+    ASSERT_TRUE(helper.waitForFinished(60000));
+    const QString said = QString::fromLocal8Bit(helper.readAllStandardOutput()).trimmed();
+    if (helper.exitCode() == 77)
+        GTEST_SKIP() << "SKIPPED the real full disk: " << said.toStdString();
+    EXPECT_EQ(helper.exitCode(), 0) << said.toStdString();
+}

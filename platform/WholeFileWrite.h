@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace platform {
+
+// Replaces a file by new contents so that it holds either all of the old
+// contents or all of the new, whatever fails: the bytes go to a temporary
+// file beside it (`path` + ".XXXXXX"), unbuffered, every call checked (the
+// creation, each write, the sync to the disk, the close), and only a whole,
+// synced copy of the right size is renamed over the old file.
+//
+// QSaveFile is not used: Qt 6.4's buffers the write, and when the disk is
+// full the real write fails inside commit(), which still renames the empty
+// file over the old one and answers true.
+//
+// False with the reason (the failing step and the system's words) in
+// `error`; the temporary file is then gone and the old file untouched.
+bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// Removes the temporary files that a write killed before its rename left
+// beside `path` (`path` + "." + six characters).
+void removeStaleTemporaryFiles(const QString &path);
+
+// The steps of writeWholeFile, for tests that make one of them fail as a
+// full or read-only disk would.
+enum class WriteStep
+{
+    Create,
+    Write,
+    Sync,
+    Close,
+    Rename,
+};
+// While set, `fault` is asked before each step; an errno it answers (not
+// 0) makes that step fail with it. A failing Write step first writes part
+// of the bytes, as a disk that fills up mid-write does. Pass nothing to
+// remove it.
+void setWriteFaultForTesting(std::function<int(WriteStep)> fault);
+
+} // namespace platform
