@@ -1,4 +1,5 @@
 #include "Source/AppController.h"
+#include "Source/PreferencesFailureAlert.h"
 
 #include "Source/ArrayAdditions.h"
 #include "Source/AttributedStringAdditions.h"
@@ -80,7 +81,10 @@ void connectOutlet(const QObject &root, Object *&outlet, const char *name)
 
 } // namespace
 
-AppController::AppController(QObject *parent) : QObject(parent) {}
+AppController::AppController(QObject *parent) : QObject(parent)
+{
+    new PreferencesFailureAlert(this);
+}
 
 AppController::~AppController() = default;
 

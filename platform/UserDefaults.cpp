@@ -20,6 +20,7 @@ struct UserDefaults::State
     bool damaged = false;     // the file could not be read
     bool damagedKept = false; // ... and has been moved aside
     QString lastError;
+    WriteFailureHandler writeFailed;
 
     void load();
     void keepDamagedFile();
@@ -58,13 +59,15 @@ void UserDefaults::State::keepDamagedFile()
 void UserDefaults::State::write()
 {
     keepDamagedFile();
+    lastError.clear();
     if (damaged && !damagedKept) {
         lastError = QStringLiteral("the damaged preferences file could not be moved aside");
-        return;
+    } else {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        writePropertyList(path, stored, &lastError);
     }
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    lastError.clear();
-    writePropertyList(path, stored, &lastError);
+    if (!lastError.isEmpty() && writeFailed)
+        writeFailed(path, lastError);
 }
 
 const QVariant *UserDefaults::State::lookUp(const QString &key)
@@ -112,10 +115,14 @@ void UserDefaults::setStandardUserDefaultsPath(const QString &path)
 {
     std::unique_ptr<UserDefaults> &store = standardStore();
     QVariantMap registered;
-    if (store)
+    WriteFailureHandler writeFailed;
+    if (store) {
         registered = store->m_state->registered;
+        writeFailed = store->m_state->writeFailed;
+    }
     store = std::make_unique<UserDefaults>(path.isEmpty() ? standardPath() : path);
     store->m_state->registered = registered;
+    store->m_state->writeFailed = writeFailed;
 }
 
 QString UserDefaults::standardPath()
@@ -247,6 +254,11 @@ bool UserDefaults::fileWasDamaged() const
 QString UserDefaults::lastError() const
 {
     return m_state->lastError;
+}
+
+void UserDefaults::setWriteFailureHandler(WriteFailureHandler handler)
+{
+    m_state->writeFailed = std::move(handler);
 }
 
 } // namespace platform

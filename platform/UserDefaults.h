@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -82,6 +83,11 @@ public:
     bool fileWasDamaged() const;
     // Why the last write failed; empty after a successful one.
     QString lastError() const;
+    // Called after every write that fails, with the file's path and the
+    // reason (as lastError()). The standard store keeps it when its path is
+    // changed.
+    using WriteFailureHandler = std::function<void(const QString &path, const QString &reason)>;
+    void setWriteFailureHandler(WriteFailureHandler handler);
 
 private:
     struct State;

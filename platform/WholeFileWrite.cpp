@@ -141,9 +141,8 @@ void removeStaleTemporaryFiles(const QString &path)
         // mkstemp's six characters are letters and digits; anything else
         // (".damaged" has seven) is no leftover of ours.
         const QStringView suffix = QStringView(name).mid(prefix.size());
-        if (std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
-                return c.unicode() < 0x80 && c.isLetterOrNumber();
-            }))
+        if (std::all_of(suffix.begin(), suffix.end(),
+                        [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); }))
             QFile::remove(folder.filePath(name));
     }
 }

@@ -25,6 +25,7 @@
 #include "platform/Sheets.h"
 #include "platform/UserDefaults.h"
 #include "platform/VirtualClock.h"
+#include "platform/WholeFileWrite.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -47,7 +48,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -578,6 +581,39 @@ TEST_F(QuizEngineTest, WholeQuizCountsEveryQuestionAndHandsTheScoreToTheHallOfFa
     EXPECT_EQ(text("hallOfFamePlaylist"), u"5 questions from playlist Everything"_s);
     interface().mainWindow().resize(900, 700);
     snapshot(u"quiz-hall-of-fame"_s);
+}
+
+TEST_F(QuizEngineTest, AFullDiskIsToldOnceAndTheGameGoesOn)
+{
+    launch(fullTracks(12));
+    // From here on every write finds the disk full.
+    platform::setWriteFaultForTesting(
+        [](platform::WriteStep step) { return step == platform::WriteStep::Write ? ENOSPC : 0; });
+    struct Restore
+    {
+        ~Restore() { platform::setWriteFaultForTesting({}); }
+    } restore;
+    for (int quiz = 0; quiz < 2; ++quiz) {
+        startQuiz();
+        for (int q = 0; q < 5; ++q) {
+            runDelay();
+            answerCorrectly();
+            runFadeOut();
+            m_responder.queueSheetAnswer(1);
+            m_clock.advance(1.0);
+        }
+        ASSERT_EQ(page(), u"HallOfFame"_s);
+        m_clock.advance(0.1);
+    }
+    const std::vector<PanelRecord> alerts = shown(PanelRecord::Kind::Alert);
+    ASSERT_EQ(alerts.size(), 1u) << "told once per run";
+    EXPECT_EQ(alerts[0].title, u"Your preferences could not be saved."_s);
+    EXPECT_TRUE(alerts[0].message.contains(QDir::toNativeSeparators(m_home.path())))
+        << alerts[0].message.toStdString();
+    EXPECT_TRUE(alerts[0].message.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << alerts[0].message.toStdString();
+    // The entries hold for this run.
+    EXPECT_EQ(widget<QListWidget>("hallOfFameScoreMatrix")->item(0)->text().toInt() > 0, true);
 }
 
 TEST_F(QuizEngineTest, DecliningTheNameSheetEntersNothing)
