@@ -14,6 +14,7 @@
 #include "Source/MusicFolderScan.h"
 #include "Source/MusicLibraryLoader.h"
 #include "Source/PlaylistChooser.h"
+#include "Source/PlaylistStatus.h"
 #include "Source/QuestionKinds.h"
 #include "Source/Random.h"
 #include "Source/SampleFade.h"
@@ -27,6 +28,7 @@
 #include "platform/DelayedMessage.h"
 #include "platform/Documents.h"
 #include "platform/Localization.h"
+#include "platform/OpenPanel.h"
 #include "platform/PropertyList.h"
 #include "platform/Sheets.h"
 #include "platform/Timer.h"
@@ -38,6 +40,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -45,6 +49,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -994,6 +999,7 @@ void AppController::_libraryRead()
     gameSelector->setTarget(this);
     gameSelector->setAction(QByteArrayLiteral("answerSelected"));
     _setupPlaylistPopup(playlists);
+    _showPlaylistStatus();
     gameSelector->setEnabled(false);
 
     const double elapsed = platform::clock().now() - libraryReadStartedAt;
@@ -1048,6 +1054,29 @@ void AppController::_makeLibraryControls()
     connect(folderScan, &MusicFolderScan::progressed, this, &AppController::_scanProgressed);
     connect(folderScan, &MusicFolderScan::finished, this, &AppController::_scanFinished);
 
+    // Under the chooser: what the chosen playlist can play, or why not.
+    if (auto *form = mainWindow->findChild<QFormLayout *>(QStringLiteral("settingsForm"))) {
+        auto *row = new QWidget;
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        playlistStatusField = new QLabel;
+        playlistStatusField->setObjectName(QStringLiteral("playlistStatusField"));
+        playlistStatusField->setWordWrap(true);
+        playlistStatusField->setMaximumWidth(420);
+        rowLayout->addWidget(playlistStatusField, 1);
+        auto *locate = new QPushButton(tr("Locate Music Folder…"));
+        locate->setObjectName(QStringLiteral("locateMusicFolderButton"));
+        locate->hide();
+        rowLayout->addWidget(locate, 0, Qt::AlignTop);
+        locateMusicFolderButton = locate;
+        connect(locate, &QPushButton::clicked, this, [this] { locateMusicFolder(this); });
+        int row0 = 0;
+        QFormLayout::ItemRole role;
+        form->getWidgetPosition(playlistPopup, &row0, &role);
+        form->insertRow(row0 + 1, QString(), row);
+    }
+    connect(&m_trackFiles, &TrackFileCheck::finished, this, &AppController::_showPlaylistStatus);
+
     // In the Game menu, with the hall of fame: both are for outside a quiz.
     auto *gameMenu = mainWindow->findChild<QMenu *>(QStringLiteral("gameMenu"));
     if (!gameMenu)
@@ -1060,6 +1089,48 @@ void AppController::_makeLibraryControls()
                            chooseLibraryMenuItem);
     connect(chooseLibraryMenuItem, &QAction::triggered, this,
             [this] { chooseLibrary(chooseLibraryMenuItem); });
+}
+
+QString AppController::_expectedMusicFolder() const
+{
+    const QString musicFolder = platform::decodedPathForLocation(libraryPlace.musicFolder);
+    return musicFolder.isEmpty() ? m_trackFiles.missingFolder() : musicFolder;
+}
+
+void AppController::_showPlaylistStatus()
+{
+    if (!playlistStatusField)
+        return;
+    const Playlist *playlist = currentPlaylist();
+    const PlaylistFileCounts counts =
+        playlist ? m_trackFiles.countsFor(*playlist, GamePreferences::minimumTrackSeconds())
+                 : PlaylistFileCounts{};
+    const PlaylistStatus::Line line = PlaylistStatus::lineFor(
+        playlist, counts, m_trackFiles.isFinished(), _expectedMusicFolder());
+    playlistStatusField->setText(line.text);
+    locateMusicFolderButton->setVisible(line.filesMissing);
+}
+
+void AppController::locateMusicFolder(QObject *)
+{
+    if (_quizUnderway())
+        return;
+    platform::OpenPanel panel;
+    panel.setAllowsMultipleSelection(false);
+    panel.setCanChooseDirectories(true);
+    panel.setCanChooseFiles(false);
+    panel.setPrompt(tr("Choose"));
+    panel.setTitle(tr("Where does the music of this library lie now?"));
+    panel.beginSheet(QDir::homePath(), {}, {}, platform::mainWindow());
+    if (panel.runModal() != 1 || panel.filenames().isEmpty())
+        return;
+    // Kept for this library: the next run looks there first, too.
+    const GamePreferences::LocatedFolder located{panel.filenames().first(), _expectedMusicFolder()};
+    GamePreferences::setLocatedMusicFolder(libraryPlace.libraryFile, located);
+    libraryPlace.locatedMusicFolder = located.folder;
+    libraryPlace.locatedReplaces = located.replaces;
+    m_trackFiles.recheckMissing(libraryPlace);
+    _showPlaylistStatus();
 }
 
 void AppController::chooseLibrary(QObject *)
@@ -1099,6 +1170,7 @@ void AppController::playlistChanged(QObject *sender)
         return;
     GamePreferences::setSelectedPlaylistID(
         popup->currentIndex() >= 0 ? popup->currentData(Qt::UserRole) : QVariant());
+    _showPlaylistStatus();
 }
 
 const Playlist *AppController::currentPlaylist() const

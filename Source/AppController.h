@@ -173,6 +173,8 @@ public slots:
     void sheetButtonPressed(QObject *sender);
     // "Choose Library…": another library file or music folder, outside a quiz.
     void chooseLibrary(QObject *sender);
+    // "Locate Music Folder…": where the missing files of the library now lie.
+    void locateMusicFolder(QObject *sender);
 
 private:
     // --- Private ---
@@ -201,6 +203,11 @@ private:
     void _offerLibrarySources(const QString &problem);
     // The welcome page's sheet, progress bar and the menu item, made once.
     void _makeLibraryControls();
+    // The line under the chooser for the chosen playlist.
+    void _showPlaylistStatus();
+    // Where the library expects its music: its "Music Folder", else the
+    // common folder of its missing tracks.
+    QString _expectedMusicFolder() const;
     void _setupPlaylistPopup(const std::vector<Playlist> &list);
     void _showCountdown(bool show);
 
@@ -305,6 +312,8 @@ private:
     LibrarySourceSheet *librarySourceSheet = nullptr;
     QProgressBar *libraryProgress = nullptr;
     QAction *chooseLibraryMenuItem = nullptr;
+    QLabel *playlistStatusField = nullptr;
+    QAbstractButton *locateMusicFolderButton = nullptr;
     MusicFolderScan *folderScan = nullptr; // a child of the controller
     // When the library's read began: the welcome page stays five seconds
     // from then.

@@ -12,6 +12,7 @@ using platform::UserDefaults;
 const QString GamePreferences::numberOfQuestionsKey = QStringLiteral("numberOfQuestions");
 const QString GamePreferences::selectedPlaylistIDKey = QStringLiteral("SelectedPlaylistID");
 const QString GamePreferences::iTunesMusicLibraryPathKey = QStringLiteral("iTunesMusicLibraryPath");
+const QString GamePreferences::locatedMusicFoldersKey = QStringLiteral("LocatedMusicFolders");
 const QString GamePreferences::musicSampleTimeKey = QStringLiteral("MusicSampleTime");
 const QString GamePreferences::musicSampleStartTimeKey = QStringLiteral("MusicSampleStartTime");
 const QString GamePreferences::musicSampleEndTimeKey = QStringLiteral("MusicSampleEndTime");
@@ -145,6 +146,23 @@ QString GamePreferences::iTunesMusicLibraryPath()
 void GamePreferences::setITunesMusicLibraryPath(const QString &path)
 {
     store().setObject(path, iTunesMusicLibraryPathKey);
+}
+
+GamePreferences::LocatedFolder GamePreferences::locatedMusicFolder(const QString &libraryFile)
+{
+    const QVariantMap entry =
+        store().objectForKey(locatedMusicFoldersKey).toMap().value(libraryFile).toMap();
+    return {entry.value(QStringLiteral("Folder")).toString(),
+            entry.value(QStringLiteral("Replaces")).toString()};
+}
+
+void GamePreferences::setLocatedMusicFolder(const QString &libraryFile,
+                                            const LocatedFolder &located)
+{
+    QVariantMap folders = store().objectForKey(locatedMusicFoldersKey).toMap();
+    folders.insert(libraryFile, QVariantMap{{QStringLiteral("Folder"), located.folder},
+                                            {QStringLiteral("Replaces"), located.replaces}});
+    store().setObject(folders, locatedMusicFoldersKey);
 }
 
 std::int32_t GamePreferences::musicSampleTime()

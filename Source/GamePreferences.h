@@ -27,6 +27,8 @@ public:
     static const QString numberOfQuestionsKey;
     static const QString selectedPlaylistIDKey;
     static const QString iTunesMusicLibraryPathKey;
+    // Beyond the specified keys: a dictionary from library file to folder.
+    static const QString locatedMusicFoldersKey;
     static const QString musicSampleTimeKey;
     static const QString musicSampleStartTimeKey;
     static const QString musicSampleEndTimeKey;
@@ -63,6 +65,17 @@ public:
 
     static QString iTunesMusicLibraryPath(); // null when none
     static void setITunesMusicLibraryPath(const QString &path);
+
+    // The folder the player located a library's music in, by the library
+    // file's path, and the folder it stands for (where the library expected
+    // the music); empty when none was located.
+    struct LocatedFolder
+    {
+        QString folder;
+        QString replaces;
+    };
+    static LocatedFolder locatedMusicFolder(const QString &libraryFile);
+    static void setLocatedMusicFolder(const QString &libraryFile, const LocatedFolder &located);
 
     // Seconds of answer time, at least 1.
     static std::int32_t musicSampleTime();

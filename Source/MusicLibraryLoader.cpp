@@ -109,6 +109,9 @@ std::optional<MusicLibraryLoader::Library> MusicLibraryLoader::read(const QStrin
     Library loaded;
     loaded.place =
         iTunesLibraryPlace(path, musicFolder.isString() ? textOfValue(musicFolder) : QString());
+    const GamePreferences::LocatedFolder located = GamePreferences::locatedMusicFolder(path);
+    loaded.place.locatedMusicFolder = located.folder;
+    loaded.place.locatedReplaces = located.replaces;
     loaded.playlists = Playlist::playlistsWithLibrary(library.document, &loaded.tracks);
     return loaded;
 }

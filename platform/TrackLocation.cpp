@@ -3,6 +3,7 @@
 #include "platform/FileNames.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -171,6 +172,13 @@ TrackLocator::TrackLocator(const LibraryPlace &place)
 {
     for (const QString &part : components(decodedPathForLocation(place.musicFolder)))
         m_musicFolderParts.append(folded(part));
+    if (!place.locatedMusicFolder.isEmpty() && QFileInfo(place.locatedMusicFolder).isDir()) {
+        m_located = QDir::cleanPath(place.locatedMusicFolder) + u'/';
+        for (const QString &part : components(place.locatedReplaces))
+            m_replacedParts.append(folded(part));
+        // Also the base of the ordinary re-rooting, first of all.
+        m_bases.append(m_located);
+    }
     if (place.libraryFile.isEmpty())
         return;
     for (const QString &name : place.musicFolderNames)
@@ -241,6 +249,18 @@ QString TrackLocator::localPathForDecodedPath(const QString &path) const
             return found;
     }
 
+    if (!m_located.isEmpty() && !m_replacedParts.isEmpty()) {
+        const QStringList parts = components(path);
+        bool below = m_replacedParts.size() < parts.size();
+        for (qsizetype i = 0; below && i < m_replacedParts.size(); ++i)
+            below = folded(parts[i]) == m_replacedParts[i];
+        const QStringList relative = below ? parts.mid(m_replacedParts.size()) : QStringList();
+        if (below && !relative.contains(u"..") && !relative.contains(u".")) {
+            const QString found = existingFile(m_located, relative.join(u'/'));
+            if (!found.isEmpty())
+                return found;
+        }
+    }
     if (m_bases.isEmpty())
         return {};
     const QString relative = relativeMusicPath(path);

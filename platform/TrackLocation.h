@@ -17,6 +17,11 @@ struct LibraryPlace
     // file, and a track's path is re-rooted below the last one it passes
     // through. Compared ignoring case and Unicode form.
     QStringList musicFolderNames = {};
+    // Where the player said the music now lies, and the folder (a decoded
+    // path) it stands for: tracks below that one are looked for there
+    // first. Empty when they said nothing.
+    QString locatedMusicFolder = {};
+    QString locatedReplaces = {};
 };
 
 // Finds the local files of many tracks of one library: what all of them
@@ -45,6 +50,8 @@ private:
     QStringList m_musicFolderParts; // the music folder's parts, folded for comparison
     QStringList m_musicFolderNames; // folded
     QStringList m_bases;            // existing folders that may hold moved music, with '/'
+    QString m_located;              // the player's folder, with '/', or empty
+    QStringList m_replacedParts;    // the folder it stands for, folded
 };
 
 // One track's local file, as TrackLocator::localPath gives it.

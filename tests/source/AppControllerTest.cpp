@@ -9,6 +9,7 @@
 #include "tests/source/LibraryText.h"
 
 #include "tests/support/GameTestHome.h"
+#include "tests/support/TestLibrary.h"
 
 #include "plist/Plist.h"
 
@@ -21,6 +22,7 @@
 #include "platform/VirtualClock.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -625,6 +627,74 @@ protected:
         playlist("Dozen", 14, 12),
         "<key>Name</key><string>Folder</string><key>Playlist ID</key><integer>15</integer>"};
 };
+
+// The line under the chooser, for a playlist that cannot be played.
+TEST_F(PlaylistChooserTest, TheLineUnderTheChooserSaysWhyAPlaylistCannotBePlayed)
+{
+    GamePreferences::setSelectedPlaylistID(qlonglong(12));
+    fill(m_library);
+    EXPECT_EQ(widget<QLabel>("playlistStatusField")->text(),
+              QStringLiteral("Too few songs: a quiz needs a playlist of at least 10."));
+    EXPECT_TRUE(widget<QWidget>("locateMusicFolderButton")->isHidden());
+
+    // The open list draws the playlists that cannot be chosen as such.
+    interface().mainWindow().show();
+    popup()->showPopup();
+    QDir().mkpath(QStringLiteral(TONRIX_BINARY_DIR "/screens"));
+    popup()->view()->window()->grab().save(
+        QStringLiteral(TONRIX_BINARY_DIR "/screens/chooser-open.png"));
+    popup()->hidePopup();
+}
+
+// A library copied without its music: the line says where the files are
+// expected, the player locates the folder, the counts follow at once and
+// the next run looks there first.
+TEST_F(AppControllerTest, MissingMusicIsLocatedAndRemembered)
+{
+    std::vector<testlibrary::Track> tracks;
+    for (int i = 1; i <= 12; ++i) {
+        const QString relative = QStringLiteral("Artist %1/Song %1.mp3").arg(i);
+        writeFile(home(QStringLiteral("Moved Music/") + relative), "ID3");
+        tracks.push_back({QStringLiteral("Song %1").arg(i),
+                          QStringLiteral("Album %1").arg(i),
+                          QStringLiteral("Artist %1").arg(i),
+                          {},
+                          1990 + i,
+                          300000,
+                          QStringLiteral("file:///gone/Old%20Music/") +
+                              QString::fromLatin1(QUrl::toPercentEncoding(relative, "/"))});
+    }
+    testlibrary::writeFile(
+        musicPath(), testlibrary::libraryXml(tracks, {{QStringLiteral("All"), 1, true}}).toUtf8());
+    const auto settle = [this] {
+        controller().trackFiles().waitForFinished();
+        QCoreApplication::processEvents();
+    };
+    ASSERT_FALSE(launch());
+    settle();
+    auto *status = widget<QLabel>("playlistStatusField");
+    EXPECT_EQ(status->text(),
+              QStringLiteral("None of the songs can be played: their files are "
+                             "missing. The library expects them in /gone/Old Music."));
+    ASSERT_FALSE(widget<QWidget>("locateMusicFolderButton")->isHidden());
+
+    m_responder.queueOpenPanelAnswer({home(QStringLiteral("Moved Music"))});
+    widget<QAbstractButton>("locateMusicFolderButton")->click();
+    settle();
+    EXPECT_EQ(status->text(), QStringLiteral("All 12 songs can be played."));
+    EXPECT_TRUE(widget<QWidget>("locateMusicFolderButton")->isHidden());
+    const auto panels = shown(PanelRecord::Kind::OpenPanel);
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_EQ(panels[0].title, QStringLiteral("Where does the music of this library lie now?"));
+
+    m_interface.reset();
+    ASSERT_FALSE(launch());
+    settle();
+    EXPECT_EQ(widget<QLabel>("playlistStatusField")->text(),
+              QStringLiteral("All 12 songs can be played."))
+        << "the located folder is kept for this library";
+    EXPECT_EQ(shown(PanelRecord::Kind::OpenPanel).size(), 1u);
+}
 
 TEST_F(PlaylistChooserTest, MasterFirstSeparatorAfterTheItemsMadeSoFar)
 {
