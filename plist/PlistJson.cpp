@@ -5,17 +5,48 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace plist {
 
 namespace {
 
-class JsonWriter
+constexpr std::size_t kFlushAt = 1 << 16;
+
+void writeInteger(std::string &out, std::int64_t integer)
+{
+    char text[24];
+    const auto result = std::to_chars(text, text + sizeof text, integer);
+    out.append(text, result.ptr);
+}
+
+void writeReal(std::string &out, double real)
+{
+    // JSON has no NaN or infinities; these are the tokens JavaScript and
+    // Python's json module read.
+    if (std::isnan(real)) {
+        out += "NaN";
+        return;
+    }
+    if (std::isinf(real)) {
+        out += real < 0 ? "-Infinity" : "Infinity";
+        return;
+    }
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, real);
+    const std::string_view shortest(text, static_cast<std::size_t>(result.ptr - text));
+    out += shortest;
+    if (shortest.find_first_of(".e") == std::string_view::npos)
+        out += ".0";
+}
+
+// A whole tree, dictionaries and arrays one entry a line, into the buffer
+// of a JsonWriter, which it empties into the stream as it grows.
+class TreeWriter
 {
 public:
-    explicit JsonWriter(std::ostream &out) : m_out(out) {}
-    ~JsonWriter() { flush(); }
+    TreeWriter(std::string &buffer, std::ostream &out) : m_buffer(buffer), m_out(out) {}
 
     void write(const Value &value, int indent)
     {
@@ -27,16 +58,13 @@ public:
             writeArray(value, indent);
             break;
         case Type::String:
-            writeString(value.string());
+            writeJsonString(m_buffer, value.string());
             break;
-        case Type::Integer: {
-            char text[24];
-            const auto result = std::to_chars(text, text + sizeof text, value.integer());
-            m_buffer.append(text, result.ptr);
+        case Type::Integer:
+            writeInteger(m_buffer, value.integer());
             break;
-        }
         case Type::Real:
-            writeReal(value.real());
+            writeReal(m_buffer, value.real());
             break;
         case Type::Boolean:
             m_buffer += value.boolean() ? "true" : "false";
@@ -52,21 +80,13 @@ public:
             m_buffer += "\"}";
             break;
         }
-        if (m_buffer.size() > kFlushAt)
-            flush();
+        if (m_buffer.size() > kFlushAt) {
+            m_out.write(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
+            m_buffer.clear();
+        }
     }
-
-    void newLine() { m_buffer.push_back('\n'); }
 
 private:
-    static constexpr std::size_t kFlushAt = 1 << 16;
-
-    void flush()
-    {
-        m_out.write(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
-        m_buffer.clear();
-    }
-
     void breakLine(int indent)
     {
         m_buffer.push_back('\n');
@@ -84,7 +104,7 @@ private:
             if (i)
                 m_buffer.push_back(',');
             breakLine(indent + 1);
-            writeString(dict.keyAt(i));
+            writeJsonString(m_buffer, dict.keyAt(i));
             m_buffer += ": ";
             write(dict.at(i), indent + 1);
         }
@@ -109,30 +129,8 @@ private:
         m_buffer.push_back(']');
     }
 
-    void writeReal(double real)
-    {
-        // JSON has no NaN or infinities; these are the tokens JavaScript and
-        // Python's json module read.
-        if (std::isnan(real)) {
-            m_buffer += "NaN";
-            return;
-        }
-        if (std::isinf(real)) {
-            m_buffer += real < 0 ? "-Infinity" : "Infinity";
-            return;
-        }
-        char text[32];
-        const auto result = std::to_chars(text, text + sizeof text, real);
-        const std::string_view shortest(text, static_cast<std::size_t>(result.ptr - text));
-        m_buffer += shortest;
-        if (shortest.find_first_of(".e") == std::string_view::npos)
-            m_buffer += ".0";
-    }
-
-    void writeString(std::string_view text) { plist::writeJsonString(m_buffer, text); }
-
+    std::string &m_buffer;
     std::ostream &m_out;
-    std::string m_buffer;
 };
 
 } // namespace
@@ -184,13 +182,140 @@ void writeJsonString(std::ostream &out, std::string_view text)
     out << quoted;
 }
 
+JsonWriter::JsonWriter(std::ostream &out) : m_out(out) {}
+
+JsonWriter::~JsonWriter()
+{
+    flush();
+}
+
+void JsonWriter::flush()
+{
+    m_out.write(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
+    m_buffer.clear();
+}
+
+void JsonWriter::beforeItem()
+{
+    if (m_afterKey) {
+        m_afterKey = false;
+        return;
+    }
+    if (m_open.empty())
+        return;
+    Container &open = m_open.back();
+    if (!open.empty)
+        m_buffer += open.lines ? ",\n  " : ", ";
+    else if (open.lines)
+        m_buffer += "\n  ";
+    open.empty = false;
+}
+
+JsonWriter &JsonWriter::begin(char bracket, Layout layout)
+{
+    beforeItem();
+    m_buffer.push_back(bracket);
+    m_open.push_back({layout == Layout::Lines, true});
+    return *this;
+}
+
+JsonWriter &JsonWriter::end(char bracket)
+{
+    const Container closed = m_open.back();
+    m_open.pop_back();
+    if (closed.lines && !closed.empty)
+        m_buffer.push_back('\n');
+    m_buffer.push_back(bracket);
+    if (m_open.empty())
+        flush();
+    return *this;
+}
+
+JsonWriter &JsonWriter::beginObject(Layout layout)
+{
+    return begin('{', layout);
+}
+
+JsonWriter &JsonWriter::endObject()
+{
+    return end('}');
+}
+
+JsonWriter &JsonWriter::beginArray(Layout layout)
+{
+    return begin('[', layout);
+}
+
+JsonWriter &JsonWriter::endArray()
+{
+    return end(']');
+}
+
+JsonWriter &JsonWriter::key(std::string_view name)
+{
+    beforeItem();
+    writeJsonString(m_buffer, name);
+    m_buffer += ": ";
+    m_afterKey = true;
+    return *this;
+}
+
+JsonWriter &JsonWriter::string(std::string_view utf8)
+{
+    beforeItem();
+    writeJsonString(m_buffer, utf8);
+    return *this;
+}
+
+JsonWriter &JsonWriter::integer(std::int64_t number)
+{
+    beforeItem();
+    writeInteger(m_buffer, number);
+    return *this;
+}
+
+JsonWriter &JsonWriter::real(double number)
+{
+    beforeItem();
+    writeReal(m_buffer, number);
+    return *this;
+}
+
+JsonWriter &JsonWriter::boolean(bool value)
+{
+    beforeItem();
+    m_buffer += value ? "true" : "false";
+    return *this;
+}
+
+JsonWriter &JsonWriter::null()
+{
+    beforeItem();
+    m_buffer += "null";
+    return *this;
+}
+
+JsonWriter &JsonWriter::value(const Value &value)
+{
+    beforeItem();
+    if (!value.isValid())
+        m_buffer += "null";
+    else
+        TreeWriter(m_buffer, m_out).write(value, int(m_open.size()));
+    return *this;
+}
+
+JsonWriter &JsonWriter::newLine()
+{
+    m_buffer.push_back('\n');
+    return *this;
+}
+
 void writeJson(const Value &value, std::ostream &out)
 {
     if (!value.isValid())
         return;
-    JsonWriter writer(out);
-    writer.write(value, 0);
-    writer.newLine();
+    JsonWriter(out).value(value).newLine();
 }
 
 } // namespace plist

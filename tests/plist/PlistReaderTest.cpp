@@ -338,3 +338,43 @@ TEST(Values, RepeatedScalarsShareNodes)
 }
 
 } // namespace
+
+// The diagnostics' JSON built piece by piece: commas, nesting, the line
+// layout, and a property-list value inside an object.
+TEST(JsonWriter, BuildsOrderedObjectsAndArrays)
+{
+    const plist::ReadResult tree = plist::readBuffer(
+        "<plist version=\"1.0\"><dict><key>b</key><integer>2</integer></dict></plist>");
+    ASSERT_TRUE(tree);
+    std::ostringstream out;
+    {
+        plist::JsonWriter json(out);
+        json.beginObject()
+            .key("z")
+            .string("a \"q\"\n")
+            .key("a")
+            .beginArray()
+            .integer(-3)
+            .real(2)
+            .boolean(false)
+            .null()
+            .beginObject()
+            .endObject()
+            .endArray()
+            .key("lines")
+            .beginArray(plist::JsonWriter::Layout::Lines)
+            .integer(1)
+            .integer(2)
+            .endArray()
+            .key("none")
+            .beginArray(plist::JsonWriter::Layout::Lines)
+            .endArray()
+            .key("tree")
+            .value(tree.document->root())
+            .endObject()
+            .newLine();
+    }
+    EXPECT_EQ(out.str(),
+              "{\"z\": \"a \\\"q\\\"\\n\", \"a\": [-3, 2.0, false, null, {}], "
+              "\"lines\": [\n  1,\n  2\n], \"none\": [], \"tree\": {\n    \"b\": 2\n  }}\n");
+}

@@ -24,15 +24,17 @@
 
 namespace {
 
+using plist::JsonWriter;
+
 // A string or integer as the file holds it; null when absent.
-void writeJsonValue(std::ostream &out, plist::Value value)
+void writeStringOrInteger(JsonWriter &json, plist::Value value)
 {
     if (value.isString())
-        plist::writeJsonString(out, value.string());
+        json.string(value.string());
     else if (value.isInteger())
-        out << value.integer();
+        json.integer(value.integer());
     else
-        out << "null";
+        json.null();
 }
 
 bool isMaster(const Playlist &playlist)
@@ -41,78 +43,88 @@ bool isMaster(const Playlist &playlist)
     return master.isBoolean() && master.boolean();
 }
 
-void writePlaylist(std::ostream &out, const Playlist &playlist, const TrackFileCheck *files)
+void writePlaylist(JsonWriter &json, const Playlist &playlist, const TrackFileCheck *files)
 {
-    out << "{\"name\": ";
-    writeJsonValue(out, playlist.valueForUndefinedKey("Name"));
-    out << ", \"id\": ";
+    json.beginObject().key("name");
+    writeStringOrInteger(json, playlist.valueForUndefinedKey("Name"));
+    json.key("id");
     if (const std::optional<std::int64_t> id = playlist.playlistID())
-        out << *id;
+        json.integer(*id);
     else
-        out << "null";
-    out << ", \"master\": " << (isMaster(playlist) ? "true" : "false");
-    out << ", \"tracks\": " << playlist.tracks().size();
-    out << ", \"answers\": {";
-    const char *separator = "";
-    for (const std::string_view key : Playlist::answerKeys) {
-        out << separator;
-        plist::writeJsonString(out, key);
-        out << ": " << playlist.distinctValueCount(key);
-        separator = ", ";
-    }
-    out << "}, \"valid\": " << (playlist.validPlaylist() ? "true" : "false");
-    out << ", \"title\": ";
+        json.null();
+    json.key("master").boolean(isMaster(playlist));
+    json.key("tracks").integer(std::int64_t(playlist.tracks().size()));
+    json.key("answers").beginObject();
+    for (const std::string_view key : Playlist::answerKeys)
+        json.key(key).integer(std::int64_t(playlist.distinctValueCount(key)));
+    json.endObject().key("valid").boolean(playlist.validPlaylist());
     // The chooser's own title; with no translation loaded it is English.
     const QString title = AppController::titleForPlaylist(
         textOfValue(playlist.valueForUndefinedKey("Name")), playlist.tracks().size());
-    plist::writeJsonString(out, title.toStdString());
+    json.key("title").string(title.toStdString());
     if (files) {
         // The game's own rule: a track shorter than the sample settings
         // allow is refused as too short, however its file stands.
         const PlaylistFileCounts counts =
             files->countsFor(playlist, GamePreferences::minimumTrackSeconds());
-        out << ", \"playable\": " << counts.playable
-            << ", \"refused\": {\"too short\": " << counts.tooShort
-            << ", \"missing\": " << counts.missing << ", \"no file\": " << counts.noFile << '}';
+        json.key("playable").integer(std::int64_t(counts.playable));
+        json.key("refused")
+            .beginObject()
+            .key("too short")
+            .integer(std::int64_t(counts.tooShort))
+            .key("missing")
+            .integer(std::int64_t(counts.missing))
+            .key("no file")
+            .integer(std::int64_t(counts.noFile))
+            .endObject();
     }
-    out << '}';
+    json.endObject();
 }
 
-void writeScan(std::ostream &out, const library::ScanCounts &counts)
+void writeScan(JsonWriter &json, const library::ScanCounts &counts)
 {
-    out << "\"scan\": {\"files\": " << counts.files << ", \"audio\": " << counts.audio
-        << ", \"read\": " << counts.read << ", \"skipped\": " << counts.skipped
-        << ", \"seconds\": " << counts.seconds << "}";
+    json.key("scan")
+        .beginObject()
+        .key("files")
+        .integer(std::int64_t(counts.files))
+        .key("audio")
+        .integer(std::int64_t(counts.audio))
+        .key("read")
+        .integer(std::int64_t(counts.read))
+        .key("skipped")
+        .integer(std::int64_t(counts.skipped))
+        .key("seconds")
+        .real(counts.seconds)
+        .endObject();
 }
 
 // Every track of the library as the model holds it, with the local file it
 // resolves to.
-void writeTracks(std::ostream &out, plist::Value tracks, const platform::LibraryPlace &place)
+void writeTracks(JsonWriter &json, plist::Value tracks, const platform::LibraryPlace &place)
 {
-    out << "\"tracks\": [";
+    json.key("tracks").beginArray(JsonWriter::Layout::Lines);
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const std::optional<Track> track = Track::trackWithDictionary(tracks.at(i));
         if (!track)
             continue;
-        out << (i ? ",\n  " : "\n  ") << "{\"id\": ";
-        writeJsonValue(out, track->valueForUndefinedKey("Track ID"));
+        json.beginObject().key("id");
+        writeStringOrInteger(json, track->valueForUndefinedKey("Track ID"));
         for (const auto &[name, key] :
              {std::pair("name", "Name"), std::pair("artist", "Artist"), std::pair("album", "Album"),
               std::pair("composer", "Composer"), std::pair("year", "Year"),
               std::pair("totalTime", "Total Time"), std::pair("location", "Location")}) {
-            out << ", \"" << name << "\": ";
-            writeJsonValue(out, track->valueForUndefinedKey(key));
+            json.key(name);
+            writeStringOrInteger(json, track->valueForUndefinedKey(key));
         }
-        out << ", \"path\": ";
+        json.key("path");
         const QString path = platform::localPathForLocation(track->stringForKey("Location"), place);
         if (path.isEmpty())
-            out << "null";
+            json.null();
         else // a name that is no UTF-8 is shown as Latin-1
-            plist::writeJsonString(
-                out, library::displayName(platform::bytesOfFileName(path)).toStdString());
-        out << '}';
+            json.string(library::displayName(platform::bytesOfFileName(path)).toStdString());
+        json.endObject();
     }
-    out << (tracks.size() ? "\n]" : "]");
+    json.endArray();
 }
 
 int fail(const std::string &text)
@@ -178,22 +190,21 @@ int inspectLibrary(const QStringList &arguments)
             files->start(std::move(tracks), place);
             files->waitForFinished();
         }
+        // Built whole before it is printed: a library too large to show
+        // prints nothing but the failure.
         std::ostringstream out;
-        out << "{\"playlists\": [";
-        for (std::size_t i = 0; i < playlists.size(); ++i) {
-            out << (i ? ",\n  " : "\n  ");
-            writePlaylist(out, playlists[i], files ? &*files : nullptr);
+        {
+            JsonWriter json(out);
+            json.beginObject().key("playlists").beginArray(JsonWriter::Layout::Lines);
+            for (const Playlist &playlist : playlists)
+                writePlaylist(json, playlist, files ? &*files : nullptr);
+            json.endArray();
+            if (scan)
+                writeScan(json, *scan);
+            if (listTracks)
+                writeTracks(json, root["Tracks"], place);
+            json.endObject().newLine();
         }
-        out << (playlists.empty() ? "]" : "\n]");
-        if (scan) {
-            out << ",\n";
-            writeScan(out, *scan);
-        }
-        if (listTracks) {
-            out << ",\n";
-            writeTracks(out, root["Tracks"], place);
-        }
-        out << "}\n";
         std::cout << out.str();
     } catch (const std::bad_alloc &) {
         return fail("iTunes music library could not be read");

@@ -8,11 +8,10 @@
 #include "media/FfmpegMovie.h"
 #include "media/Movie.h"
 #include "platform/FileNames.h"
+#include "plist/PlistJson.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QTextStream>
 #include <QTimer>
 
@@ -20,32 +19,45 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <sstream>
 
 namespace {
 
-// JSON with the keys in the order given (QJsonObject would sort them).
+// One JSON object on a line of its own, its keys in the order given; it is
+// printed whole or not at all.
 class JsonLine
 {
 public:
-    JsonLine &add(const char *key, const QJsonValue &value)
+    JsonLine() { m_json.beginObject(); }
+
+    JsonLine &add(const char *key, const QString &text)
     {
-        const QByteArray encoded = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-        m_text += m_text.isEmpty() ? "{" : ",";
-        m_text += '"';
-        m_text += key;
-        m_text += "\":";
-        m_text += encoded.mid(1, encoded.size() - 2);
+        m_json.key(key).string(text.toStdString());
         return *this;
     }
-    void print() const
+    JsonLine &add(const char *key, bool value)
     {
-        std::fputs(m_text.constData(), stdout);
-        std::fputs("}\n", stdout);
+        m_json.key(key).boolean(value);
+        return *this;
+    }
+    JsonLine &add(const char *key, std::int64_t number)
+    {
+        m_json.key(key).integer(number);
+        return *this;
+    }
+    JsonLine &add(const char *key, int number) { return add(key, std::int64_t(number)); }
+
+    void print()
+    {
+        m_json.endObject().newLine();
+        m_json.flush();
+        std::fputs(m_text.str().c_str(), stdout);
         std::fflush(stdout);
     }
 
 private:
-    QByteArray m_text;
+    std::ostringstream m_text;
+    plist::JsonWriter m_json{m_text};
 };
 
 bool isLocation(const QString &argument)
