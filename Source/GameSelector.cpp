@@ -4,11 +4,14 @@
 #include "Source/NamedColors.h"
 
 #include <QAccessible>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -127,18 +130,35 @@ QSize GameSelector::minimumSizeHint() const
 
 GameSelector::RowLook GameSelector::lookOfRow(qint32 row) const
 {
+    const QString right = QStringLiteral("\u2713"), wrong = QStringLiteral("\u2717");
+    const QColor light = m_attributes.effectiveColor();
+    // White on the marked green reads at 2.3:1 only; near-black at 9:1.
+    const QColor onGreen = QColor(0x10, 0x14, 0x18);
     if (!m_hidden && row == m_selection) {
-        const QColor mark = row == m_correctAnswerRow     ? QColor(Qt::green)
-                            : row == m_incorrectAnswerRow ? QColor(Qt::red)
-                                                          : QColor(Qt::blue);
-        return {withAlpha(mark, kMarkAlpha), &m_selectedAttributes};
+        if (row == m_correctAnswerRow)
+            return {withAlpha(Qt::green, kMarkAlpha), &m_selectedAttributes, onGreen, right};
+        if (row == m_incorrectAnswerRow)
+            return {withAlpha(Qt::red, kMarkAlpha), &m_selectedAttributes, light, wrong};
+        return {withAlpha(Qt::blue, kMarkAlpha), &m_selectedAttributes, light, {}};
     }
     if (!m_hidden && row == m_correctAnswerRow)
-        return {withAlpha(Qt::green, kMarkAlpha), &m_attributes};
+        return {withAlpha(Qt::green, kMarkAlpha), &m_attributes, onGreen, right};
     // A wrong choice stays red while the answers are hidden (a pause).
     if (row == m_incorrectAnswerRow)
-        return {withAlpha(Qt::red, kMarkAlpha), &m_attributes};
-    return {withAlpha(darkGrayColor(), kPlainAlpha), &m_attributes};
+        return {withAlpha(Qt::red, kMarkAlpha), &m_attributes, light, wrong};
+    return {withAlpha(darkGrayColor(), kPlainAlpha), &m_attributes, light, {}};
+}
+
+QFont GameSelector::answerFont(qreal barHeight) const
+{
+    // The text grows with its bars in a large window, from the widget's own
+    // size (which small bars keep) to a little over twice it.
+    QFont font = m_attributes.effectiveFont();
+    const qreal base = QFontInfo(font).pixelSize();
+    const qreal grown = std::clamp(barHeight * 0.4, base, base * 2.2);
+    if (grown > base)
+        font.setPixelSize(int(grown));
+    return font;
 }
 
 QColor GameSelector::outlineColor()
@@ -165,6 +185,7 @@ void GameSelector::paintEvent(QPaintEvent *)
         painter.paintEngine() ? painter.paintEngine()->paintDevice() : painter.device();
     m_shadow.prepare(first.translated(-firstOrigin), target->devicePixelRatioF());
 
+    const QFont font = answerFont(first.boundingRect().height());
     for (qint32 row = 0; row < qint32(m_values.size()); ++row) {
         const QPainterPath shape = bezierPathForItemAtIndex(row);
         const QRectF box = shape.boundingRect();
@@ -177,11 +198,25 @@ void GameSelector::paintEvent(QPaintEvent *)
 
         if (m_hidden)
             continue;
-        const QRectF textRect = box.adjusted(kTextInset, 0, -kTextInset, 0);
+        TextAttributes attributes = *look.text;
+        attributes.font = font;
+        attributes.foregroundColor = look.textColor;
+        QRectF textRect = box.adjusted(kTextInset, 0, -kTextInset, 0);
+        if (!look.mark.isEmpty()) {
+            // The mark takes the bar's end; the answer is cut before it.
+            const QRectF markRect(textRect.right() - box.height(), box.top(), box.height(),
+                                  box.height());
+            painter.save();
+            painter.setFont(font);
+            painter.setPen(look.textColor);
+            painter.drawText(markRect, Qt::AlignRight | Qt::AlignVCenter, look.mark);
+            painter.restore();
+            textRect.setRight(markRect.left());
+        }
         painter.save();
         painter.setClipRect(textRect, Qt::IntersectClip);
         drawStyledString(painter, textRect,
-                         StyledString::attributedStringWithAnswer(m_values.at(row), *look.text));
+                         StyledString::attributedStringWithAnswer(m_values.at(row), attributes));
         painter.restore();
     }
 }

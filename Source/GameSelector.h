@@ -59,16 +59,23 @@ public:
     const TextAttributes &attributes() const { return m_attributes; }
     const TextAttributes &selectedAttributes() const { return m_selectedAttributes; }
 
-    // The look of row `row` from the current state: its bar's fill colour
-    // and the attributes of its text; the first rule that matches wins.
+    // The look of row `row` from the current state: its bar's fill colour,
+    // the attributes of its text, the colour the text is drawn in (dark on
+    // the light green, so that it reads at 4.5:1 or better on every fill)
+    // and the mark at the bar's end that tells right from wrong without
+    // colour ("✓", "✗" or none); the first rule that matches wins.
     struct RowLook
     {
         QColor fill;
         const TextAttributes *text;
+        QColor textColor;
+        QString mark;
     };
     RowLook lookOfRow(qint32 row) const;
     // The opaque colour of every bar's outline.
     static QColor outlineColor();
+    // The answers' font for bars `barHeight` high.
+    QFont answerFont(qreal barHeight) const;
 
     // The blurred shadow shared by the bars, for tests and benchmarks.
     const BarShadow &shadow() const { return m_shadow; }

@@ -247,18 +247,19 @@ TEST(GameSelector, FirstMatchingColourRuleWins)
         int selected, correct, incorrect, row;
         QColor fill;
         bool selectedText;
+        const char *mark; // "+" right, "x" wrong, "" none
     };
     const Case cases[] = {
-        {false, 2, -1, -1, 2, blue, true},  // the highlight
-        {false, 2, 2, -1, 2, green, true},  // highlighted and correct
-        {false, 2, -1, 2, 2, red, true},    // highlighted and wrongly chosen
-        {false, 2, 2, 2, 2, green, true},   // correct wins over incorrect
-        {false, 0, 3, -1, 3, green, false}, // correct
-        {false, 0, 3, 1, 1, red, false},    // incorrect
-        {true, 1, 3, 1, 1, red, false},     // incorrect stays red while hidden
-        {true, 3, 3, -1, 3, faint, false},  // hidden: no green, no highlight
-        {false, 0, 7, -7, 2, faint, false}, // marks outside the rows match nothing
-        {false, 0, -1, -1, 4, faint, false},
+        {false, 2, -1, -1, 2, blue, true, ""},   // the highlight
+        {false, 2, 2, -1, 2, green, true, "+"},  // highlighted and correct
+        {false, 2, -1, 2, 2, red, true, "x"},    // highlighted and wrongly chosen
+        {false, 2, 2, 2, 2, green, true, "+"},   // correct wins over incorrect
+        {false, 0, 3, -1, 3, green, false, "+"}, // correct
+        {false, 0, 3, 1, 1, red, false, "x"},    // incorrect
+        {true, 1, 3, 1, 1, red, false, "x"},     // incorrect stays red while hidden
+        {true, 3, 3, -1, 3, faint, false, ""},   // hidden: no green, no highlight
+        {false, 0, 7, -7, 2, faint, false, ""},  // marks outside the rows match nothing
+        {false, 0, -1, -1, 4, faint, false, ""},
     };
     for (const Case &c : cases) {
         GameSelector selector;
@@ -274,6 +275,12 @@ TEST(GameSelector, FirstMatchingColourRuleWins)
         EXPECT_EQ(look.fill.rgba(), c.fill.rgba());
         EXPECT_EQ(look.text,
                   c.selectedText ? &selector.selectedAttributes() : &selector.attributes());
+        const QString mark = QString::fromLatin1(c.mark);
+        EXPECT_EQ(look.mark, mark == u"+"   ? QStringLiteral("\u2713")
+                             : mark == u"x" ? QStringLiteral("\u2717")
+                                            : QString());
+        // Dark text on the light green only.
+        EXPECT_EQ(look.textColor.lightness() < 128, c.fill == green);
     }
     EXPECT_EQ(GameSelector::outlineColor().rgba(),
               QColor::fromRgbF(1 / 3.f, 1 / 3.f, 1 / 3.f).rgba());

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -325,14 +326,36 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
     image = shot(u"06-wrong"_s);
     EXPECT_EQ(hueOf(at(image, rowCentre(right))), 'G');
     EXPECT_EQ(hueOf(at(image, rowCentre(wrong))), 'R');
-    // The quiz page in the smallest window and in a large one.
+    // Every bar's text reads at 4.5:1 or better on its fill, and the marked
+    // bars say right and wrong without colour too.
+    for (int row = 0; row < 5; ++row) {
+        const GameSelector::RowLook look = selector().lookOfRow(row);
+        EXPECT_GE(contrast(look.textColor, at(image, rowCentre(row))), 4.5) << "row " << row;
+        EXPECT_EQ(look.mark, row == right   ? u"\u2713"_s
+                             : row == wrong ? u"\u2717"_s
+                                            : QString())
+            << "row " << row;
+    }
+    // The quiz page in the smallest window and in a large one. The smallest
+    // fits a 1920 x 1080 screen at 200 % (960 x 540) with room for the
+    // window's title bar.
     const QSize usual = window.size();
+    EXPECT_LE(window.minimumSizeHint().width(), 960);
+    EXPECT_LE(window.minimumSizeHint().height(), 540 - 40);
     window.resize(window.minimumSizeHint());
     image = shot(u"06-wrong-small"_s);
     EXPECT_EQ(hueOf(at(image, rowCentre(wrong))), 'R');
+    const int smallText =
+        QFontInfo(
+            selector().answerFont(selector().bezierPathForItemAtIndex(0).boundingRect().height()))
+            .pixelSize();
     window.resize(1280, 860);
     image = shot(u"06-wrong-large"_s);
     EXPECT_EQ(hueOf(at(image, rowCentre(wrong))), 'R');
+    const qreal largeBar = selector().bezierPathForItemAtIndex(0).boundingRect().height();
+    EXPECT_GE(QFontInfo(selector().answerFont(largeBar)).pixelSize(), largeBar * 0.35)
+        << "the answers' text grows with the bars";
+    EXPECT_GT(QFontInfo(selector().answerFont(largeBar)).pixelSize(), smallText);
     window.resize(usual);
 
     // The time runs out.
