@@ -1,6 +1,7 @@
 #include "plist/PlistDate.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
 
 namespace plist {
 
@@ -151,7 +152,18 @@ std::optional<std::int64_t> parseDate(std::string_view text)
     return days * 86400 + hour * 3600 + minute * 60 + second - offset;
 }
 
-std::string formatDate(std::int64_t seconds)
+namespace {
+
+char *twoDigits(char *out, unsigned value)
+{
+    out[0] = static_cast<char>('0' + value / 10);
+    out[1] = static_cast<char>('0' + value % 10);
+    return out + 2;
+}
+
+} // namespace
+
+void appendDate(std::string &out, std::int64_t seconds)
 {
     std::int64_t days = seconds / 86400;
     std::int64_t rest = seconds % 86400;
@@ -162,10 +174,40 @@ std::string formatDate(std::int64_t seconds)
     std::int64_t year;
     unsigned month, day;
     civilFromDays(days, year, month, day);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ",
-                  static_cast<long long>(year), month, day, static_cast<long long>(rest / 3600),
-                  static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60));
+
+    // Written by hand: a large file holds a date per track, and the year is
+    // the only part that can be longer than its field. Like printf's %04lld:
+    // at least four characters, a minus sign among them.
+    char text[48];
+    char *p = text;
+    if (year < 0)
+        *p++ = '-';
+    const std::uint64_t magnitude =
+        year < 0 ? 0 - static_cast<std::uint64_t>(year) : static_cast<std::uint64_t>(year);
+    char digits[24];
+    const char *digitsEnd = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+    const auto digitCount = static_cast<std::size_t>(digitsEnd - digits);
+    for (std::size_t width = digitCount + (year < 0 ? 1 : 0); width < 4; ++width)
+        *p++ = '0';
+    p = std::copy(static_cast<const char *>(digits), digitsEnd, p);
+    *p++ = '-';
+    p = twoDigits(p, month);
+    *p++ = '-';
+    p = twoDigits(p, day);
+    *p++ = 'T';
+    p = twoDigits(p, static_cast<unsigned>(rest / 3600));
+    *p++ = ':';
+    p = twoDigits(p, static_cast<unsigned>(rest / 60 % 60));
+    *p++ = ':';
+    p = twoDigits(p, static_cast<unsigned>(rest % 60));
+    *p++ = 'Z';
+    out.append(text, p);
+}
+
+std::string formatDate(std::int64_t seconds)
+{
+    std::string text;
+    appendDate(text, seconds);
     return text;
 }
 

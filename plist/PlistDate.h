@@ -16,5 +16,7 @@ std::optional<std::int64_t> parseDate(std::string_view text);
 
 // "YYYY-MM-DDTHH:MM:SSZ".
 std::string formatDate(std::int64_t seconds);
+// The same, appended to `out`.
+void appendDate(std::string &out, std::int64_t seconds);
 
 } // namespace plist

@@ -3,6 +3,7 @@
 #include "plist/Base64.h"
 #include "plist/PlistDate.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -71,7 +72,7 @@ public:
             break;
         case Type::Date:
             m_buffer += "{\"date\": \"";
-            m_buffer += formatDate(value.date());
+            appendDate(m_buffer, value.date());
             m_buffer += "\"}";
             break;
         case Type::Data:
@@ -135,11 +136,35 @@ private:
 
 } // namespace
 
+namespace {
+
+// Which bytes JSON cannot take as they are: quotes, backslashes and the
+// control characters.
+constexpr std::array<bool, 256> kNeedsEscape = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 0x20; ++c)
+        table[c] = true;
+    table['"'] = true;
+    table['\\'] = true;
+    return table;
+}();
+
+} // namespace
+
 void writeJsonString(std::string &out, std::string_view text)
 {
     static constexpr char hex[] = "0123456789abcdef";
     out.push_back('"');
-    for (const char c : text) {
+    // Text goes out in runs between the bytes that need escaping: almost
+    // every string is one run, appended at once.
+    const char *run = text.data();
+    const char *end = text.data() + text.size();
+    for (const char *p = run; p != end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (!kNeedsEscape[c])
+            continue;
+        out.append(run, p);
+        run = p + 1;
         switch (c) {
         case '"':
             out += "\\\"";
@@ -163,15 +188,12 @@ void writeJsonString(std::string &out, std::string_view text)
             out += "\\t";
             break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                out += "\\u00";
-                out.push_back(hex[c >> 4]);
-                out.push_back(hex[c & 15]);
-            } else {
-                out.push_back(c);
-            }
+            out += "\\u00";
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
         }
     }
+    out.append(run, end);
     out.push_back('"');
 }
 
