@@ -2,6 +2,8 @@
 // Public interface of the streaming XML property-list reader.
 // Depends on the C++ standard library alone.
 
+#include "plist/PlistNode.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,18 +12,6 @@
 #include <string_view>
 
 namespace plist {
-
-enum class Type : std::uint8_t
-{
-    Dict,
-    Array,
-    String,
-    Integer,
-    Real,
-    Boolean,
-    Date,
-    Data
-};
 
 class Document;
 
@@ -41,14 +31,14 @@ public:
     explicit operator bool() const { return isValid(); }
     Type type() const; // only meaningful when isValid() (nothing answers Boolean)
 
-    bool isDict() const;
-    bool isArray() const;
-    bool isString() const;
-    bool isInteger() const;
-    bool isReal() const;
-    bool isBoolean() const;
-    bool isDate() const;
-    bool isData() const;
+    bool isDict() const { return is(Type::Dict); }
+    bool isArray() const { return is(Type::Array); }
+    bool isString() const { return is(Type::String); }
+    bool isInteger() const { return is(Type::Integer); }
+    bool isReal() const { return is(Type::Real); }
+    bool isBoolean() const { return is(Type::Boolean); }
+    bool isDate() const { return is(Type::Date); }
+    bool isData() const { return is(Type::Data); }
 
     // Scalars. Each answers its neutral value for a node of another type.
     std::string_view string() const; // UTF-8, entities decoded
@@ -77,6 +67,9 @@ public:
 private:
     friend class Document;
     Value(const Document *document, std::uint32_t node) : m_document(document), m_node(node) {}
+    bool is(Type type) const;
+    const detail::Node &node_() const;
+    Value findIndexed(KeyId key) const; // a large dictionary's sorted key index
 
     const Document *m_document = nullptr;
     std::uint32_t m_node = 0;
@@ -117,6 +110,11 @@ public:
     struct Impl;
     const Impl &impl() const { return *m_impl; }
 
+    const detail::Node &nodeAt(std::uint32_t index) const
+    {
+        return m_blocks[index >> detail::kBlockShift][index & detail::kBlockMask];
+    }
+
 private:
     friend struct ReaderAccess;
     explicit Document(std::unique_ptr<Impl> impl);
@@ -124,7 +122,77 @@ private:
     friend class Value;
 
     std::unique_ptr<Impl> m_impl;
+    const std::unique_ptr<detail::Node[]> *m_blocks; // the node store's, fixed once complete
 };
+
+// The accessors every walk over a tree runs once per node, inline.
+
+inline const detail::Node &Value::node_() const
+{
+    return m_document->nodeAt(m_node);
+}
+
+inline Type Value::type() const
+{
+    // Nothing has no type; answering one of a scalar keeps a careless caller
+    // from reading through a null document.
+    return isValid() ? node_().type : Type::Boolean;
+}
+
+inline bool Value::is(Type type) const
+{
+    return isValid() && node_().type == type;
+}
+
+inline std::string_view Value::string() const
+{
+    if (!isString())
+        return {};
+    const detail::Node &node = node_();
+    return {node.bytes, node.count};
+}
+
+inline std::int64_t Value::integer() const
+{
+    return isInteger() ? node_().integer : 0;
+}
+
+inline std::size_t Value::size() const
+{
+    if (!isValid())
+        return 0;
+    const detail::Node &node = node_();
+    return node.type == Type::Dict || node.type == Type::Array ? node.count : 0;
+}
+
+inline Value Value::at(std::size_t index) const
+{
+    if (!isValid())
+        return {};
+    const detail::Node &node = node_();
+    if (node.type == Type::Dict)
+        return index < node.count ? Value(m_document, node.links[2 * index + 1]) : Value();
+    if (node.type == Type::Array)
+        return index < node.count ? Value(m_document, node.links[index]) : Value();
+    return {};
+}
+
+inline Value Value::find(KeyId key) const
+{
+    if (!isValid())
+        return {};
+    const detail::Node &node = node_();
+    if (node.type != Type::Dict)
+        return {};
+    const std::uint32_t *entries = node.links;
+    if (node.flags & detail::kIndexed)
+        return findIndexed(key);
+    for (std::uint32_t i = 0; i < node.count; ++i) {
+        if (entries[2 * i] == key)
+            return Value(m_document, entries[2 * i + 1]);
+    }
+    return {};
+}
 
 struct ReadResult
 {

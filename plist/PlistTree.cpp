@@ -117,63 +117,10 @@ namespace {
 
 const Node &nodeOf(const Document *document, std::uint32_t index)
 {
-    return document->impl().nodes[index];
+    return document->nodeAt(index);
 }
 
 } // namespace
-
-Type Value::type() const
-{
-    // Nothing has no type; answering one of a scalar keeps a careless caller
-    // from reading through a null document.
-    return isValid() ? nodeOf(m_document, m_node).type : Type::Boolean;
-}
-
-bool Value::isDict() const
-{
-    return isValid() && type() == Type::Dict;
-}
-bool Value::isArray() const
-{
-    return isValid() && type() == Type::Array;
-}
-bool Value::isString() const
-{
-    return isValid() && type() == Type::String;
-}
-bool Value::isInteger() const
-{
-    return isValid() && type() == Type::Integer;
-}
-bool Value::isReal() const
-{
-    return isValid() && type() == Type::Real;
-}
-bool Value::isBoolean() const
-{
-    return isValid() && type() == Type::Boolean;
-}
-bool Value::isDate() const
-{
-    return isValid() && type() == Type::Date;
-}
-bool Value::isData() const
-{
-    return isValid() && type() == Type::Data;
-}
-
-std::string_view Value::string() const
-{
-    if (!isString())
-        return {};
-    const Node &node = nodeOf(m_document, m_node);
-    return {node.bytes, node.count};
-}
-
-std::int64_t Value::integer() const
-{
-    return isInteger() ? nodeOf(m_document, m_node).integer : 0;
-}
 
 double Value::real() const
 {
@@ -198,26 +145,9 @@ std::string_view Value::data() const
     return {node.bytes, node.count};
 }
 
-std::size_t Value::size() const
-{
-    if (!isDict() && !isArray())
-        return 0;
-    return nodeOf(m_document, m_node).count;
-}
-
-Value Value::at(std::size_t index) const
-{
-    if (index >= size())
-        return {};
-    const Node &node = nodeOf(m_document, m_node);
-    const std::uint32_t child =
-        node.type == Type::Dict ? node.links[2 * index + 1] : node.links[index];
-    return Value(m_document, child);
-}
-
 KeyId Value::keyIdAt(std::size_t index) const
 {
-    if (!isDict() || index >= size())
+    if (index >= size() || !isDict())
         return UINT32_MAX;
     return nodeOf(m_document, m_node).links[2 * index];
 }
@@ -236,37 +166,31 @@ Value Value::operator[](std::string_view key) const
     return id ? find(*id) : Value();
 }
 
-Value Value::find(KeyId key) const
+Value Value::findIndexed(KeyId key) const
 {
-    if (!isDict())
-        return {};
+    // Large dictionaries carry (key, position) pairs sorted by key after
+    // their entries.
     const Node &node = nodeOf(m_document, m_node);
     const std::uint32_t *entries = node.links;
-    if (node.flags & detail::kIndexed) {
-        // Large dictionaries carry (key, position) pairs sorted by key after
-        // their entries.
-        const std::uint32_t *index = entries + 2 * std::size_t{node.count};
-        std::size_t low = 0;
-        std::size_t high = node.count;
-        while (low < high) {
-            const std::size_t middle = (low + high) / 2;
-            if (index[2 * middle] < key)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        if (low < node.count && index[2 * low] == key)
-            return Value(m_document, entries[2 * std::size_t{index[2 * low + 1]} + 1]);
-        return {};
+    const std::uint32_t *index = entries + 2 * std::size_t{node.count};
+    std::size_t low = 0;
+    std::size_t high = node.count;
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        if (index[2 * middle] < key)
+            low = middle + 1;
+        else
+            high = middle;
     }
-    for (std::uint32_t i = 0; i < node.count; ++i) {
-        if (entries[2 * i] == key)
-            return Value(m_document, entries[2 * i + 1]);
-    }
+    if (low < node.count && index[2 * low] == key)
+        return Value(m_document, entries[2 * std::size_t{index[2 * low + 1]} + 1]);
     return {};
 }
 
-Document::Document(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+Document::Document(std::unique_ptr<Impl> impl)
+    : m_impl(std::move(impl)), m_blocks(m_impl->nodes.blocks())
+{
+}
 
 Document::~Document() = default;
 

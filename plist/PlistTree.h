@@ -41,23 +41,6 @@ inline bool sameText(std::string_view a, std::string_view b)
     return a.size() == b.size() && sameBytes(a.data(), b.data(), a.size());
 }
 
-struct Node
-{
-    Type type;
-    std::uint8_t flags; // Dict: kIndexed when a sorted key index follows the entries
-    std::uint16_t unused;
-    std::uint32_t count; // bytes of a string or data, entries of a container
-    union {
-        std::int64_t integer; // Integer, Date (seconds), Boolean (0/1)
-        double real;
-        const char *bytes;          // String, Data
-        const std::uint32_t *links; // Array: nodes; Dict: key, node pairs
-    };
-};
-static_assert(sizeof(Node) == 16);
-
-constexpr std::uint8_t kIndexed = 1;
-
 // Bump allocator over large blocks; what it hands out never moves.
 class Arena
 {
@@ -81,8 +64,8 @@ private:
 class NodeStore
 {
 public:
-    static constexpr std::uint32_t kBlockShift = 10;
-    static constexpr std::uint32_t kBlockMask = (1u << kBlockShift) - 1;
+    static constexpr std::uint32_t kBlockShift = detail::kBlockShift;
+    static constexpr std::uint32_t kBlockMask = detail::kBlockMask;
 
     const Node &operator[](std::uint32_t index) const
     {
@@ -100,6 +83,8 @@ public:
         return index;
     }
     std::size_t capacity() const;
+    // The block table, which stops moving once the tree is complete.
+    const std::unique_ptr<Node[]> *blocks() const { return m_blocks.data(); }
 
 private:
     void addBlock();
