@@ -1,9 +1,11 @@
 #include "plist/Plist.h"
+#include "plist/PlistDate.h"
 #include "plist/PlistJson.h"
 #include "plist/PlistTesting.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -335,6 +337,37 @@ TEST(Values, RepeatedScalarsShareNodes)
     EXPECT_EQ(array.at(2), array.at(3));
     EXPECT_NE(array.at(2), array.at(4));
     EXPECT_EQ(array.at(4).integer(), -44100);
+}
+
+TEST(Json, DatesAndEscapesAtTheirEdges)
+{
+    // Dates as printf's "%04lld-%02u-%02uT..." writes them, years of one
+    // to five digits and before year 0 among them.
+    for (const std::int64_t seconds :
+         {std::int64_t{0}, std::int64_t{-1}, std::int64_t{951782400}, std::int64_t{-62135596800},
+          std::int64_t{-62135596801}, std::int64_t{-62198755200}, std::int64_t{253402300799},
+          std::int64_t{253402300800}, std::int64_t{1'000'000'000'000},
+          std::int64_t{-1'000'000'000'000}}) {
+        const std::string written = plist::formatDate(seconds);
+        const auto parsed = plist::parseDate(written);
+        if (parsed) {
+            EXPECT_EQ(*parsed, seconds) << written;
+        }
+        const std::string year = written.substr(0, written.find('-', 1));
+        EXPECT_GE(year.size(), 4u) << written;
+        EXPECT_EQ(written.substr(written.size() - 16, 1), "-") << written;
+    }
+    EXPECT_EQ(plist::formatDate(0), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(plist::formatDate(-1), "1969-12-31T23:59:59Z");
+    EXPECT_EQ(plist::formatDate(-62135596800), "0001-01-01T00:00:00Z");
+    EXPECT_EQ(plist::formatDate(-62198755200), "-001-01-01T00:00:00Z");
+    EXPECT_EQ(plist::formatDate(253402300800), "10000-01-01T00:00:00Z");
+
+    std::string out;
+    plist::writeJsonString(out, "plain");
+    plist::writeJsonString(out, "");
+    plist::writeJsonString(out, "a\"b\\c\n\t\b\f\r\x01\x1f\xc3\xa9\x7f end");
+    EXPECT_EQ(out, "\"plain\"\"\"\"a\\\"b\\\\c\\n\\t\\b\\f\\r\\u0001\\u001f\xc3\xa9\x7f end\"");
 }
 
 } // namespace
