@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <unordered_map>
 
 namespace {
@@ -132,17 +133,6 @@ TrackTable::TrackTable(std::shared_ptr<const plist::Document> document, plist::V
     const std::size_t count = tracks.size();
     m_entries.reserve(count);
     m_ids.reserve(count);
-
-    const plist::Document *tree = tracks.document();
-    std::array<std::optional<plist::KeyId>, keyCount> keys;
-    for (std::size_t k = 0; k < keyCount; ++k)
-        keys[k] = tree->keyId(Playlist::answerKeys[k]);
-    std::vector<std::unique_ptr<TextNumbers>> numbers;
-    for (std::size_t k = 0; k + 1 < keyCount; ++k)
-        numbers.push_back(std::make_unique<TextNumbers>(m_values[k], count));
-    // Few distinct years, many tracks: a small map numbers them.
-    std::unordered_map<std::int64_t, std::uint32_t> yearNumbers;
-
     for (std::size_t i = 0; i < count; ++i) {
         const auto id = trackIDOfKey(tracks.keyAt(i));
         const plist::Value dictionary = tracks.at(i);
@@ -150,46 +140,83 @@ TrackTable::TrackTable(std::shared_ptr<const plist::Document> document, plist::V
         // read from it.
         if (!id || !dictionary.isDict())
             continue;
-        Entry entry{dictionary, {}};
-        for (std::size_t k = 0; k + 1 < keyCount; ++k) {
-            const plist::Value value = findKey(dictionary, keys[k]);
-            entry.values[k] = value.isString() ? numbers[k]->number(value.string()) : none;
-        }
-        const std::optional<std::int64_t> year =
-            yearOfValue(findKey(dictionary, keys[keyCount - 1]));
-        entry.values[keyCount - 1] = none;
-        if (year) {
-            const auto [known, added] =
-                yearNumbers.try_emplace(*year, static_cast<std::uint32_t>(m_years.size()));
-            if (added)
-                m_years.push_back(*year);
-            entry.values[keyCount - 1] = known->second;
-        }
-        m_entries.push_back(entry);
+        m_entries.push_back({dictionary});
         m_ids.push_back(*id);
     }
 
-    foldValues();
+    // Each key is numbered apart from the others: only reads of the tree
+    // and writes of its own lists, so a large library numbers them all at
+    // once, a key per thread.
+    std::array<std::optional<plist::KeyId>, keyCount> keys;
+    for (std::size_t k = 0; k < keyCount; ++k)
+        keys[k] = tracks.document()->keyId(Playlist::answerKeys[k]);
+    const auto numberKey = [this, &keys](std::size_t k) {
+        if (k + 1 < keyCount)
+            numberTexts(k, keys[k]);
+        else
+            numberYears(keys[k]);
+    };
+    constexpr std::size_t threadsFrom = 20000; // tracks; below, a thread costs more than it saves
+    if (m_entries.size() < threadsFrom) {
+        for (std::size_t k = 0; k < keyCount; ++k)
+            numberKey(k);
+    } else {
+        std::array<std::future<void>, keyCount> numbered;
+        for (std::size_t k = 0; k < keyCount; ++k)
+            numbered[k] = std::async(std::launch::async, numberKey, k);
+        // get() hands on what a thread threw (want of memory, above all).
+        for (std::future<void> &done : numbered)
+            done.get();
+    }
     indexByID();
 }
 
-void TrackTable::foldValues()
+void TrackTable::numberTexts(std::size_t k, std::optional<plist::KeyId> key)
+{
+    std::vector<std::uint32_t> &valueOf = m_valueOf[k];
+    valueOf.assign(m_entries.size(), none);
+    TextNumbers numbers(m_values[k], m_entries.size());
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const plist::Value value = findKey(m_entries[i].dictionary, key);
+        if (value.isString())
+            valueOf[i] = numbers.number(value.string());
+    }
+    foldValues(k);
+}
+
+void TrackTable::numberYears(std::optional<plist::KeyId> key)
+{
+    std::vector<std::uint32_t> &valueOf = m_valueOf[keyCount - 1];
+    valueOf.assign(m_entries.size(), none);
+    // Few distinct years, many tracks: a small map numbers them.
+    std::unordered_map<std::int64_t, std::uint32_t> yearNumbers;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const std::optional<std::int64_t> year = yearOfValue(findKey(m_entries[i].dictionary, key));
+        if (!year)
+            continue;
+        const auto [known, added] =
+            yearNumbers.try_emplace(*year, static_cast<std::uint32_t>(m_years.size()));
+        if (added)
+            m_years.push_back(*year);
+        valueOf[i] = known->second;
+    }
+}
+
+void TrackTable::foldValues(std::size_t k)
 {
     // Folding is the costly part: each distinct text is folded once, however
     // many tracks share it.
-    for (std::size_t k = 0; k + 1 < keyCount; ++k) {
-        std::unordered_map<QString, std::uint32_t> keyNumbers;
-        keyNumbers.reserve(m_values[k].size());
-        std::vector<std::uint32_t> &keyOfValue = m_keyOfValue[k];
-        keyOfValue.reserve(m_values[k].size());
-        for (const std::string_view text : m_values[k]) {
-            const QString key = AnswerFolding::keyForText(
-                QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-            const auto next = static_cast<std::uint32_t>(keyNumbers.size());
-            keyOfValue.push_back(keyNumbers.try_emplace(key, next).first->second);
-        }
-        m_keyCounts[k] = static_cast<std::uint32_t>(keyNumbers.size());
+    std::unordered_map<QString, std::uint32_t> keyNumbers;
+    keyNumbers.reserve(m_values[k].size());
+    std::vector<std::uint32_t> &keyOfValue = m_keyOfValue[k];
+    keyOfValue.reserve(m_values[k].size());
+    for (const std::string_view text : m_values[k]) {
+        const QString key = AnswerFolding::keyForText(
+            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        const auto next = static_cast<std::uint32_t>(keyNumbers.size());
+        keyOfValue.push_back(keyNumbers.try_emplace(key, next).first->second);
     }
+    m_keyCounts[k] = static_cast<std::uint32_t>(keyNumbers.size());
 }
 
 void TrackTable::indexByID()
@@ -277,10 +304,11 @@ void Playlist::collectAnswers(const TrackTable &table, const std::vector<std::ui
         // years are numbers already.
         const bool year = k == yearKeyIndex;
         const std::size_t keyCount = year ? table.m_years.size() : table.m_keyCounts[k];
-        seen.assign(keyCount, false);
+        const std::vector<std::uint32_t> &valueOf = table.m_valueOf[k];
+        seen.resize(keyCount, false);
         distinct.clear();
         for (const std::uint32_t entry : entries) {
-            const std::uint32_t value = table.m_entries[entry].values[k];
+            const std::uint32_t value = valueOf[entry];
             if (value == TrackTable::none)
                 continue;
             const std::uint32_t key = year ? value : table.m_keyOfValue[k][value];
@@ -289,6 +317,10 @@ void Playlist::collectAnswers(const TrackTable &table, const std::vector<std::ui
                 distinct.push_back(value);
             }
         }
+        // Only the marks made are taken back: a library of many small
+        // playlists would otherwise clear every key's marks for each.
+        for (const std::uint32_t value : distinct)
+            seen[year ? value : table.m_keyOfValue[k][value]] = false;
         m_distinctCounts[k] = static_cast<std::uint32_t>(distinct.size());
         if (distinct.size() < minimumAnswerCount)
             continue;

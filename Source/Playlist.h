@@ -55,11 +55,11 @@ private:
     struct Entry
     {
         plist::Value dictionary;
-        std::array<std::uint32_t, keyCount> values; // numbers into m_values, or none
     };
 
-    void addEntry(std::int64_t trackID, plist::Value dictionary);
-    void foldValues();
+    void numberTexts(std::size_t keyIndex, std::optional<plist::KeyId> key);
+    void numberYears(std::optional<plist::KeyId> key);
+    void foldValues(std::size_t keyIndex);
     void indexByID();
     std::uint32_t entryWithID(std::int64_t trackID) const; // or none
 
@@ -71,6 +71,9 @@ private:
     std::int64_t m_firstID = 0;
     std::vector<std::uint32_t> m_entryOfID;
     std::vector<std::pair<std::int64_t, std::uint32_t>> m_sortedIDs;
+    // Per key, each entry's value: a number into m_values (m_years for
+    // "Year"), or none.
+    std::array<std::vector<std::uint32_t>, keyCount> m_valueOf;
     // The distinct values of each key over all tracks; years as numbers.
     std::array<std::vector<std::string_view>, keyCount - 1> m_values;
     std::vector<std::int64_t> m_years;
