@@ -175,7 +175,7 @@ void TrackTable::numberTexts(std::size_t k, std::optional<plist::KeyId> key)
 {
     std::vector<std::uint32_t> &valueOf = m_valueOf[k];
     valueOf.assign(m_entries.size(), none);
-    TextNumbers numbers(m_values[k], m_entries.size());
+    TextNumbers numbers(m_answerValues->texts[k], m_entries.size());
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         const plist::Value value = findKey(m_entries[i].dictionary, key);
         if (value.isString())
@@ -200,6 +200,17 @@ void TrackTable::numberYears(std::optional<plist::KeyId> key)
             m_years.push_back(*year);
         valueOf[i] = known->second;
     }
+    // The answer lists show years as their decimal texts.
+    constexpr std::size_t longestYear = 20; // "-9223372036854775808"
+    m_answerValues->yearTexts = std::make_unique<char[]>(m_years.size() * longestYear);
+    char *cursor = m_answerValues->yearTexts.get();
+    std::vector<std::string_view> &texts = m_answerValues->texts[keyCount - 1];
+    texts.reserve(m_years.size());
+    for (const std::int64_t number : m_years) {
+        const auto written = std::to_chars(cursor, cursor + longestYear, number);
+        texts.emplace_back(cursor, static_cast<std::size_t>(written.ptr - cursor));
+        cursor = written.ptr;
+    }
 }
 
 void TrackTable::foldValues(std::size_t k)
@@ -207,10 +218,11 @@ void TrackTable::foldValues(std::size_t k)
     // Folding is the costly part: each distinct text is folded once, however
     // many tracks share it.
     std::unordered_map<QString, std::uint32_t> keyNumbers;
-    keyNumbers.reserve(m_values[k].size());
+    const std::vector<std::string_view> &texts = m_answerValues->texts[k];
+    keyNumbers.reserve(texts.size());
     std::vector<std::uint32_t> &keyOfValue = m_keyOfValue[k];
-    keyOfValue.reserve(m_values[k].size());
-    for (const std::string_view text : m_values[k]) {
+    keyOfValue.reserve(texts.size());
+    for (const std::string_view text : texts) {
         const QString key = AnswerFolding::keyForText(
             QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
         const auto next = static_cast<std::uint32_t>(keyNumbers.size());
@@ -275,6 +287,7 @@ std::optional<Playlist> Playlist::playlistWithPlaylist(plist::Value playlist,
         return std::nullopt;
 
     Playlist result(playlist, tracks.document());
+    result.m_answerValues = tracks.m_answerValues;
     const std::size_t itemCount = items.size();
     std::vector<std::uint32_t> entries;
     entries.reserve(itemCount);
@@ -324,22 +337,7 @@ void Playlist::collectAnswers(const TrackTable &table, const std::vector<std::ui
         m_distinctCounts[k] = static_cast<std::uint32_t>(distinct.size());
         if (distinct.size() < minimumAnswerCount)
             continue;
-        std::vector<std::string_view> &answers = m_possibleAnswers[k];
-        answers.reserve(distinct.size());
-        if (k != yearKeyIndex) {
-            for (const std::uint32_t value : distinct)
-                answers.push_back(table.m_values[k][value]);
-            continue;
-        }
-        // Years are integers in the file; the list holds their decimal texts.
-        constexpr std::size_t longestYear = 20; // "-9223372036854775808"
-        m_yearText = std::make_unique<char[]>(distinct.size() * longestYear);
-        char *cursor = m_yearText.get();
-        for (const std::uint32_t value : distinct) {
-            const auto written = std::to_chars(cursor, cursor + longestYear, table.m_years[value]);
-            answers.emplace_back(cursor, static_cast<std::size_t>(written.ptr - cursor));
-            cursor = written.ptr;
-        }
+        m_possibleAnswers[k].assign(distinct.begin(), distinct.end());
     }
 }
 
@@ -398,10 +396,12 @@ bool Playlist::validPlaylist() const
     return m_tracks.size() >= minimumAnswerCount && (hasNames() || hasAlbums() || hasArtists());
 }
 
-std::span<const std::string_view> Playlist::answerList(std::string_view key) const
+AnswerList Playlist::answerList(std::string_view key) const
 {
     const auto index = answerKeyIndex(key);
-    return index ? answers(*index) : std::span<const std::string_view>();
+    if (!index)
+        return AnswerList(std::span<const std::uint32_t>(), AnswerText{&m_answerValues->texts[0]});
+    return answers(*index);
 }
 
 std::size_t Playlist::distinctValueCount(std::string_view key) const
@@ -413,7 +413,7 @@ std::size_t Playlist::distinctValueCount(std::string_view key) const
 QStringList Playlist::possibleAnswers(std::string_view key, std::int32_t count,
                                       const QString &avoiding) const
 {
-    const std::span<const std::string_view> list = answerList(key);
+    const AnswerList list = answerList(key);
     if (list.empty())
         throw InternalInconsistencyError("To few answers");
 

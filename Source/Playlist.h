@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <ranges>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -24,6 +25,25 @@ class InternalInconsistencyError : public std::logic_error
 public:
     using std::logic_error::logic_error;
 };
+
+// The distinct answer values of a library, per answer key (Playlist::
+// answerKeys), shared by all its playlists: their answer lists are numbers
+// into these, four bytes a value instead of a view each. Texts are views
+// into the library tree; years, integers in the file, have their decimal
+// texts here.
+struct AnswerValues
+{
+    std::array<std::vector<std::string_view>, 5> texts;
+    std::unique_ptr<char[]> yearTexts;
+};
+
+// A view of one answer list: its values as texts, in no particular order.
+struct AnswerText
+{
+    const std::vector<std::string_view> *texts = nullptr;
+    std::string_view operator()(std::uint32_t value) const { return (*texts)[value]; }
+};
+using AnswerList = std::ranges::transform_view<std::span<const std::uint32_t>, AnswerText>;
 
 // The library's "Tracks" dictionary, prepared once for all playlists: each
 // track found by its id without scanning a dictionary of many thousand
@@ -75,7 +95,7 @@ private:
     // "Year"), or none.
     std::array<std::vector<std::uint32_t>, keyCount> m_valueOf;
     // The distinct values of each key over all tracks; years as numbers.
-    std::array<std::vector<std::string_view>, keyCount - 1> m_values;
+    std::shared_ptr<AnswerValues> m_answerValues = std::make_shared<AnswerValues>();
     std::vector<std::int64_t> m_years;
     // The folded key (AnswerFolding) of each value, numbered, and how many
     // keys each answer key has.
@@ -153,7 +173,7 @@ public:
 
     // The answer list of `key` (empty when the playlist keeps none), its
     // values in no particular order.
-    std::span<const std::string_view> answerList(std::string_view key) const;
+    AnswerList answerList(std::string_view key) const;
     // How many values that do not read alike the tracks hold for `key`,
     // whether or not
     // there were enough to keep a list; 0 for a key that is no answer key.
@@ -162,17 +182,17 @@ public:
 private:
     Playlist(plist::Value playlist, std::shared_ptr<const plist::Document> document);
     void collectAnswers(const TrackTable &table, const std::vector<std::uint32_t> &entries);
-    std::span<const std::string_view> answers(std::size_t keyIndex) const
+    AnswerList answers(std::size_t keyIndex) const
     {
-        return m_possibleAnswers[keyIndex];
+        return AnswerList(std::span<const std::uint32_t>(m_possibleAnswers[keyIndex]),
+                          AnswerText{&m_answerValues->texts[keyIndex]});
     }
 
     std::shared_ptr<const plist::Document> m_document; // keeps every Value below alive
     plist::Value playlistDictionary;
     std::vector<Track> m_tracks;
-    std::array<std::vector<std::string_view>, answerKeys.size()> m_possibleAnswers;
+    std::shared_ptr<const AnswerValues> m_answerValues;
+    // Per key, numbers into m_answerValues->texts.
+    std::array<std::vector<std::uint32_t>, answerKeys.size()> m_possibleAnswers;
     std::array<std::uint32_t, answerKeys.size()> m_distinctCounts{};
-    // Years are integers in the file; their decimal texts live here, on the
-    // heap, so the views above stay valid when the playlist moves.
-    std::unique_ptr<char[]> m_yearText;
 };

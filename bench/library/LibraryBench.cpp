@@ -41,18 +41,15 @@ std::size_t currentRss()
     return resident * 4096;
 }
 
-// What the playlists hold beyond the tree: their tracks and answer lists.
+// What the playlists hold beyond the tree: their tracks and answer lists
+// (the library's distinct values they number, shared, left out).
 std::size_t modelBytes(const std::vector<Playlist> &playlists)
 {
     std::size_t bytes = playlists.capacity() * sizeof(Playlist);
     for (const Playlist &playlist : playlists) {
         bytes += playlist.tracks().capacity() * sizeof(Track);
-        for (const std::string_view key : Playlist::answerKeys) {
-            const auto list = playlist.answerList(key);
-            bytes += list.size() * sizeof(std::string_view);
-            if (key == "Year")
-                bytes += list.size() * 20; // the years' decimal texts
-        }
+        for (const std::string_view key : Playlist::answerKeys)
+            bytes += playlist.answerList(key).size() * sizeof(std::uint32_t);
     }
     return bytes;
 }
