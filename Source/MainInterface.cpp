@@ -1,15 +1,18 @@
 #include "Source/MainInterface.h"
 
 #include "Source/AppController.h"
+#include "Source/SingleInstance.h"
 #include "ui_AboutPanel.h"
 #include "ui_HallOfFamePanel.h"
 #include "ui_MainWindow.h"
 
 #include "media/Movie.h"
+#include "platform/Alerts.h"
 #include "platform/Application.h"
 #include "platform/Bundle.h"
 #include "platform/DelayedMessage.h"
 #include "platform/Sheets.h"
+#include "platform/UserDefaults.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -204,6 +207,20 @@ int applicationMain(int argc, char *argv[])
     // Ended from outside (a session closing, Ctrl+C in a terminal) as by
     // Quit: the preferences are on disk already.
     platform::onTerminationSignal([](int) { platform::terminate(0); });
+    // One game per user: a second start brings the first one forward.
+    SingleInstance instance(platform::UserDefaults::standardPath());
+    bool told = false;
+    if (!instance.claim(&told)) {
+        if (!told) {
+            platform::runAlertPanel(
+                AppController::tr("Tonrix is already running."),
+                AppController::tr("Only one game can run at a time: two games would overwrite "
+                                  "each other's hall of fame. Switch to the running game."),
+                AppController::tr("OK"));
+        }
+        return 0;
+    }
+    QObject::connect(&instance, &SingleInstance::activationRequested, &bringMainWindowForward);
     return runApplication(application);
 }
 
