@@ -750,10 +750,11 @@ TEST_F(QuizEngineTest, PauseInTheCountdownKeepsTheTimeLeft)
 struct PausePhase
 {
     const char *label;
-    double afterStart;    // seconds after the quiz started at which to pause
-    double left;          // seconds then left before the phase's timer fires
-    bool playing;         // whether the sound plays then
-    bool selectorEnabled; // the selector's state to give back
+    AppController::SampleTimerKind kind; // the phase paused
+    double afterStart;                   // seconds after the quiz started at which to pause
+    double left;                         // seconds then left before the phase's timer fires
+    bool playing;                        // whether the sound plays then
+    bool selectorEnabled;                // the selector's state to give back
     bool selectorHidden;
 };
 
@@ -777,6 +778,7 @@ TEST_P(PausePhaseTest, PhaseGoesOnWithTheTimeItHadLeft)
     }
     m_clock.advance(started + p.afterStart - m_clock.now());
     const double due = pending().fireDate;
+    ASSERT_EQ(pending().kind, p.kind);
     ASSERT_NEAR(due - m_clock.now(), p.left, 1e-9);
     ASSERT_EQ(movieView()->isPlaying(), p.playing);
     const int answered = progress().answeredQuestions;
@@ -791,18 +793,23 @@ TEST_P(PausePhaseTest, PhaseGoesOnWithTheTimeItHadLeft)
     answerCorrectly();
     EXPECT_EQ(progress().answeredQuestions, answered) << "a pause opens no question to an answer";
     EXPECT_NEAR(pending().fireDate - m_clock.now(), p.left, 1e-9);
+    EXPECT_EQ(pending().kind, p.kind) << "the same phase goes on";
     EXPECT_EQ(m_clock.live(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, PausePhaseTest,
                          ::testing::Values(
                              // The 2 s delay, 0.7 s in: answers still hidden and closed.
-                             PausePhase{"Delay", 0.7, 1.3, false, false, true},
+                             PausePhase{"Delay", AppController::SampleTimerKind::QuestionDelay, 0.7,
+                                        1.3, false, false, true},
                              // Answered at 2.5 s at volume 50: the fade-out ticks every 0.2 s
                              // (2.7 sets 25, 2.9 sets 0, 3.1 stops).
-                             PausePhase{"FadeOut", 2.8, 0.1, true, false, false},
+                             PausePhase{"FadeOut", AppController::SampleTimerKind::FadeOut, 2.8,
+                                        0.1, true, false, false},
                              // Stopped at 3.1 s; the next question comes at 4.1 s.
-                             PausePhase{"PauseBeforeNextQuestion", 3.5, 0.6, false, false, false}),
+                             PausePhase{"PauseBeforeNextQuestion",
+                                        AppController::SampleTimerKind::NextQuestion, 3.5, 0.6,
+                                        false, false, false}),
                          [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(QuizEngineTest, StartingAQuizClearsAPauseLeftByEndingTheGame)
