@@ -157,9 +157,14 @@ ScanResult scanMusicFolder(const QString &folder, const QString &libraryFile,
         return result;
     }
 
-    const EarlierScan earlier = readEarlierScan(libraryFile);
+    // The earlier library is read while the folder is walked: neither
+    // waits for the other, and a rescan of an unchanged folder is little
+    // more than the longer of the two. Joined at once below.
+    EarlierScan earlier;
+    std::thread reader([&earlier, &libraryFile] { earlier = readEarlierScan(libraryFile); });
     const std::atomic<bool> *stop = progress ? &progress->stop : nullptr;
     FolderContents contents = walkFolder(root, stop);
+    reader.join();
     result.counts.files = contents.files;
     result.counts.skipped = contents.skipped;
 

@@ -69,19 +69,21 @@ private:
                 continue;
             names.emplace_back(entry->d_name);
         }
-        ::closedir(directory);
         // Sorted so that a walk gives the same order every time.
         std::sort(names.begin(), names.end());
+        // Each name is looked up from the open folder: one path step, not
+        // the whole path again, per file.
+        const int folderDescriptor = ::dirfd(directory);
         std::vector<QByteArray> subfolders;
         for (const QByteArray &name : names) {
-            const QByteArray path = folder + '/' + name;
             struct stat status;
-            if (::stat(path.constData(), &status) != 0) {
+            if (::fstatat(folderDescriptor, name.constData(), &status, 0) != 0) {
                 // Gone since readdir, or a broken link.
                 ++contents.files;
                 ++contents.skipped;
                 continue;
             }
+            const QByteArray path = folder + '/' + name;
             if (S_ISDIR(status.st_mode)) {
                 if (!name.startsWith('.') && m_seen.insert({status.st_dev, status.st_ino}).second)
                     subfolders.push_back(path);
@@ -96,13 +98,15 @@ private:
                            std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
             const bool audio = isAudioFileName(name);
             const bool playlist = !audio && isPlaylistFileName(name);
-            if ((!audio && !playlist) || name.startsWith('.') || status.st_size == 0 ||
-                ::access(path.constData(), R_OK) != 0) {
+            // A file that cannot be read is found out when it is read: one
+            // system call less per file on every rescan.
+            if ((!audio && !playlist) || name.startsWith('.') || status.st_size == 0) {
                 ++contents.skipped;
                 continue;
             }
             (audio ? contents.audio : contents.playlists).push_back(std::move(file));
         }
+        ::closedir(directory);
         // Reversed onto the stack, so folders are read in name order.
         for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it)
             pending->push_back(std::move(*it));

@@ -28,7 +28,7 @@ struct FolderContents
     std::vector<FoundFile> audio;     // by file name extension; in path order
     std::vector<FoundFile> playlists; // .m3u, .m3u8, .pls, .xspf
     std::size_t files = 0;            // every file met, audio or not
-    std::size_t skipped = 0;          // not audio, empty, unreadable or gone
+    std::size_t skipped = 0;          // not audio, hidden, empty or gone
 };
 
 // Whether a file name's extension is one the scan reads tags of.
@@ -38,10 +38,11 @@ bool isPlaylistFileName(QByteArrayView name);
 // Walks `folder` (a path in the system's bytes) and everything below it.
 // Symbolic links are followed, each folder and file entered once however
 // many links lead to it, so a link back up the tree ends there. Folders
-// whose name starts with a dot are skipped. Files that cannot be read, are
-// empty or vanish while the walk looks at them are counted as skipped, and
-// so are hidden files ("._Song.mp3" is a copier's leftover, no song).
-// `stop` set from another thread ends the walk early.
+// whose name starts with a dot are skipped. Files that are empty or vanish
+// while the walk looks at them are counted as skipped (unreadable ones are
+// found out by whoever reads them), and so are hidden files ("._Song.mp3"
+// is a copier's leftover, no song). `stop` set from another thread ends the
+// walk early.
 FolderContents walkFolder(const QByteArray &folder, const std::atomic<bool> *stop = nullptr);
 
 } // namespace library

@@ -23,6 +23,46 @@
 <context>
     <name>AppController</name>
     <message>
+        <source>Looking for songs…</source>
+        <translation>Suche nach Liedern …</translation>
+    </message>
+    <message>
+        <source>Making the demo music…</source>
+        <translation>Die Demo-Musik wird erstellt …</translation>
+    </message>
+    <message>
+        <source>Making the demo music: %1 of %2 songs…</source>
+        <translation>Die Demo-Musik wird erstellt: %1 von %2 Liedern …</translation>
+    </message>
+    <message>
+        <source>Reading %1 of %2 songs…</source>
+        <translation>%1 von %2 Liedern gelesen …</translation>
+    </message>
+    <message>
+        <source>The music folder %1 could not be read: %2</source>
+        <translation>Der Musikordner %1 konnte nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>This library could not be read</source>
+        <translation>Diese Mediathek konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Choose Library…</source>
+        <translation>Mediathek wählen …</translation>
+    </message>
+    <message>
+        <source>Locate Music Folder…</source>
+        <translation>Musikordner suchen …</translation>
+    </message>
+    <message>
+        <source>Where does the music of this library lie now?</source>
+        <translation>Wo liegt die Musik dieser Mediathek jetzt?</translation>
+    </message>
+    <message>
+        <source>Choose an &quot;iTunes Music Library.xml&quot; file or a folder of music.</source>
+        <translation>Wählen Sie eine Datei „iTunes Music Library.xml“ oder einen Musikordner.</translation>
+    </message>
+    <message>
         <source>%@ (%@)</source>
         <translation>%@ (%@)</translation>
     </message>
@@ -381,6 +421,100 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
     <message>
         <source>About Tonrix</source>
         <translation>Über Tonrix</translation>
+    </message>
+</context>
+<context>
+    <name>LibrarySourceSheet</name>
+    <message>
+        <source>Tonrix found no iTunes library. Which music shall it play?</source>
+        <translation>Tonrix hat keine iTunes-Mediathek gefunden. Welche Musik soll es spielen?</translation>
+    </message>
+    <message>
+        <source>Play My Music Folder</source>
+        <translation>Meinen Musikordner spielen</translation>
+    </message>
+    <message>
+        <source>Choose a Library File or Music Folder…</source>
+        <translation>Mediathek-Datei oder Musikordner wählen …</translation>
+    </message>
+    <message>
+        <source>Play the Demo Library</source>
+        <translation>Die Demo-Mediathek spielen</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>%1 (no songs found)</source>
+        <translation>%1 (keine Lieder gefunden)</translation>
+    </message>
+    <message>
+        <source>%1 (1 song)</source>
+        <translation>%1 (1 Lied)</translation>
+    </message>
+    <message>
+        <source>%1 (%2 songs)</source>
+        <translation>%1 (%2 Lieder)</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistStatus</name>
+    <message>
+        <source>No playlist is chosen.</source>
+        <translation>Keine Wiedergabeliste gewählt.</translation>
+    </message>
+    <message>
+        <source>Too few songs: a quiz needs a playlist of at least %1.</source>
+        <translation>Zu wenige Lieder: Ein Quiz braucht eine Wiedergabeliste mit mindestens %1.</translation>
+    </message>
+    <message>
+        <source>Too few different titles, albums and artists to ask about: each needs at least %1.</source>
+        <translation>Zu wenige verschiedene Titel, Alben und Interpreten zum Fragen: Jede Art braucht mindestens %1.</translation>
+    </message>
+    <message>
+        <source>Looking for the songs' files…</source>
+        <translation>Die Dateien der Lieder werden gesucht …</translation>
+    </message>
+    <message>
+        <source> The library expects them in %1.</source>
+        <translation> Die Mediathek erwartet sie in %1.</translation>
+    </message>
+    <message>
+        <source>None of the songs can be played: their files are missing.</source>
+        <translation>Keines der Lieder kann gespielt werden: Ihre Dateien fehlen.</translation>
+    </message>
+    <message>
+        <source>None of the songs can be played: they are too short for a sample.</source>
+        <translation>Keines der Lieder kann gespielt werden: Sie sind für eine Hörprobe zu kurz.</translation>
+    </message>
+    <message>
+        <source>None of the songs can be played: they have no files.</source>
+        <translation>Keines der Lieder kann gespielt werden: Sie haben keine Dateien.</translation>
+    </message>
+    <message>
+        <source>The song can be played.</source>
+        <translation>Das Lied kann gespielt werden.</translation>
+    </message>
+    <message>
+        <source>All %1 songs can be played.</source>
+        <translation>Alle %1 Lieder können gespielt werden.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 songs can be played.</source>
+        <translation>%1 von %2 Liedern können gespielt werden.</translation>
+    </message>
+    <message>
+        <source>%1 files are missing.</source>
+        <translation>%1 Dateien fehlen.</translation>
+    </message>
+    <message>
+        <source>%1 are too short for a sample.</source>
+        <translation>%1 sind für eine Hörprobe zu kurz.</translation>
+    </message>
+    <message>
+        <source>Still looking…</source>
+        <translation>Die Suche läuft noch …</translation>
     </message>
 </context>
 </TS>

@@ -35,6 +35,7 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -402,6 +403,26 @@ TEST_F(AppControllerTest, UnreadableFilesEndTheProgramWithTheReason)
         m_interface.reset();
         m_responder.clear();
     }
+}
+
+// The installed game makes its own demo library when there is no other:
+// synthesised songs, scanned like any music folder, chosen for the next run.
+TEST_F(AppControllerTest, TheDemoLibraryIsMadeByTheGameItself)
+{
+    ASSERT_FALSE(launch());
+    ASSERT_FALSE(clickSheetButton("demoLibraryButton"));
+    EXPECT_TRUE(widget<QWidget>("librarySourceSheet")->isHidden());
+    EXPECT_FALSE(widget<QWidget>("libraryProgress")->isHidden()) << "the work shows its progress";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return popup()->count() > 0; }, 120000));
+    EXPECT_EQ(popup()->itemText(0), QStringLiteral("Music (24 songs)"));
+    EXPECT_TRUE(widget<QWidget>("libraryProgress")->isHidden());
+    m_clock.advance(5.0);
+    EXPECT_EQ(page(), QStringLiteral("GameSettings"));
+    EXPECT_TRUE(QFileInfo(GamePreferences::iTunesMusicLibraryPath()).isDir());
+    const Playlist *music = controller().currentPlaylist();
+    ASSERT_NE(music, nullptr);
+    EXPECT_TRUE(music->validPlaylist());
+    EXPECT_TRUE(shown(PanelRecord::Kind::Alert).empty());
 }
 
 TEST_F(AppControllerTest, TildeInTheStoredPathMeansHome)
