@@ -489,6 +489,16 @@ constexpr int kTrackJudgementsPerSetup = 64;
 
 } // namespace
 
+std::uint64_t AppController::playedTrackKey(const Track &track)
+{
+    // The track's entry in the library's "Tracks", the one its "Track ID"
+    // names, whichever playlist's object stands for it; a track made apart
+    // from a library is only itself.
+    if (track.index() != Track::noIndex)
+        return track.index();
+    return (std::uint64_t(1) << 63) | reinterpret_cast<std::uintptr_t>(&track);
+}
+
 const Track *AppController::_selectNextTrack(QString &localPath)
 {
     const std::int64_t minimumSeconds = GamePreferences::minimumTrackSeconds();
@@ -501,7 +511,7 @@ const Track *AppController::_selectNextTrack(QString &localPath)
         const Track *track = anyObject(playlistTracks);
         // The cheap tests first: the file system is asked only about tracks
         // not played lately and that the check has not judged.
-        if (recentlyPlayedTracks.contains(track))
+        if (recentlyPlayedTracks.contains(playedTrackKey(*track)))
             continue;
         TrackFileState state = m_trackFiles.state(*track);
         if (state == TrackFileState::Missing || state == TrackFileState::NoFile)
@@ -523,7 +533,7 @@ const Track *AppController::_selectNextTrack(QString &localPath)
                 continue;
         }
         localPath = m_trackFiles.path(*track);
-        recentlyPlayedTracks.insert(track);
+        recentlyPlayedTracks.insert(playedTrackKey(*track));
         return track;
     }
     return nullptr;

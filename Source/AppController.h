@@ -323,9 +323,12 @@ private:
 
     // The library's playlists in library order; they hold the library tree.
     std::vector<Playlist> playlists;
-    // Tracks chosen for questions since the set was last emptied, by
-    // identity. Tracks live in `playlists`, which never change after load.
-    std::unordered_set<const Track *> recentlyPlayedTracks;
+    // Tracks chosen for questions since the set was last emptied, by the
+    // track they stand for (playedTrackKey): each playlist has Track objects
+    // of its own, and a song heard on one playlist must not come back at
+    // once on another.
+    std::unordered_set<std::uint64_t> recentlyPlayedTracks;
+    static std::uint64_t playedTrackKey(const Track &track);
     // The tracks of the running quiz's playlist, taken at quiz start.
     std::vector<const Track *> playlistTracks;
     const Track *currentTrack = nullptr; // borrowed from playlistTracks

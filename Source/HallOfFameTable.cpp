@@ -5,6 +5,25 @@
 #include <QColor>
 #include <QListWidget>
 
+#include <cmath>
+
+namespace {
+
+// The score as stored: a real (written by hand or by another program) is
+// shown rounded, where the comparisons take its whole part.
+QString scoreText(const HallOfFameController::Entry &entry)
+{
+    const QVariant stored = entry.dictionary().value(QStringLiteral("Score"));
+    if (stored.typeId() == QMetaType::Double || stored.typeId() == QMetaType::Float) {
+        const double real = stored.toDouble();
+        if (std::isfinite(real) && std::fabs(real) < 9.0e18)
+            return QString::number(std::llround(real));
+    }
+    return QString::number(entry.score());
+}
+
+} // namespace
+
 void HallOfFameTable::show(const HallOfFameController::List &list, std::int32_t place) const
 {
     const QColor highlight = QColor::fromHsvF(0.33333334f, 1.0f, 0.6f, 1.0f);
@@ -19,6 +38,6 @@ void HallOfFameTable::show(const HallOfFameController::List &list, std::int32_t 
         if (QListWidgetItem *cell = names->item(row))
             cell->setText(filled ? list[row].name() : QString());
         if (QListWidgetItem *cell = scores->item(row))
-            cell->setText(filled ? QString::number(list[row].score()) : QString());
+            cell->setText(filled ? scoreText(list[row]) : QString());
     }
 }

@@ -172,9 +172,11 @@ protected:
                u".m4a"_s;
     }
 
-    // Writes the library (one master playlist of every track, id 1) and the
-    // tracks' files where the default search finds them.
-    void writeLibrary(const std::vector<TrackSpec> &tracks)
+    // Writes the library (by default one master playlist of every track,
+    // id 1) and the tracks' files where the default search finds them.
+    void writeLibrary(const std::vector<TrackSpec> &tracks,
+                      const std::vector<testlibrary::Playlist> &playlists = {
+                          {u"Everything"_s, 1, true}})
     {
         QDir().mkpath(m_home.filePath(u"music"_s));
         std::vector<testlibrary::Track> entries;
@@ -191,19 +193,19 @@ protected:
                 testlibrary::writeFile(t.place == TrackSpec::File ? trackPath(id)
                                                                   : movedTrackPath(id));
         }
-        testlibrary::writeFile(libraryPath(),
-                               testlibrary::libraryXml(entries, {{u"Everything"_s, 1, true}},
-                                                       u"file:///Nowhere/Music/"_s)
-                                   .toUtf8());
+        testlibrary::writeFile(
+            libraryPath(),
+            testlibrary::libraryXml(entries, playlists, u"file:///Nowhere/Music/"_s).toUtf8());
         m_trackLengths.clear();
         for (std::size_t i = 0; i < tracks.size(); ++i)
             m_trackLengths[int(i) + 1] = tracks[i].totalTime < 0 ? 0 : tracks[i].totalTime;
     }
 
     // The interface, launched on `tracks`, on the settings page.
-    void launch(const std::vector<TrackSpec> &tracks)
+    void launch(const std::vector<TrackSpec> &tracks,
+                const std::vector<testlibrary::Playlist> &playlists = {{u"Everything"_s, 1, true}})
     {
-        writeLibrary(tracks);
+        writeLibrary(tracks, playlists);
         m_interface = std::make_unique<MainInterface>();
         if (m_holdFileCheck)
             controller().trackFiles().setHeld(true);
@@ -638,6 +640,21 @@ TEST_F(QuizEngineTest, DecliningTheNameSheetEntersNothing)
                   QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3));
 }
 
+TEST_F(QuizEngineTest, HallOfFameShowsARealScoreRounded)
+{
+    defaults().setObject(
+        QVariantMap{{u"1-5"_s, QVariantList{QVariantMap{{u"Name"_s, u"Al"_s}, {u"Score"_s, 89.6}},
+                                            QVariantMap{{u"Name"_s, u"Bea"_s}, {u"Score"_s, 79.4}},
+                                            QVariantMap{{u"Name"_s, u"Cy"_s}, {u"Score"_s, 70}}}}},
+        GamePreferences::hallOfFameKey);
+    launch(fullTracks(12));
+    controller().showHallOfFame(nullptr);
+    auto *scores = widget<QListWidget>("hallOfFameScoreMatrix");
+    EXPECT_EQ(scores->item(0)->text(), u"90"_s);
+    EXPECT_EQ(scores->item(1)->text(), u"79"_s);
+    EXPECT_EQ(scores->item(2)->text(), u"70"_s);
+}
+
 TEST_F(QuizEngineTest, HallOfFameShowsShortListsAndEmptyNames)
 {
     defaults().setObject(
@@ -976,6 +993,30 @@ TEST_F(QuizEngineTest, AnswersThatReadAlikeNeverStandOnTwoBars)
         ASSERT_EQ(page(), u"HallOfFame"_s);
     }
     EXPECT_EQ(kinds.size(), 5u) << "every kind comes up";
+}
+
+TEST_F(QuizEngineTest, SongsJustHeardDoNotComeBackOnAnotherPlaylist)
+{
+    // Two playlists of the same twelve tracks: a quiz of five on one, then
+    // five on the other, hear ten different songs.
+    launch(fullTracks(12), {{u"Everything"_s, 1, true}, {u"Same songs"_s, 2, false}});
+    std::set<QString> heard;
+    for (const int playlist : {1, 2}) {
+        defaults().setInteger(playlist, GamePreferences::selectedPlaylistIDKey);
+        startQuiz();
+        for (int q = 0; q < 5; ++q) {
+            ASSERT_NE(progress().currentTrack, nullptr);
+            const QString title = progress().currentTrack->stringForKey("Name");
+            EXPECT_TRUE(heard.insert(title).second)
+                << title.toStdString() << " again on playlist " << playlist;
+            runDelay();
+            answerWrongly();
+            runFadeOut();
+            m_clock.advance(1.0);
+        }
+        ASSERT_EQ(page(), u"HallOfFame"_s);
+    }
+    EXPECT_EQ(heard.size(), 10u);
 }
 
 TEST_F(QuizEngineTest, KindOfQuestionFollowsWhatTheTrackOffers)
