@@ -274,6 +274,20 @@ void GameSelector::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Down:
         setSelectedRow(m_selection + 1);
         break;
+    case Qt::Key_1:
+    case Qt::Key_2:
+    case Qt::Key_3:
+    case Qt::Key_4:
+    case Qt::Key_5: {
+        // The digit of a row (the keypad's too) picks and confirms it at
+        // once, while the answers are open; a digit of no row does nothing.
+        const int row = event->key() - Qt::Key_1;
+        if (m_hidden || row >= m_values.size())
+            break;
+        setSelectedRow(row);
+        sendAction();
+        break;
+    }
     default:
         break;
     }

@@ -211,6 +211,42 @@ TEST(GameSelector, KeysMoveAndConfirmOnlyWhileEnabled)
     EXPECT_EQ(selector.selectedRow(), 0);
 }
 
+TEST(GameSelector, TheDigitOfARowPicksAndConfirmsItWhileTheAnswersAreOpen)
+{
+    ActionTarget target;
+    GameSelector selector;
+    selector.setValue(fiveAnswers());
+    selector.setTarget(&target);
+    selector.setAction("answerSelected");
+    const auto digit = [&selector](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(&selector, &event);
+    };
+
+    digit(Qt::Key_3, Qt::NoModifier);
+    EXPECT_TRUE(target.senders.isEmpty()) << "disabled: nothing";
+    EXPECT_EQ(selector.selectedRow(), 0);
+    selector.setEnabled(true);
+    selector.setGameControllerHidden(true);
+    digit(Qt::Key_3, Qt::NoModifier);
+    EXPECT_TRUE(target.senders.isEmpty()) << "hidden answers: nothing";
+    selector.setGameControllerHidden(false);
+
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_3, Qt::NoModifier}, {Qt::Key_1, Qt::NoModifier}, {Qt::Key_5, Qt::KeypadModifier}};
+    const int rows[] = {2, 0, 4};
+    for (int i = 0; i < 3; ++i) {
+        digit(keys[i].first, keys[i].second);
+        EXPECT_EQ(selector.selectedRow(), rows[i]);
+        EXPECT_EQ(target.senders.size(), i + 1);
+    }
+    // Digits of no row, 0, 6 and Escape do nothing.
+    selector.setValue({QStringLiteral("a"), QStringLiteral("b")});
+    for (Qt::Key key : {Qt::Key_3, Qt::Key_0, Qt::Key_6, Qt::Key_Escape})
+        digit(key, Qt::NoModifier);
+    EXPECT_EQ(target.senders.size(), 3);
+}
+
 TEST(GameSelector, HighlightFollowsThePointerOverTheBarsOnly)
 {
     GameSelector selector;
@@ -435,7 +471,7 @@ TEST(GameSelector, KeepsEveryKeyAndAnswersOnlyTheMainButton)
     selector.setAction("answerSelected");
     selector.setEnabled(true);
 
-    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Escape, Qt::Key_Right, Qt::Key_1}) {
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Escape, Qt::Key_Right, Qt::Key_7}) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
         event.ignore();
         EXPECT_TRUE(QCoreApplication::sendEvent(&selector, &event)) << key;
