@@ -15,9 +15,7 @@
 // after an alert: the game has nothing to ask without it.
 class MusicLibraryLoader
 {
-    // The texts keep the controller's translation context, where they were
-    // first written and translated.
-    Q_DECLARE_TR_FUNCTIONS(AppController)
+    Q_DECLARE_TR_FUNCTIONS(MusicLibraryLoader)
 
 public:
     struct Library

@@ -15,9 +15,7 @@ class QComboBox;
 // chosen. The player's choice is stored by the controller's playlistChanged().
 class PlaylistChooser
 {
-    // The texts keep the controller's translation context, where they were
-    // first written and translated.
-    Q_DECLARE_TR_FUNCTIONS(AppController)
+    Q_DECLARE_TR_FUNCTIONS(PlaylistChooser)
 
 public:
     // The title of a playlist: "%@ (empty)", "%@ (1 song)" or

@@ -459,6 +459,56 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
     </message>
 </context>
 <context>
+    <name>MusicLibraryLoader</name>
+    <message>
+        <source>Choose</source>
+        <translation>Auswählen</translation>
+    </message>
+    <message>
+        <source>Choose an "iTunes Music Library.xml" file or a folder of music.</source>
+        <translation>Wählen Sie eine Datei „iTunes Music Library.xml“ oder einen Musikordner.</translation>
+    </message>
+    <message>
+        <source>iTunes music library could not be read</source>
+        <translation>iTunes-Mediathek konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Tonrix was unable to read the "iTunes Music Library.xml" file.
+Tonrix needs this file to collect information about your iTunes music which is needed to run the quiz.</source>
+        <translation>Tonrix konnte die Datei „iTunes Music Library.xml“ nicht lesen.
+Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, die für das Quiz nötig sind.</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Tonrix was unable to locate the "iTunes Music Library.xml" file.
+Tonrix needs this file to collect information needed to run a quiz.</source>
+        <translation>Tonrix konnte die Datei „iTunes Music Library.xml“ nicht finden.
+Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translation>
+    </message>
+    <message>
+        <source>iTunes music library not found</source>
+        <translation>iTunes-Mediathek nicht gefunden</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistChooser</name>
+    <message>
+        <source>%@ (empty)</source>
+        <translation>%@ (leer)</translation>
+    </message>
+    <message>
+        <source>%@ (1 song)</source>
+        <translation>%@ (1 Titel)</translation>
+    </message>
+    <message>
+        <source>%@ (%d songs)</source>
+        <translation>%@ (%d Titel)</translation>
+    </message>
+</context>
+<context>
     <name>PlaylistStatus</name>
     <message>
         <source>No playlist is chosen.</source>

@@ -6,6 +6,8 @@
 #include "Source/GameSelector.h"
 #include "Source/LEDBar.h"
 #include "Source/MainInterface.h"
+#include "Source/QuestionKinds.h"
+#include "Source/Track.h"
 #include "tests/source/LibraryText.h"
 
 #include "tests/support/GameTestHome.h"
@@ -831,6 +833,27 @@ TEST_F(PlaylistChooserTest, WithoutAMasterNoMatchRemovesTheChoice)
 }
 
 // --- About panel and help ---------------------------------------------------
+
+// The units the controller hands its texts to look them up where the German
+// translation files them, and go back to English with the translator.
+TEST(Translations, ChooserTitlesAndQuestionKindsFollowTheTranslation)
+{
+    auto german =
+        std::make_unique<platform::Bundle>(QStringLiteral(TONRIX_BINARY_DIR "/share/tonrix"));
+    ASSERT_TRUE(german->installTranslator(QLocale(QLocale::German, QLocale::Germany)));
+    EXPECT_EQ(AppController::titleForPlaylist(QStringLiteral("Rock"), 12),
+              QStringLiteral("Rock (12 Titel)"));
+    EXPECT_EQ(AppController::titleForPlaylist(QStringLiteral("Rock"), 0),
+              QStringLiteral("Rock (leer)"));
+    EXPECT_EQ(QuestionKind::ofType(4).localizedLabel(), QStringLiteral("Komponist"));
+    const Track noFacts{plist::Value()};
+    EXPECT_EQ(QuestionKind::ofType(1).questionAbout(noFacts),
+              QStringLiteral("Nennen Sie das Album, auf dem dieser Titel erschienen ist"));
+    german.reset();
+    EXPECT_EQ(AppController::titleForPlaylist(QStringLiteral("Rock"), 12),
+              QStringLiteral("Rock (12 songs)"));
+    EXPECT_EQ(QuestionKind::ofType(4).localizedLabel(), QStringLiteral("Composer"));
+}
 
 TEST(AboutBoxVersionText, ShortVersionAndBuild)
 {
