@@ -1,11 +1,18 @@
 #include "Source/LEDBar.h"
 
+#include "Source/LEDBarAccessible.h"
+
 #include "platform/Bundle.h"
 
 #include <QPainter>
 
 LEDBar::LEDBar(QWidget *parent) : QWidget(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(ledBarAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -19,6 +26,10 @@ void LEDBar::setDoubleValue(double value)
 {
     m_doubleValue = value;
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, value);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 namespace {
