@@ -39,5 +39,16 @@ void HallOfFameTable::show(const HallOfFameController::List &list, std::int32_t 
             cell->setText(filled ? list[row].name() : QString());
         if (QListWidgetItem *cell = scores->item(row))
             cell->setText(filled ? scoreText(list[row]) : QString());
+        // The table is three lists side by side; a screen reader reads a
+        // row whole, place, name and score, from any of its cells.
+        const QListWidgetItem *placeCell = places->item(row);
+        const QString whole = filled && placeCell ? QStringLiteral("%1 %2, %3")
+                                                        .arg(placeCell->text(), list[row].name(),
+                                                             scoreText(list[row]))
+                                                  : QString();
+        for (QListWidget *matrix : {places, names, scores}) {
+            if (QListWidgetItem *cell = matrix->item(row))
+                cell->setData(Qt::AccessibleTextRole, whole);
+        }
     }
 }

@@ -259,6 +259,10 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
         <translation>Tonrix</translation>
     </message>
     <message>
+        <source>Time for the answer</source>
+        <translation>Zeit für die Antwort</translation>
+    </message>
+    <message>
         <source>The music quiz for your iTunes library</source>
         <translation>Das Musikquiz für Ihre iTunes-Mediathek</translation>
     </message>

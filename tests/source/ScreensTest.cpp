@@ -23,6 +23,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/VirtualClock.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -306,6 +307,29 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
     EXPECT_GT(textContrast(image, *widget<QLabel>("questionField")), 7.0)
         << "the question reads well";
     EXPECT_GT(textContrast(image, *widget<QLabel>("scoreField")), 7.0);
+    // Each statistics value is labelled by its name, and the countdown bar
+    // tells its name and how much of the time has gone.
+    for (const auto &[label, value] : {std::pair{"statsRemainingLabel", "statsRemaining"},
+                                       {"statsCorrectLabel", "statsCorrect"},
+                                       {"statsIncorrectLabel", "statsIncorrect"},
+                                       {"statsUnansweredLabel", "statsUnanswered"},
+                                       {"scoreFieldLabel", "scoreField"}}) {
+        QAccessibleInterface *field = QAccessible::queryAccessibleInterface(widget<QLabel>(value));
+        QObjectList labels; // its own label, and the box it is in
+        for (const auto &relation : field->relations(QAccessible::Label))
+            labels << relation.first->object();
+        EXPECT_TRUE(labels.contains(widget<QLabel>(label))) << value;
+    }
+    QAccessibleInterface *bar =
+        QAccessible::queryAccessibleInterface(widget<LEDBar>("countdownBar"));
+    EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(bar->text(QAccessible::Name), u"Time for the answer"_s);
+    ASSERT_NE(bar->valueInterface(), nullptr);
+    EXPECT_EQ(bar->valueInterface()->currentValue().toDouble(),
+              widget<LEDBar>("countdownBar")->doubleValue());
+    EXPECT_EQ(bar->valueInterface()->maximumValue().toDouble(),
+              widget<LEDBar>("countdownBar")->maxValue());
+    EXPECT_TRUE(bar->text(QAccessible::Value).endsWith(u" %"_s));
 
     // A correct answer by a click anywhere on the selector.
     const int firstCorrect = correctRow();
@@ -406,6 +430,17 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
         EXPECT_GT(contrast(text, at(image, cell)), isNew ? 3.0 : 4.5) << "row " << row;
     }
     EXPECT_TRUE(sawGreen) << "the new entry in green";
+    // To a screen reader the table reads as rows: place, name and score
+    // from any cell of a row.
+    for (const char *matrix : {"hallOfFamePlaceMatrix", "hallOfFameNameMatrix"}) {
+        QAccessibleInterface *list =
+            QAccessible::queryAccessibleInterface(widget<QListWidget>(matrix));
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(list->childCount(), 0);
+        EXPECT_EQ(list->child(0)->text(QAccessible::Name),
+                  u"1. "_s + names->item(0)->text() + u", "_s +
+                      widget<QListWidget>("hallOfFameScoreMatrix")->item(0)->text());
+    }
 
     // Small and large windows keep the pages in order.
     window.resize(window.minimumSizeHint());
