@@ -7,6 +7,7 @@
 #include "Source/GameSelector.h"
 #include "Source/HallOfFameController.h"
 #include "Source/HallOfFameTable.h"
+#include "Source/HelpWindow.h"
 #include "Source/LEDBar.h"
 #include "Source/LibrarySourceSheet.h"
 #include "Source/MainInterface.h"
@@ -198,10 +199,18 @@ const platform::Bundle &AppController::bundle() const
 
 void AppController::showHelp(QObject *)
 {
-    const QString path =
-        bundle().pathForResource(QStringLiteral("TonrixHelp"), QStringLiteral("html"));
-    if (!path.isNull())
-        platform::openFile(path);
+    // The page in the player's language where there is one ("TonrixHelp_de").
+    QString path;
+    for (const QString &language : QLocale().uiLanguages()) {
+        path = bundle().pathForResource(QStringLiteral("TonrixHelp_") + language.left(2),
+                                        QStringLiteral("html"));
+        if (!path.isNull())
+            break;
+    }
+    if (path.isNull())
+        path = bundle().pathForResource(QStringLiteral("TonrixHelp"), QStringLiteral("html"));
+    if (!path.isNull() && !platform::openFile(path))
+        showHelpWindow(path, mainWindow);
 }
 
 QString AppController::aboutBoxVersionText(const QVariant &shortVersion, const QVariant &build)

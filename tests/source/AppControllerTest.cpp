@@ -4,6 +4,7 @@
 #include "Source/AppController.h"
 #include "Source/GamePreferences.h"
 #include "Source/GameSelector.h"
+#include "Source/HelpWindow.h"
 #include "Source/LEDBar.h"
 #include "Source/MainInterface.h"
 #include "Source/QuestionKinds.h"
@@ -33,11 +34,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QMainWindow>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
 
@@ -921,6 +924,35 @@ TEST_F(AppControllerTest, HelpOpensTheHelpPageOfTheBundle)
     EXPECT_TRUE(catcher.urls[0].isLocalFile());
     EXPECT_TRUE(catcher.urls[0].toLocalFile().endsWith(QStringLiteral("/TonrixHelp.html")));
     EXPECT_TRUE(QFileInfo::exists(catcher.urls[0].toLocalFile()));
+
+    // In German, the German page.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    controller().showHelp(nullptr);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QLocale::setDefault(QLocale::c());
+    ASSERT_EQ(catcher.urls.size(), 2);
+    EXPECT_TRUE(catcher.urls[1].toLocalFile().endsWith(QStringLiteral("/TonrixHelp_de.html")));
+    EXPECT_TRUE(QFileInfo::exists(catcher.urls[1].toLocalFile()));
+}
+
+// A desktop with no program for the page: the game's own window shows it,
+// one window however often help is asked for.
+TEST_F(AppControllerTest, HelpWindowShowsThePageItself)
+{
+    QMainWindow &window = interface().mainWindow();
+    const QString page = QStringLiteral(TONRIX_BINARY_DIR "/share/tonrix/TonrixHelp_de.html");
+    ASSERT_TRUE(QFileInfo::exists(page));
+    showHelpWindow(page, &window);
+    showHelpWindow(page, &window);
+    const auto windows = window.findChildren<QDialog *>(QStringLiteral("helpWindow"));
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_TRUE(windows[0]->isVisible());
+    auto *text = windows[0]->findChild<QTextBrowser *>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->documentTitle(), QStringLiteral("Tonrix-Hilfe"));
+    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("Strg")));
+    windows[0]->close();
 }
 
 // --- The interface file -------------------------------------------------------
