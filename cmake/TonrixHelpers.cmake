@@ -22,6 +22,9 @@ function(tonrix_add_test)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   endif()
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  if(TARGET tonrix-media-ffmpeg)
+    add_dependencies(${T_NAME} tonrix-media-ffmpeg) # the game's tests load the media module
+  endif()
   target_compile_definitions(${T_NAME} PRIVATE
     TONRIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TONRIX_BINARY_DIR="${CMAKE_BINARY_DIR}"

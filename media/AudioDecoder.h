@@ -1,7 +1,10 @@
 #pragma once
 
+// Private to the backend module: FFmpeg's types stay behind this header.
+
 #include "media/AudioFormat.h"
 #include "media/FfmpegHandles.h"
+#include "media/StreamInfo.h"
 
 #include <QString>
 
@@ -12,15 +15,6 @@
 #include <vector>
 
 namespace media {
-
-// What a movie reports about its audio stream.
-struct StreamInfo
-{
-    QString codec; // FFmpeg's codec name: "mp3", "aac", "flac", ...
-    int sampleRate = 0;
-    int channels = 0;
-    std::int64_t lengthFrames = 0; // playable length, encoder delay and padding removed
-};
 
 // Demuxes, decodes and resamples one audio file. Positions count source
 // sample frames from the first playable sample (after the encoder delay).

@@ -1,5 +1,6 @@
 #include "media/FfmpegMovie.h"
 
+#include "media/AudioDecoder.h"
 #include "media/AudioOutput.h"
 #include "media/Voice.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "media/AudioDecoder.h"
 #include "media/Movie.h"
+#include "media/StreamInfo.h"
 
 #include <QObject>
 
@@ -9,6 +9,7 @@
 
 namespace media {
 
+class AudioDecoder;
 class AudioOutput;
 class Voice;
 

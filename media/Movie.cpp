@@ -1,6 +1,6 @@
 #include "media/Movie.h"
 
-#include "media/FfmpegMovie.h"
+#include "media/MediaModule.h"
 #include "platform/TrackLocation.h"
 
 #include <algorithm>
@@ -21,6 +21,21 @@ std::unique_ptr<MediaBackend> &installedBackend()
     static std::unique_ptr<MediaBackend> installed;
     return installed;
 }
+
+// Without its module the game still runs: it says why it has no sound, and
+// every track is one it cannot play.
+class UnavailableBackend final : public MediaBackend
+{
+public:
+    explicit UnavailableBackend(QString error) : m_error(std::move(error)) {}
+    OpenResult openMovie(const QString &) override { return {nullptr, m_error}; }
+    OutputDescription output() const override { return {QStringLiteral("none"), 0, 0, {}}; }
+    bool soundOutputAvailable() const override { return false; }
+    QString soundOutputError() const override { return m_error; }
+
+private:
+    QString m_error;
+};
 
 } // namespace
 
@@ -59,8 +74,11 @@ bool MovieView::isPlaying() const
 MediaBackend &backend()
 {
     auto &installed = installedBackend();
-    if (!installed)
-        installed = std::make_unique<FfmpegBackend>();
+    if (!installed) {
+        LoadedBackend loaded = loadBackend();
+        installed = loaded.backend ? std::move(loaded.backend)
+                                   : std::make_unique<UnavailableBackend>(loaded.error);
+    }
     return *installed;
 }
 

@@ -105,8 +105,8 @@ public:
     virtual QString soundOutputError() const { return {}; }
 };
 
-// The installed backend; the FFmpeg and SDL one, made on first use, when
-// none was installed.
+// The installed backend; the FFmpeg and SDL one, loaded and made on first
+// use (see MediaModule.h), when none was installed.
 MediaBackend &backend();
 // Installs `backend` (null: back to the default on next use) and returns
 // the one it replaces.

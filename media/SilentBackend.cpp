@@ -1,6 +1,6 @@
 #include "media/SilentBackend.h"
 
-#include "media/AudioDecoder.h"
+#include "media/MediaModule.h"
 #include "platform/Clock.h"
 
 #include <algorithm>
@@ -15,16 +15,18 @@ SilentBackend::SilentBackend(Opener opener)
 
 std::optional<SilentTrack> SilentBackend::probe(const QString &path)
 {
-    const auto opened = AudioDecoder::open(path);
-    if (!opened.decoder)
+    static const LoadedBackend offline = loadBackend(BackendKind::Offline);
+    if (!offline.backend)
         return std::nullopt;
-    opened.decoder->prepare(); // the exact length
-    const StreamInfo &info = opened.decoder->info();
+    const auto movie = offline.backend->openMovie(path).movie;
+    if (!movie)
+        return std::nullopt;
+    movie->waitForDuration();
     SilentTrack track;
-    track.duration = timeForFrames(info.lengthFrames, info.sampleRate);
-    track.codec = info.codec;
-    track.sampleRate = info.sampleRate;
-    track.channels = info.channels;
+    track.duration = movie->duration();
+    track.codec = movie->codec();
+    track.sampleRate = movie->sampleRate();
+    track.channels = movie->channels();
     return track;
 }
 

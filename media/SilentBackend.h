@@ -25,8 +25,8 @@ public:
     // Tells what a path holds; nullopt makes the open fail.
     using Opener = std::function<std::optional<SilentTrack>(const QString &path)>;
 
-    // Without an opener, files are probed with FFmpeg (no decoding thread,
-    // no output), so durations and refusals are those of the real backend.
+    // Without an opener, files are probed by the real backend (with no
+    // output), so durations and refusals are those of the game.
     explicit SilentBackend(Opener opener = {});
 
     OpenResult openMovie(const QString &path) override;

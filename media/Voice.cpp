@@ -1,5 +1,7 @@
 #include "media/Voice.h"
 
+#include "media/AudioDecoder.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>

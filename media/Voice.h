@@ -1,6 +1,5 @@
 #pragma once
 
-#include "media/AudioDecoder.h"
 #include "media/AudioFormat.h"
 #include "media/SpscQueue.h"
 
@@ -13,6 +12,8 @@
 #include <vector>
 
 namespace media {
+
+class AudioDecoder;
 
 // The sound of one movie on its way to the output. Three threads meet here:
 // - the game's thread calls play(), stop() and setGain() and reads progress;

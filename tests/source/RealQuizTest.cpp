@@ -15,7 +15,7 @@
 #include "tests/support/GameTestHome.h"
 #include "tests/support/TestLibrary.h"
 
-#include "media/FfmpegMovie.h"
+#include "media/MediaModule.h"
 #include "media/Movie.h"
 #include "platform/Application.h"
 #include "platform/Documents.h"
@@ -46,6 +46,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -110,13 +111,14 @@ public:
     media::TimeValue furthestHeard = -1;
 };
 
-// The real FFmpeg and SDL backend, its movies recorded.
+// The real FFmpeg and SDL backend, loaded as the game loads it, its movies
+// recorded.
 class RecordingBackend final : public media::MediaBackend
 {
 public:
     media::OpenResult openMovie(const QString &path) override
     {
-        media::OpenResult result = m_real.openMovie(path);
+        media::OpenResult result = m_real->openMovie(path);
         if (result.movie) {
             auto movie = std::make_shared<RecordingMovie>(std::move(result.movie), path);
             opened.push_back(movie);
@@ -124,13 +126,21 @@ public:
         }
         return result;
     }
-    media::OutputDescription output() const override { return m_real.output(); }
-    bool soundOutputAvailable() const override { return m_real.soundOutputAvailable(); }
+    media::OutputDescription output() const override { return m_real->output(); }
+    bool soundOutputAvailable() const override { return m_real->soundOutputAvailable(); }
 
     std::vector<std::shared_ptr<RecordingMovie>> opened;
 
 private:
-    media::FfmpegBackend m_real;
+    std::unique_ptr<media::MediaBackend> m_real = loadRealBackend();
+
+    static std::unique_ptr<media::MediaBackend> loadRealBackend()
+    {
+        media::LoadedBackend loaded = media::loadBackend();
+        if (!loaded.backend)
+            throw std::runtime_error(loaded.error.toStdString());
+        return std::move(loaded.backend);
+    }
 };
 
 struct ToneTrack

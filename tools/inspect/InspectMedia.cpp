@@ -4,8 +4,7 @@
 
 #include "Source/MovieAdditions.h"
 #include "Source/SampleFade.h"
-#include "media/AudioOutput.h"
-#include "media/FfmpegMovie.h"
+#include "media/MediaModule.h"
 #include "media/Movie.h"
 #include "platform/FileNames.h"
 #include "plist/PlistJson.h"
@@ -110,8 +109,12 @@ int inspectTrack(const QStringList &arguments)
         return 2;
     }
     // Opening needs no sound device: movies are only looked at.
-    media::ScopedBackend backend(std::make_unique<media::FfmpegBackend>(
-        std::make_shared<media::OfflineOutput>(media::AudioFormat{})));
+    media::LoadedBackend offline = media::loadBackend(media::BackendKind::Offline);
+    if (!offline.backend) {
+        std::fprintf(stderr, "tonrix-inspect track: %s\n", qPrintable(offline.error));
+        return 1;
+    }
+    media::ScopedBackend backend(std::move(offline.backend));
     int status = 0;
     for (const QString &argument : arguments) {
         const media::OpenResult opened = open(argument);

@@ -1,0 +1,13 @@
+// The entry of the FFmpeg and SDL module (see MediaModule.h).
+#include "media/AudioOutput.h"
+#include "media/FfmpegMovie.h"
+#include "media/MediaModule.h"
+
+extern "C" __attribute__((visibility("default"))) media::MediaBackend *
+tonrixCreateMediaBackend(int kind)
+{
+    if (media::BackendKind(kind) == media::BackendKind::Offline)
+        return new media::FfmpegBackend(
+            std::make_shared<media::OfflineOutput>(media::AudioFormat{}));
+    return new media::FfmpegBackend;
+}
