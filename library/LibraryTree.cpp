@@ -1,15 +1,16 @@
 #include "library/LibraryTree.h"
 
-#include "platform/PropertyList.h"
+#include "plist/PlistDate.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QStringDecoder>
-#include <QTimeZone>
-#include <QVariant>
 
 #include <set>
+#include <string>
 
 namespace library {
 
@@ -21,22 +22,22 @@ QString persistentID(const QByteArray &identity)
         QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(16).toUpper());
 }
 
-QString kindOf(const QByteArray &path)
+const char *kindOf(const QByteArray &path)
 {
     const QByteArray extension = path.mid(path.lastIndexOf('.') + 1).toLower();
     if (extension == "mp3")
-        return QStringLiteral("MPEG audio file");
+        return "MPEG audio file";
     if (extension == "m4a" || extension == "m4b" || extension == "mp4" || extension == "aac")
-        return QStringLiteral("AAC audio file");
+        return "AAC audio file";
     if (extension == "flac")
-        return QStringLiteral("FLAC audio file");
+        return "FLAC audio file";
     if (extension == "ogg" || extension == "oga")
-        return QStringLiteral("Ogg Vorbis audio file");
+        return "Ogg Vorbis audio file";
     if (extension == "opus")
-        return QStringLiteral("Opus audio file");
+        return "Opus audio file";
     if (extension == "wav")
-        return QStringLiteral("WAV audio file");
-    return QStringLiteral("AIFF audio file");
+        return "WAV audio file";
+    return "AIFF audio file";
 }
 
 QByteArray baseName(const QByteArray &path)
@@ -48,58 +49,141 @@ QByteArray baseName(const QByteArray &path)
     return name;
 }
 
-QDateTime dateOf(std::int64_t seconds)
+bool isXmlCharacter(char32_t c)
 {
-    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-void putText(QVariantMap &track, const char *key, const QString &value)
+// An XML property list written as it goes, without a tree in between: a
+// library of many thousand tracks costs its text and no more. Texts are
+// escaped, and characters XML cannot carry (a tag may hold control
+// characters) become U+FFFD, as the preferences store them.
+class PlistText
 {
-    if (!value.isEmpty())
-        track.insert(QString::fromLatin1(key), value);
-}
+public:
+    PlistText()
+    {
+        m_out.reserve(1 << 20);
+        m_out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                 "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                 "<plist version=\"1.0\">\n";
+    }
 
-void putNumber(QVariantMap &track, const char *key, std::int64_t value)
-{
-    if (value > 0)
-        track.insert(QString::fromLatin1(key), qlonglong(value));
-}
+    void open(const char *element) { line() += '<', m_out += element, m_out += ">\n", ++m_depth; }
+    void close(const char *element)
+    {
+        --m_depth;
+        line() += "</", m_out += element, m_out += ">\n";
+    }
+    void key(std::string_view key) { element("key", key); }
+    void key(const QString &key) { element("key", key); }
+    void string(const QString &text) { element("string", text); }
+    void string(std::string_view text) { element("string", text); }
+    void integer(std::int64_t value) { element("integer", std::to_string(value)); }
+    void boolean(bool value) { line() += value ? "<true/>\n" : "<false/>\n"; }
+    void date(std::int64_t seconds) { element("date", plist::formatDate(seconds)); }
 
-QVariantMap trackOf(const ScannedSong &song, const QDateTime &now)
-{
-    if (song.earlier)
-        return platform::toVariant(song.earlier).toMap();
-    const TrackTags &tags = *song.tags;
-    QVariantMap track;
-    track.insert(QStringLiteral("Track ID"), qlonglong(song.trackID));
-    // A song without a title tag is known by its file's name.
-    track.insert(QStringLiteral("Name"),
-                 tags.title.isEmpty() ? displayName(baseName(song.file.path)) : tags.title);
-    putText(track, "Artist", tags.artist);
-    putText(track, "Album Artist", tags.albumArtist);
-    putText(track, "Album", tags.album);
-    putText(track, "Composer", tags.composer);
-    putText(track, "Genre", tags.genre);
-    putNumber(track, "Year", tags.year);
-    putNumber(track, "Track Number", tags.trackNumber);
-    putNumber(track, "Disc Number", tags.discNumber);
-    putNumber(track, "Total Time", tags.totalTime);
-    track.insert(QStringLiteral("Kind"), kindOf(song.file.path));
-    track.insert(QStringLiteral("Size"), qlonglong(song.file.size));
-    track.insert(QStringLiteral("Date Modified"), dateOf(song.file.modified));
-    track.insert(QStringLiteral("Date Added"), now);
-    track.insert(QStringLiteral("Persistent ID"), persistentID(song.location.toUtf8()));
-    track.insert(QStringLiteral("Track Type"), QStringLiteral("File"));
-    track.insert(QStringLiteral("Location"), song.location);
-    return track;
-}
+    // An earlier scan's value, as read.
+    void value(plist::Value value)
+    {
+        switch (value.type()) {
+        case plist::Type::Dict:
+            open("dict");
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                key(value.keyAt(i));
+                this->value(value.at(i));
+            }
+            close("dict");
+            break;
+        case plist::Type::Array:
+            open("array");
+            for (std::size_t i = 0; i < value.size(); ++i)
+                this->value(value.at(i));
+            close("array");
+            break;
+        case plist::Type::String:
+            string(value.string());
+            break;
+        case plist::Type::Integer:
+            integer(value.integer());
+            break;
+        case plist::Type::Real:
+            element("real", QByteArray::number(value.real(), 'g', 17).toStdString());
+            break;
+        case plist::Type::Boolean:
+            boolean(value.boolean());
+            break;
+        case plist::Type::Date:
+            date(value.date());
+            break;
+        case plist::Type::Data:
+            element("data", QByteArray(value.data().data(), qsizetype(value.data().size()))
+                                .toBase64()
+                                .toStdString());
+            break;
+        }
+    }
 
-QVariantMap stampOf(const QString &location, const FoundFile &file)
-{
-    return {{QStringLiteral("Location"), location},
-            {QStringLiteral("Size"), qlonglong(file.size)},
-            {QStringLiteral("Date Modified"), dateOf(file.modified)}};
-}
+    const std::string &finished()
+    {
+        m_out += "</plist>\n";
+        return m_out;
+    }
+
+private:
+    std::string &line()
+    {
+        m_out.append(std::size_t(m_depth), '\t');
+        return m_out;
+    }
+
+    void element(const char *name, std::string_view utf8)
+    {
+        line() += '<', m_out += name, m_out += '>';
+        for (const char c : utf8) {
+            switch (c) {
+            case '&':
+                m_out += "&amp;";
+                break;
+            case '<':
+                m_out += "&lt;";
+                break;
+            case '>':
+                m_out += "&gt;";
+                break;
+            default:
+                m_out += c;
+            }
+        }
+        m_out += "</", m_out += name, m_out += ">\n";
+    }
+
+    void element(const char *name, const QString &text)
+    {
+        QString safe;
+        safe.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            char32_t c = text[i].unicode();
+            qsizetype units = 1;
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+                QChar::isLowSurrogate(text[i + 1].unicode())) {
+                c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+                units = 2;
+            }
+            if (isXmlCharacter(c))
+                safe.append(QStringView(text).mid(i, units));
+            else
+                safe.append(QChar::ReplacementCharacter);
+            i += units - 1;
+        }
+        element(name, std::string_view(safe.toUtf8().toStdString()));
+    }
+
+    std::string m_out;
+    int m_depth = 0;
+};
 
 // Gives each playlist the id it had in the earlier scan, else one derived
 // from its persistent id, so a library scanned anew (its file deleted)
@@ -107,7 +191,11 @@ QVariantMap stampOf(const QString &location, const FoundFile &file)
 class PlaylistIDs
 {
 public:
-    explicit PlaylistIDs(const std::map<QString, std::int64_t> &earlier) : m_earlier(earlier) {}
+    explicit PlaylistIDs(const std::map<QString, std::int64_t> &earlier) : m_earlier(earlier)
+    {
+        for (const auto &[key, id] : earlier)
+            m_earlierIDs.insert(id);
+    }
 
     std::int64_t idFor(const QString &persistent)
     {
@@ -116,31 +204,96 @@ public:
             return found->second;
         // The chooser stores the id as a 32-bit number.
         std::int64_t id = persistent.left(8).toLongLong(nullptr, 16) & 0x7FFFFFFF;
-        while (id == 0 || m_used.count(id) || isEarlierID(id))
+        while (id == 0 || m_used.count(id) || m_earlierIDs.count(id))
             id = (id + 1) & 0x7FFFFFFF;
         m_used.insert(id);
         return id;
     }
 
 private:
-    bool isEarlierID(std::int64_t id) const
-    {
-        for (const auto &[key, earlierID] : m_earlier) {
-            if (earlierID == id)
-                return true;
-        }
-        return false;
-    }
-
     const std::map<QString, std::int64_t> &m_earlier;
+    std::set<std::int64_t> m_earlierIDs;
     std::set<std::int64_t> m_used;
 };
 
 struct Group
 {
     QString name;
-    QVariantList items;
+    std::vector<std::int64_t> items;
 };
+
+// What the playlists need of a song, whether read now or kept.
+struct SongFacts
+{
+    QString genre;
+    std::int64_t year = 0;
+};
+
+SongFacts writeTrack(PlistText &out, const ScannedSong &song, std::int64_t now)
+{
+    if (song.earlier) {
+        out.value(song.earlier);
+        const std::string_view genre = song.earlier["Genre"].string();
+        return {QString::fromUtf8(genre.data(), qsizetype(genre.size())),
+                song.earlier["Year"].integer()};
+    }
+    const TrackTags &tags = *song.tags;
+    out.open("dict");
+    out.key(std::string_view("Track ID"));
+    out.integer(song.trackID);
+    // A song without a title tag is known by its file's name.
+    out.key(std::string_view("Name"));
+    out.string(tags.title.isEmpty() ? displayName(baseName(song.file.path)) : tags.title);
+    const std::pair<const char *, const QString *> texts[] = {{"Artist", &tags.artist},
+                                                              {"Album Artist", &tags.albumArtist},
+                                                              {"Album", &tags.album},
+                                                              {"Composer", &tags.composer},
+                                                              {"Genre", &tags.genre}};
+    for (const auto &[key, value] : texts) {
+        if (!value->isEmpty()) {
+            out.key(std::string_view(key));
+            out.string(*value);
+        }
+    }
+    const std::pair<const char *, std::int64_t> numbers[] = {{"Year", tags.year},
+                                                             {"Track Number", tags.trackNumber},
+                                                             {"Disc Number", tags.discNumber},
+                                                             {"Total Time", tags.totalTime}};
+    for (const auto &[key, value] : numbers) {
+        if (value > 0) {
+            out.key(std::string_view(key));
+            out.integer(value);
+        }
+    }
+    out.key(std::string_view("Kind"));
+    out.string(std::string_view(kindOf(song.file.path)));
+    out.key(std::string_view("Size"));
+    out.integer(song.file.size);
+    out.key(std::string_view("Date Modified"));
+    out.date(song.file.modified);
+    out.key(std::string_view("Date Added"));
+    out.date(now);
+    out.key(std::string_view("Persistent ID"));
+    out.string(persistentID(song.location.toUtf8()));
+    out.key(std::string_view("Track Type"));
+    out.string(std::string_view("File"));
+    out.key(std::string_view("Location"));
+    out.string(song.location);
+    out.close("dict");
+    return {tags.genre, tags.year};
+}
+
+void writeStamp(PlistText &out, const QString &location, const FoundFile &file)
+{
+    out.open("dict");
+    out.key(std::string_view("Location"));
+    out.string(location);
+    out.key(std::string_view("Size"));
+    out.integer(file.size);
+    out.key(std::string_view("Date Modified"));
+    out.date(file.modified);
+    out.close("dict");
+}
 
 } // namespace
 
@@ -158,41 +311,51 @@ QString displayName(QByteArrayView bytes)
 
 bool writeLibraryTree(const QString &libraryFile, const LibraryTreeInput &input, QString *error)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    QVariantMap tracks;
-    QVariantList allItems;
-    QVariantList skipped;
+    const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+    PlistText out;
+    out.open("dict");
+    const auto keyed = [&](const char *key) { out.key(std::string_view(key)); };
+    keyed("Major Version");
+    out.integer(1);
+    keyed("Minor Version");
+    out.integer(1);
+    keyed("Application Version");
+    out.string(std::string_view("Tonrix"));
+    keyed("Date");
+    out.date(now);
+    keyed("Features");
+    out.integer(5);
+    keyed("Show Content Ratings");
+    out.boolean(true);
+    keyed("Music Folder");
+    out.string(locationOfPath(input.folder) + u'/');
+    keyed("Library Persistent ID");
+    out.string(persistentID(input.folder));
+
     // Playlists of genre (case folded), decade and first-level folder.
+    std::vector<std::int64_t> allItems;
     std::map<QString, Group> genres;
     std::map<std::int64_t, Group> decades;
     std::map<QByteArray, Group> folders;
-    std::vector<QVariantMap> itemOfSong(input.songs.size());
-
-    for (std::size_t i = 0; i < input.songs.size(); ++i) {
-        const ScannedSong &song = input.songs[i];
-        if (song.skipped) {
-            skipped.append(stampOf(song.location, song.file));
+    keyed("Tracks");
+    out.open("dict");
+    for (const ScannedSong &song : input.songs) {
+        if (song.skipped)
             continue;
-        }
-        const QVariantMap track = trackOf(song, now);
-        const qlonglong id = track.value(QStringLiteral("Track ID")).toLongLong();
-        tracks.insert(QString::number(id), track);
-        const QVariantMap item{{QStringLiteral("Track ID"), id}};
-        itemOfSong[i] = item;
-        allItems.append(item);
-
-        const QString genre = track.value(QStringLiteral("Genre")).toString();
-        if (!genre.isEmpty()) {
-            Group &group = genres[genre.toCaseFolded()];
+        const std::int64_t id = song.earlier ? song.earlier["Track ID"].integer() : song.trackID;
+        out.key(QString::number(id));
+        const SongFacts facts = writeTrack(out, song, now);
+        allItems.push_back(id);
+        if (!facts.genre.isEmpty()) {
+            Group &group = genres[facts.genre.toCaseFolded()];
             if (group.name.isEmpty())
-                group.name = genre;
-            group.items.append(item);
+                group.name = facts.genre;
+            group.items.push_back(id);
         }
-        const qlonglong year = track.value(QStringLiteral("Year")).toLongLong();
-        if (year > 0) {
-            Group &group = decades[year / 10 * 10];
-            group.name = QStringLiteral("%1s").arg(year / 10 * 10);
-            group.items.append(item);
+        if (facts.year > 0) {
+            Group &group = decades[facts.year / 10 * 10];
+            group.name = QStringLiteral("%1s").arg(facts.year / 10 * 10);
+            group.items.push_back(id);
         }
         if (song.inFolder && song.file.path.startsWith(input.folder + '/')) {
             const QByteArray relative = song.file.path.mid(input.folder.size() + 1);
@@ -200,69 +363,100 @@ bool writeLibraryTree(const QString &libraryFile, const LibraryTreeInput &input,
             if (slash > 0) {
                 Group &group = folders[relative.left(slash)];
                 group.name = displayName(relative.left(slash));
-                group.items.append(item);
+                group.items.push_back(id);
             }
         }
     }
+    out.close("dict");
 
     PlaylistIDs ids(input.earlierPlaylistIDs);
-    QVariantList playlists;
-    const auto addPlaylist = [&](const QByteArray &identity, const QString &name,
-                                 const QVariantList &items, QVariantMap extra = {}) {
+    keyed("Playlists");
+    out.open("array");
+    const auto playlist = [&](const QByteArray &identity, const QString &name,
+                              const std::vector<std::int64_t> &items, bool master,
+                              const ScannedPlaylistFile *file) {
         const QString persistent = persistentID(identity);
-        QVariantMap playlist = std::move(extra);
-        playlist.insert(QStringLiteral("Name"), name);
-        playlist.insert(QStringLiteral("Playlist ID"), qlonglong(ids.idFor(persistent)));
-        playlist.insert(QStringLiteral("Playlist Persistent ID"), persistent);
-        playlist.insert(QStringLiteral("All Items"), true);
-        playlist.insert(QStringLiteral("Playlist Items"), items);
-        playlists.append(playlist);
-    };
-    addPlaylist("music", QStringLiteral("Music"), allItems,
-                {{QStringLiteral("Master"), true}, {QStringLiteral("Visible"), false}});
-    for (const ScannedPlaylistFile &file : input.playlistFiles) {
-        QVariantList items;
-        for (const std::size_t song : file.songs) {
-            if (!input.songs[song].skipped)
-                items.append(itemOfSong[song]);
+        out.open("dict");
+        keyed("Name");
+        out.string(name);
+        if (master) {
+            keyed("Master");
+            out.boolean(true);
+            keyed("Visible");
+            out.boolean(false);
         }
-        const QString location = locationOfPath(file.file.path);
-        addPlaylist("file:" + location.toUtf8(), displayName(baseName(file.file.path)), items,
-                    {{QString::fromLatin1(playlistFileKey), stampOf(location, file.file)}});
+        keyed("Playlist ID");
+        out.integer(ids.idFor(persistent));
+        keyed("Playlist Persistent ID");
+        out.string(persistent);
+        if (file) {
+            out.key(std::string_view(playlistFileKey));
+            writeStamp(out, locationOfPath(file->file.path), file->file);
+        }
+        keyed("All Items");
+        out.boolean(true);
+        keyed("Playlist Items");
+        out.open("array");
+        for (const std::int64_t id : items) {
+            out.open("dict");
+            keyed("Track ID");
+            out.integer(id);
+            out.close("dict");
+        }
+        out.close("array");
+        out.close("dict");
+    };
+    playlist("music", QStringLiteral("Music"), allItems, true, nullptr);
+    for (const ScannedPlaylistFile &file : input.playlistFiles) {
+        std::vector<std::int64_t> items;
+        for (const std::size_t index : file.songs) {
+            const ScannedSong &song = input.songs[index];
+            if (!song.skipped)
+                items.push_back(song.earlier ? song.earlier["Track ID"].integer() : song.trackID);
+        }
+        playlist("file:" + locationOfPath(file.file.path).toUtf8(),
+                 displayName(baseName(file.file.path)), items, false, &file);
     }
     for (const auto &[key, group] : genres) {
-        if (std::size_t(group.items.size()) >= smallestGroupPlaylist)
-            addPlaylist("genre:" + key.toUtf8(), group.name, group.items);
+        if (group.items.size() >= smallestGroupPlaylist)
+            playlist("genre:" + key.toUtf8(), group.name, group.items, false, nullptr);
     }
     for (const auto &[decade, group] : decades) {
-        if (std::size_t(group.items.size()) >= smallestGroupPlaylist)
-            addPlaylist("decade:" + QByteArray::number(decade), group.name, group.items);
+        if (group.items.size() >= smallestGroupPlaylist)
+            playlist("decade:" + QByteArray::number(decade), group.name, group.items, false,
+                     nullptr);
     }
     for (const auto &[folder, group] : folders) {
-        if (std::size_t(group.items.size()) >= smallestGroupPlaylist)
-            addPlaylist("folder:" + folder, group.name, group.items);
+        if (group.items.size() >= smallestGroupPlaylist)
+            playlist("folder:" + folder, group.name, group.items, false, nullptr);
     }
+    out.close("array");
 
-    const QString folderURL = locationOfPath(input.folder) + u'/';
-    const QVariantMap library{
-        {QStringLiteral("Major Version"), 1},
-        {QStringLiteral("Minor Version"), 1},
-        {QStringLiteral("Application Version"), QStringLiteral("Tonrix")},
-        {QStringLiteral("Date"), now},
-        {QStringLiteral("Features"), 5},
-        {QStringLiteral("Show Content Ratings"), true},
-        {QStringLiteral("Music Folder"), folderURL},
-        {QStringLiteral("Library Persistent ID"), persistentID(input.folder)},
-        {QStringLiteral("Tracks"), tracks},
-        {QStringLiteral("Playlists"), playlists},
-        {QString::fromLatin1(skippedFilesKey), skipped},
-    };
+    out.key(std::string_view(skippedFilesKey));
+    out.open("array");
+    for (const ScannedSong &song : input.songs) {
+        if (song.skipped)
+            writeStamp(out, song.location, song.file);
+    }
+    out.close("array");
+    out.close("dict");
+
     if (!QDir().mkpath(QFileInfo(libraryFile).absolutePath())) {
         if (error)
             *error = QStringLiteral("cannot make the folder of ") + libraryFile;
         return false;
     }
-    return platform::writePropertyList(libraryFile, library, error);
+    // All or nothing: a crash while writing leaves the earlier library.
+    QSaveFile file(libraryFile);
+    const std::string &text = out.finished();
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("cannot write ") + libraryFile + QStringLiteral(": ") +
+                     file.errorString();
+        return false;
+    }
+    return true;
 }
 
 } // namespace library
