@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <set>
 
 using namespace librarytext;
 
@@ -428,4 +430,38 @@ TEST(PlaylistModel, PlaylistsKeepTheLibraryTreeAlive)
     EXPECT_EQ(playlists[0].tracks()[11].stringForKey("Name"), QStringLiteral("Title 11"));
     EXPECT_EQ(playlists[0].answerList("Name").size(), 12u);
     EXPECT_EQ(playlists[0].possibleAnswers("Name", 4, {}).size(), 4);
+}
+
+TEST(PlaylistModel, ALargeLibraryGivesTheSameListsAsASmallOne)
+{
+    // Large enough that the track table numbers its keys on threads of
+    // their own; every playlist sees the same values as counted here.
+    constexpr int count = 30000;
+    const auto tracks = makeTracks(count, [](int i, TrackText &track) {
+        track.strings["Name"] = "Title " + std::to_string(i % 7000);
+        track.strings["Album"] = "Album " + std::to_string(i % 300);
+        if (i % 3)
+            track.strings["Artist"] = "Artist " + std::to_string(i % 50);
+        track.strings["Composer"] = "Composer " + std::to_string(i % 9);
+        track.year = 1950 + i % 60;
+    });
+    std::vector<std::int64_t> every = ids(count);
+    std::vector<std::int64_t> few = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 7001, 7002};
+    const auto document = read(library(tracksBody(tracks), {itemsArray(every), itemsArray(few)}));
+    ASSERT_TRUE(document);
+    const auto playlists = Playlist::playlistsWithLibrary(document);
+    ASSERT_EQ(playlists.size(), 2u);
+    const std::array<std::size_t, 5> all = {7000, 300, 50, 9, 60};
+    const std::array<std::size_t, 5> some = {12, 14, 9, 9, 14};
+    for (std::size_t k = 0; k < Playlist::answerKeys.size(); ++k) {
+        const std::string_view key = Playlist::answerKeys[k];
+        EXPECT_EQ(playlists[0].distinctValueCount(key), all[k]) << key;
+        EXPECT_EQ(playlists[1].distinctValueCount(key), some[k]) << key;
+    }
+    const auto years = playlists[0].answerList("Year");
+    const std::set<std::string_view> yearSet(years.begin(), years.end());
+    EXPECT_TRUE(yearSet.count("1950"));
+    EXPECT_TRUE(yearSet.count("2009"));
+    EXPECT_FALSE(playlists[1].hasComposers()) << "9 composers are too few";
+    EXPECT_TRUE(playlists[1].validPlaylist());
 }
