@@ -4,6 +4,7 @@
 #include "Source/ArrayAdditions.h"
 
 #include <QByteArray>
+#include <QHash>
 
 #include <algorithm>
 #include <bit>
@@ -40,16 +41,16 @@ std::optional<std::int64_t> trackIDOfKey(std::string_view key)
 // Numbers distinct texts in the order they first come: an open-addressing
 // table of numbers, since a library holds a value per track and a node-based
 // set would allocate for each.
-class TextNumbers
+template <typename Text, typename Hash> class DistinctNumbers
 {
 public:
-    explicit TextNumbers(std::vector<std::string_view> &texts, std::size_t expected)
+    explicit DistinctNumbers(std::vector<Text> &texts, std::size_t expected)
         : m_texts(texts), m_buckets(std::bit_ceil(std::max<std::size_t>(expected, 8) * 2))
     {
         m_texts.reserve(expected);
     }
 
-    std::uint32_t number(std::string_view text)
+    std::uint32_t number(Text text)
     {
         const std::size_t mask = m_buckets.size() - 1;
         const std::size_t hash = m_hash(text);
@@ -64,7 +65,7 @@ public:
             bucket = (bucket + 1) & mask;
         }
         const auto added = static_cast<std::uint32_t>(m_texts.size());
-        m_texts.push_back(text);
+        m_texts.push_back(std::move(text));
         m_buckets[bucket] = {tag, added};
         if (m_texts.size() * 2 > m_buckets.size())
             grow();
@@ -92,10 +93,19 @@ private:
         m_buckets.swap(buckets);
     }
 
-    std::vector<std::string_view> &m_texts;
+    std::vector<Text> &m_texts;
     std::vector<Bucket> m_buckets;
-    std::hash<std::string_view> m_hash;
+    Hash m_hash;
 };
+
+using TextNumbers = DistinctNumbers<std::string_view, std::hash<std::string_view>>;
+
+struct FoldedKeyHash
+{
+    std::size_t operator()(const QString &key) const { return qHash(key); }
+};
+// Folded keys (AnswerFolding) numbered the same way.
+using FoldedKeyNumbers = DistinctNumbers<QString, FoldedKeyHash>;
 
 std::optional<std::size_t> answerKeyIndex(std::string_view key)
 {
@@ -217,18 +227,16 @@ void TrackTable::foldValues(std::size_t k)
 {
     // Folding is the costly part: each distinct text is folded once, however
     // many tracks share it.
-    std::unordered_map<QString, std::uint32_t> keyNumbers;
     const std::vector<std::string_view> &texts = m_answerValues->texts[k];
-    keyNumbers.reserve(texts.size());
+    std::vector<QString> keys;
+    FoldedKeyNumbers numbers(keys, texts.size());
     std::vector<std::uint32_t> &keyOfValue = m_keyOfValue[k];
     keyOfValue.reserve(texts.size());
     for (const std::string_view text : texts) {
-        const QString key = AnswerFolding::keyForText(
-            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-        const auto next = static_cast<std::uint32_t>(keyNumbers.size());
-        keyOfValue.push_back(keyNumbers.try_emplace(key, next).first->second);
+        keyOfValue.push_back(numbers.number(AnswerFolding::keyForText(
+            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())))));
     }
-    m_keyCounts[k] = static_cast<std::uint32_t>(keyNumbers.size());
+    m_keyCounts[k] = static_cast<std::uint32_t>(keys.size());
 }
 
 void TrackTable::indexByID()
