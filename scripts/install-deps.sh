@@ -20,8 +20,8 @@ develop=(
   git clang libclang-rt-14-dev clang-format qt6-base-dev-tools qt6-tools-dev-tools
   libgtest-dev libgmock-dev libbenchmark-dev libplist-dev libplist-utils
   xvfb xauth x11-utils sox
-  # the Debian package and the desktop files' checks
-  appstream desktop-file-utils lintian
+  # the Debian package and the desktop files' checks, the screen reader's view
+  appstream desktop-file-utils lintian dbus at-spi2-core python3-pyatspi
 )
 
 packages=("${play[@]}")
