@@ -850,10 +850,35 @@ void AppController::_enterHallOfFameWithScore(std::int32_t offered)
         _showHallOfFame(-1);
 }
 
+QString AppController::scoreAndPlaceText(std::int32_t points, int place)
+{
+    // English ordinals; a translation gives each form its own.
+    const int n = place + 1;
+    const int lastTwo = n % 100;
+    const int last = n % 10;
+    const QString ordinal = lastTwo >= 11 && lastTwo <= 13 ? tr("%1th").arg(n)
+                            : last == 1                    ? tr("%1st").arg(n)
+                            : last == 2                    ? tr("%1nd").arg(n)
+                            : last == 3                    ? tr("%1rd").arg(n)
+                                                           : tr("%1th").arg(n);
+    return points == 1 ? tr("1 point \u2014 %1 place").arg(ordinal)
+                       : tr("%1 points \u2014 %2 place").arg(points).arg(ordinal);
+}
+
 void AppController::_enterHallOfFame()
 {
     hallOfFameName->setText(GamePreferences::lastHallOfFameName());
+    if (auto *scoreLabel =
+            hallOfFamePanel->findChild<QLabel *>(QStringLiteral("hallOfFameScore"))) {
+        const int place = HallOfFameController::sharedInstance().placeForScore(
+            score, GamePreferences::numberOfQuestionsObject(),
+            GamePreferences::selectedPlaylistID());
+        scoreLabel->setText(scoreAndPlaceText(score, place));
+    }
     platform::beginSheet(hallOfFamePanel, mainWindow, this, &AppController::sheetDidEnd, nullptr);
+    // Typing goes to the name at once, and replaces the last one entered.
+    hallOfFameName->setFocus(Qt::OtherFocusReason);
+    hallOfFameName->selectAll();
     const int code = platform::runModalForWindow(hallOfFamePanel);
     platform::orderOut(hallOfFamePanel);
 

@@ -108,6 +108,8 @@ public:
     // The about panel's version line: "short (build)", the short version
     // alone without a build, empty without a short version.
     static QString aboutBoxVersionText(const QVariant &shortVersion, const QVariant &build);
+    // The name sheet's line: "430 points — 3rd place" for `place` 2.
+    static QString scoreAndPlaceText(std::int32_t points, int place);
 
     // --- What a test or a diagnostic may watch; read-only copies ---
     // The course of the running (or last) quiz.

@@ -1,5 +1,7 @@
 #include "Source/HallOfFameController.h"
 
+#include <algorithm>
+
 #include "Source/GamePreferences.h"
 
 #include "platform/Numbers.h"
@@ -212,6 +214,17 @@ int HallOfFameController::registerName(const QString &name, qint64 score,
     else
         list.insert(place, entry);
     _writeHallOfFame();
+    return place;
+}
+
+int HallOfFameController::placeForScore(qint64 score, const QVariant &numberOfQuestions,
+                                        const QVariant &playlistID)
+{
+    const List &list = hallOfFame()[keyForNumberOfQuestions(numberOfQuestions, playlistID)];
+    const qsizetype shown = std::min<qsizetype>(list.size(), qsizetype(shownEntries));
+    int place = 0;
+    while (place < shown && list.at(place).score() >= score)
+        ++place;
     return place;
 }
 

@@ -84,6 +84,10 @@ public:
     int registerName(const QString &name, qint64 score, const QVariant &numberOfQuestions,
                      const QVariant &playlistID);
 
+    // Where registerName would file `score`, counted from 0: after every
+    // one of the shown entries with an equal or higher score.
+    int placeForScore(qint64 score, const QVariant &numberOfQuestions, const QVariant &playlistID);
+
     // The list of that playlist and number of questions, made from the
     // preference "DefaultHallOfFame" (and written at once) when there is
     // none yet. Only the first ten entries are meant to be shown.

@@ -640,6 +640,49 @@ TEST_F(QuizEngineTest, DecliningTheNameSheetEntersNothing)
                   QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3));
 }
 
+TEST_F(QuizEngineTest, NameSheetTakesTypingAtOnceAndShowsThePlaceToCome)
+{
+    defaults().setObject(u"Bob Mouse"_s, GamePreferences::lastHallOfFameNameKey);
+    defaults().setObject(
+        QVariantMap{{u"1-5"_s, QVariantList{QVariantMap{{u"Name"_s, u"Al"_s}, {u"Score"_s, 500}},
+                                            QVariantMap{{u"Name"_s, u"Bea"_s}, {u"Score"_s, 430}},
+                                            QVariantMap{{u"Name"_s, u"Cy"_s}, {u"Score"_s, 100}}}}},
+        GamePreferences::hallOfFameKey);
+    setPreferences(10, 100, 10, 2.0, 2.0);
+    launch(fullTracks(12));
+    QString focused, selected, scoreLine;
+    m_responder.setBeforeSheet([&](QWidget *sheet) {
+        auto *name = sheet->findChild<QLineEdit *>(u"hallOfFameName"_s);
+        ASSERT_NE(name, nullptr);
+        // The sheet's own focus widget: it has the keyboard once the sheet
+        // is the active window (the offscreen platform activates none).
+        focused = sheet->focusWidget() ? sheet->focusWidget()->objectName() : u"-"_s;
+        selected = name->selectedText();
+        scoreLine = sheet->findChild<QLabel *>(u"hallOfFameScore"_s)->text();
+        QTest::keyClicks(name, u"Kim"_s);
+    });
+    m_responder.queueSheetAnswer(1);
+    playQuiz({100, 100, 100, 100, 30}); // 430: after the equal 430, third
+    EXPECT_EQ(focused, u"hallOfFameName"_s);
+    EXPECT_EQ(selected, u"Bob Mouse"_s);
+    EXPECT_EQ(scoreLine, u"430 points \u2014 3rd place"_s);
+    EXPECT_EQ(GamePreferences::lastHallOfFameName(), u"Kim"_s) << "typing replaced the old name";
+    EXPECT_EQ(widget<QListWidget>("hallOfFameNameMatrix")->item(2)->text(), u"Kim"_s);
+}
+
+TEST(ScoreAndPlace, EnglishOrdinals)
+{
+    const std::pair<std::pair<int, int>, const char16_t *> cases[] = {
+        {{430, 2}, u"430 points \u2014 3rd place"},  {{1, 0}, u"1 point \u2014 1st place"},
+        {{90, 1}, u"90 points \u2014 2nd place"},    {{80, 3}, u"80 points \u2014 4th place"},
+        {{70, 10}, u"70 points \u2014 11th place"},  {{60, 11}, u"60 points \u2014 12th place"},
+        {{50, 12}, u"50 points \u2014 13th place"},  {{40, 21}, u"40 points \u2014 22nd place"},
+        {{30, 100}, u"30 points \u2014 101st place"}};
+    for (const auto &[input, expected] : cases)
+        EXPECT_EQ(AppController::scoreAndPlaceText(input.first, input.second),
+                  QString::fromUtf16(expected));
+}
+
 TEST_F(QuizEngineTest, HallOfFameShowsARealScoreRounded)
 {
     defaults().setObject(
