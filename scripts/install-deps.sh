@@ -22,6 +22,7 @@ develop=(
   xvfb xauth x11-utils sox
   # the Debian package and the desktop files' checks, the screen reader's view
   appstream desktop-file-utils lintian dbus at-spi2-core python3-pyatspi
+  qt6-gtk-platformtheme
 )
 
 packages=("${play[@]}")
