@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -107,6 +108,28 @@ struct FoldedKeyHash
 // Folded keys (AnswerFolding) numbered the same way.
 using FoldedKeyNumbers = DistinctNumbers<QString, FoldedKeyHash>;
 
+// Below this many items a thread costs more than it saves.
+constexpr std::size_t kThreadsFrom = 20000;
+
+// Runs work(begin, end) over [0, count) in slices, on several threads when
+// count is large; what a slice throws (want of memory) comes out here.
+template <typename Work> void inParallel(std::size_t count, const Work &work)
+{
+    const std::size_t threads =
+        count < kThreadsFrom ? 1
+                             : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    if (threads == 1) {
+        work(std::size_t{0}, count);
+        return;
+    }
+    std::vector<std::future<void>> slices;
+    for (std::size_t t = 0; t < threads; ++t)
+        slices.push_back(
+            std::async(std::launch::async, work, count * t / threads, count * (t + 1) / threads));
+    for (std::future<void> &slice : slices)
+        slice.get();
+}
+
 std::optional<std::size_t> answerKeyIndex(std::string_view key)
 {
     const auto found = std::find(Playlist::answerKeys.begin(), Playlist::answerKeys.end(), key);
@@ -166,8 +189,7 @@ TrackTable::TrackTable(std::shared_ptr<const plist::Document> document, plist::V
         else
             numberYears(keys[k]);
     };
-    constexpr std::size_t threadsFrom = 20000; // tracks; below, a thread costs more than it saves
-    if (m_entries.size() < threadsFrom) {
+    if (m_entries.size() < kThreadsFrom) {
         for (std::size_t k = 0; k < keyCount; ++k)
             numberKey(k);
     } else {
@@ -228,14 +250,20 @@ void TrackTable::foldValues(std::size_t k)
     // Folding is the costly part: each distinct text is folded once, however
     // many tracks share it.
     const std::vector<std::string_view> &texts = m_answerValues->texts[k];
+    // The texts fold independently, on several threads when there are
+    // many (a large library's titles); only the numbering is in order.
+    std::vector<QString> folded(texts.size());
+    inParallel(texts.size(), [&texts, &folded](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            folded[i] = AnswerFolding::keyForText(
+                QString::fromUtf8(texts[i].data(), static_cast<qsizetype>(texts[i].size())));
+    });
     std::vector<QString> keys;
     FoldedKeyNumbers numbers(keys, texts.size());
     std::vector<std::uint32_t> &keyOfValue = m_keyOfValue[k];
     keyOfValue.reserve(texts.size());
-    for (const std::string_view text : texts) {
-        keyOfValue.push_back(numbers.number(AnswerFolding::keyForText(
-            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())))));
-    }
+    for (QString &key : folded)
+        keyOfValue.push_back(numbers.number(std::move(key)));
     m_keyCounts[k] = static_cast<std::uint32_t>(keys.size());
 }
 
