@@ -1022,6 +1022,10 @@ void AppController::_readLibraryFile(const QString &path, const QString &source)
             return;
         }
         GamePreferences::setITunesMusicLibraryPath(source);
+        // The last quiz's tracks belong to the library that goes now.
+        recentlyPlayedTracks.clear();
+        playlistTracks.clear();
+        currentTrack = nullptr;
         playlists.clear();
         libraryPlace = std::move(library->place);
         playlists = std::move(library->playlists);
@@ -1187,8 +1191,11 @@ void AppController::chooseLibrary(QObject *)
     if (chosen.isEmpty())
         return;
     platform::selectTabViewItemWithIdentifier(tabView, QStringLiteral("Welcome"));
+    // Closed until the settings page is back, as at start-up.
     if (hallOfFameMenuItem)
         hallOfFameMenuItem->setEnabled(false);
+    if (chooseLibraryMenuItem)
+        chooseLibraryMenuItem->setEnabled(false);
     libraryReadStartedAt = platform::clock().now();
     splashStatusField->setText(tr("Reading iTunes Music Library"));
     _openLibrarySource(chosen);

@@ -26,6 +26,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -428,6 +429,44 @@ TEST_F(AppControllerTest, TheDemoLibraryIsMadeByTheGameItself)
     ASSERT_NE(music, nullptr);
     EXPECT_TRUE(music->validPlaylist());
     EXPECT_TRUE(shown(PanelRecord::Kind::Alert).empty());
+}
+
+// "Choose Library…" outside a quiz: another library replaces the one in
+// hand; one that cannot be read leaves it, with the reason.
+TEST_F(AppControllerTest, ChooseLibraryReplacesTheLibraryOrKeepsIt)
+{
+    writeFile(musicPath(), namedLibrary("music"));
+    ASSERT_FALSE(launch());
+    m_clock.advance(5.0);
+    ASSERT_EQ(page(), QStringLiteral("GameSettings"));
+    auto *menuItem = interface().mainWindow().findChild<QAction *>(u"actionChooseLibrary"_qs);
+    ASSERT_NE(menuItem, nullptr);
+    EXPECT_TRUE(menuItem->isEnabled());
+
+    const QString broken = home(QStringLiteral("Broken.xml"));
+    writeFile(broken, "no property list");
+    m_responder.queueOpenPanelAnswer({broken});
+    menuItem->trigger();
+    const auto alerts = shown(PanelRecord::Kind::Alert);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, QStringLiteral("This library could not be read"));
+    EXPECT_EQ(alerts[0].buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_EQ(m_terminate.calls(), 0) << "the library in hand stays";
+    EXPECT_EQ(page(), QStringLiteral("GameSettings"));
+    EXPECT_EQ(popup()->itemText(0), QStringLiteral("music (12 songs)"));
+    EXPECT_EQ(GamePreferences::iTunesMusicLibraryPath(), musicPath());
+
+    const QString other = home(QStringLiteral("Other/Library.xml"));
+    writeFile(other, namedLibrary("other"));
+    m_responder.queueOpenPanelAnswer({other});
+    menuItem->trigger();
+    EXPECT_EQ(page(), QStringLiteral("Welcome"));
+    EXPECT_FALSE(menuItem->isEnabled()) << "not while the welcome page is up";
+    m_clock.advance(5.0);
+    EXPECT_EQ(page(), QStringLiteral("GameSettings"));
+    EXPECT_EQ(popup()->itemText(0), QStringLiteral("other (12 songs)"));
+    EXPECT_EQ(GamePreferences::iTunesMusicLibraryPath(), other);
+    EXPECT_TRUE(menuItem->isEnabled());
 }
 
 TEST_F(AppControllerTest, TildeInTheStoredPathMeansHome)
