@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian package and starts the installed game under Xvfb: its
-# window must appear with its title and icon, the resources and translations
+# window must appear with its title, class and icon, the resources and translations
 # found from the install prefix, and the game must end on SIGTERM.
 #   scripts/check-install.sh [DEB]            unpacks into a temporary root (no root needed)
 #   scripts/check-install.sh --system [DEB]   installs it for real with apt-get (root),
@@ -41,7 +41,7 @@ set -u
 LANGUAGE=de LANG=de_DE.UTF-8 "$1" >"$2/game.log" 2>&1 &
 pid=$!
 for _ in $(seq 100); do
-  window="$(xwininfo -root -tree 2>/dev/null | awk '/"Tonrix"/ { print $1; exit }')"
+  window="$(xwininfo -root -tree 2>/dev/null | awk '/"Tonrix": \("tonrix"/ { print $1; exit }')"
   [ -n "$window" ] && break
   sleep 0.1
 done
