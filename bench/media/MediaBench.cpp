@@ -81,6 +81,12 @@ double percentile(std::vector<double> values, double fraction)
 
 void measureStart(const char *name, const QString &path, int trials)
 {
+    // The game's device has run for the two seconds since the opening when
+    // a sample starts: a first movie gets it going.
+    {
+        const auto warmUp = media::openMovieAtPath(path).movie;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
     std::mt19937 random(42);
     std::vector<double> latencies;
     std::vector<double> opens;
@@ -249,26 +255,52 @@ void measureUntaggedMp3(const QString &path, int trials)
 }
 
 // What the opening of a movie costs when it has to open the resting sound
-// device again, against one that finds it running.
+// device again, against one that finds it running; and the game's whole
+// path from rest: the open, two seconds, the sample start, to the first
+// frame handed to the device.
 void measureDeviceResume(const QString &path, int trials)
 {
     platform::VirtualClock clock;
     platform::ScopedClock useClock(clock);
     std::vector<double> resting;
     std::vector<double> running;
+    std::vector<double> latencies;
     for (int trial = 0; trial < trials; ++trial) {
         clock.advance(media::AudioOutput::kIdleSeconds + 0.1);
         std::int64_t begin = steadyNanoseconds();
-        auto first = media::openMovieAtPath(path).movie;
+        auto first =
+            std::dynamic_pointer_cast<media::FfmpegMovie>(media::openMovieAtPath(path).movie);
         resting.push_back(double(steadyNanoseconds() - begin) * 1e-6);
         begin = steadyNanoseconds();
         auto second = media::openMovieAtPath(path).movie;
         running.push_back(double(steadyNanoseconds() - begin) * 1e-6);
+        second.reset();
+        if (!first || trial >= 5)
+            continue;
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        media::MovieView view;
+        begin = steadyNanoseconds();
+        view.setMovie(first);
+        view.start();
+        setMovieTimeInSeconds(*first, 30);
+        setVolume(*first, 0);
+        endPass();
+        const auto deadline = SteadyClock::now() + std::chrono::seconds(2);
+        while (first->voice()->firstFrameTime() == 0 && SteadyClock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (const std::int64_t heard = first->voice()->firstFrameTime())
+            latencies.push_back(double(heard - begin) * 1e-6);
+        view.stop();
+        endPass();
     }
     std::printf("{\"format\":\"flac\",\"measure\":\"open ms, device resting\",\"trials\":%zu,"
                 "\"median\":%.2f,\"max\":%.2f,\"deviceRunningMedian\":%.2f}\n",
                 resting.size(), percentile(resting, 0.5), percentile(resting, 1.0),
                 percentile(running, 0.5));
+    if (!latencies.empty())
+        std::printf("{\"format\":\"flac\",\"measure\":\"start latency from rest, ms\","
+                    "\"trials\":%zu,\"median\":%.2f,\"max\":%.2f}\n",
+                    latencies.size(), percentile(latencies, 0.5), percentile(latencies, 1.0));
 }
 
 } // namespace
