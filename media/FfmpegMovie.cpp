@@ -2,6 +2,7 @@
 
 #include "media/AudioDecoder.h"
 #include "media/AudioOutput.h"
+#include "media/LoudnessMeter.h"
 #include "media/Voice.h"
 
 #include <QCoreApplication>
@@ -79,7 +80,7 @@ void FfmpegMovie::setVolume(Volume volume)
 
 float FfmpegMovie::gain() const
 {
-    return float(std::max<Volume>(m_volume, 0)) / 256.0f;
+    return float(std::max<Volume>(m_volume, 0)) / 256.0f * loudnessGain();
 }
 
 void FfmpegMovie::start()
@@ -157,6 +158,11 @@ void FfmpegMovie::commit()
 FfmpegBackend::FfmpegBackend() : m_output(openDefaultOutput(&m_outputError)) {}
 
 FfmpegBackend::FfmpegBackend(std::shared_ptr<AudioOutput> output) : m_output(std::move(output)) {}
+
+LoudnessMeter FfmpegBackend::loudnessMeter() const
+{
+    return &measureLoudnessWithFfmpeg;
+}
 
 OpenResult FfmpegBackend::openMovie(const QString &path)
 {

@@ -43,6 +43,9 @@ public:
     void commit();
     const Voice *voice() const { return m_voice.get(); }
 
+protected:
+    void loudnessGainChanged() override { changed(false); }
+
 private:
     void changed(bool transport);
     void holdOutput(bool hold);
@@ -79,6 +82,7 @@ public:
     OpenResult openMovie(const QString &path) override;
     OutputDescription output() const override;
     bool soundOutputAvailable() const override;
+    LoudnessMeter loudnessMeter() const override;
     QString soundOutputError() const override { return m_outputError; }
     const std::shared_ptr<AudioOutput> &audioOutput() const { return m_output; }
 

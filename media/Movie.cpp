@@ -39,6 +39,14 @@ private:
 
 } // namespace
 
+void Movie::setLoudnessGain(float gain)
+{
+    if (!(gain >= 0) || gain == m_loudnessGain)
+        return;
+    m_loudnessGain = gain;
+    loudnessGainChanged();
+}
+
 MovieView::MovieView(QObject *parent) : QObject(parent) {}
 
 MovieView::~MovieView()

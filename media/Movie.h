@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/AudioFormat.h"
+#include "media/LoudnessMeter.h"
 
 #include <QObject>
 #include <QString>
@@ -59,6 +60,18 @@ public:
     virtual QString codec() const = 0;
     virtual int sampleRate() const = 0;
     virtual int channels() const = 0;
+
+    // A linear gain beneath the volume that evens out the loudness of
+    // tracks; 1 until set. volume() does not show it; a change is heard
+    // ramped like a change of the volume.
+    void setLoudnessGain(float gain);
+    float loudnessGain() const { return m_loudnessGain; }
+
+protected:
+    virtual void loudnessGainChanged() {}
+
+private:
+    float m_loudnessGain = 1;
 };
 
 // Plays one movie at a time; playing begins at the movie's position and
@@ -103,6 +116,9 @@ public:
     // Why no sound device could be opened, in the sound system's words;
     // empty when one did.
     virtual QString soundOutputError() const { return {}; }
+    // What measures a file's loudness by decoding it (a plain function, for
+    // any thread); null when the backend decodes nothing.
+    virtual LoudnessMeter loudnessMeter() const { return nullptr; }
 };
 
 // The installed backend; the FFmpeg and SDL one, loaded and made on first

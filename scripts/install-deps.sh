@@ -12,8 +12,8 @@ play=(
   qt6-image-formats-plugins qt6-translations-l10n fonts-dejavu-core
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libsdl2-dev
   ffmpeg python3
-  # music folders: their tags
-  libtag1-dev
+  # music folders' tags and loudness
+  libtag1-dev libebur128-dev
 )
 # Tests, sanitizers, fuzzing, benchmarks, formatting and the tools they drive.
 develop=(

@@ -4,9 +4,11 @@
 
 #include "Source/MovieAdditions.h"
 #include "Source/SampleFade.h"
+#include "media/Loudness.h"
 #include "media/MediaModule.h"
 #include "media/Movie.h"
 #include "platform/FileNames.h"
+#include "platform/TrackLocation.h"
 #include "plist/PlistJson.h"
 
 #include <QCoreApplication>
@@ -14,10 +16,12 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -45,6 +49,30 @@ public:
         return *this;
     }
     JsonLine &add(const char *key, int number) { return add(key, std::int64_t(number)); }
+    // What the game makes of a file's loudness; null when it has none (no
+    // tag and no sound to measure).
+    JsonLine &add(const char *key, const std::optional<media::Loudness> &loudness)
+    {
+        m_json.key(key);
+        if (!loudness) {
+            m_json.null();
+            return *this;
+        }
+        const auto rounded = [](double value, double scale) {
+            return std::round(value * scale) / scale;
+        };
+        m_json.beginObject()
+            .key("lufs")
+            .real(rounded(loudness->lufs, 100))
+            .key("source")
+            .string(media::loudnessSourceName(loudness->source).toStdString())
+            .key("gain")
+            .real(rounded(media::loudnessGainDb(*loudness), 100));
+        if (loudness->peak >= 0)
+            m_json.key("peak").real(rounded(loudness->peak, 1000));
+        m_json.endObject();
+        return *this;
+    }
 
     void print()
     {
@@ -62,6 +90,11 @@ private:
 bool isLocation(const QString &argument)
 {
     return argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+}
+
+QString pathOf(const QString &argument)
+{
+    return isLocation(argument) ? platform::localPathForLocation(argument, {}) : argument;
 }
 
 // As the game opens: only a regular file. A FIFO or a device would block the
@@ -95,7 +128,7 @@ constexpr double kLongestSeconds = std::numeric_limits<int>::max() / 1000;
 int playUsage()
 {
     std::fputs("usage: tonrix-inspect play FILE [--start S] [--seconds N] [--fade-in F] "
-               "[--fade-steps K]\n",
+               "[--fade-steps K] [--no-loudness]\n",
                stderr);
     return 2;
 }
@@ -133,6 +166,7 @@ int inspectTrack(const QStringList &arguments)
             .add("codec", movie.codec())
             .add("sampleRate", movie.sampleRate())
             .add("channels", movie.channels())
+            .add("loudness", media::findLoudness(pathOf(argument)))
             .print();
     }
     return status;
@@ -145,6 +179,7 @@ int inspectPlay(const QStringList &arguments)
     double seconds = 10;
     double fadeIn = 0;
     double fadeSteps = 10;
+    bool matchLoudness = true;
     for (qsizetype at = 0; at < arguments.size(); ++at) {
         const QString &argument = arguments[at];
         bool ok = true;
@@ -157,6 +192,8 @@ int inspectPlay(const QStringList &arguments)
             ok = readNumber(arguments, at, fadeIn, 0, kLongestSeconds);
         else if (argument == QLatin1String("--fade-steps"))
             ok = readNumber(arguments, at, fadeSteps, 1, 256);
+        else if (argument == QLatin1String("--no-loudness"))
+            matchLoudness = false;
         else if (file.isEmpty() && !argument.startsWith(QLatin1String("--")))
             file = argument;
         else
@@ -187,6 +224,14 @@ int inspectPlay(const QStringList &arguments)
     }
     media::Movie &movie = *opened.movie;
     media::MovieView view;
+    // Found before the start: the game has two seconds for it, the tool
+    // plays at once.
+    if (matchLoudness) {
+        const std::optional<media::Loudness> loudness = media::findLoudness(pathOf(file));
+        if (loudness)
+            movie.setLoudnessGain(media::loudnessGain(*loudness));
+        JsonLine().add("loudness", loudness).print();
+    }
 
     // The game's sample start, all in one pass of the event loop.
     view.setMovie(opened.movie);
