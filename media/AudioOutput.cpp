@@ -14,6 +14,11 @@ AudioOutput::AudioOutput(const AudioFormat &format, const OutputDescription &des
 {
 }
 
+AudioOutput::~AudioOutput()
+{
+    stopIdleTimer();
+}
+
 bool AudioOutput::attach(Voice *voice)
 {
     for (auto &slot : m_voices) {

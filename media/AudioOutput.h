@@ -24,7 +24,9 @@ class Voice;
 class AudioOutput
 {
 public:
-    virtual ~AudioOutput() = default;
+    // Stops the idle timer, which would otherwise call a gone output; an
+    // output with a thread of its own stops it earlier, in its destructor.
+    virtual ~AudioOutput();
 
     const AudioFormat &format() const { return m_format; }
     const OutputDescription &description() const { return m_description; }
