@@ -1,13 +1,17 @@
 // tonrix-inspect play at real pace through SDL's disk driver: what would
 // have reached the speakers.
+#include "tests/media/LoudnessFiles.h"
 #include "tests/media/ToneFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+
+#include <ebur128.h>
 
 #include <cmath>
 #include <cstring>
@@ -20,10 +24,10 @@ struct Capture
     std::vector<float> samples; // interleaved as the output opened
 };
 
-Capture capture(const QString &name, const QStringList &options)
+Capture capture(const QString &path, const QStringList &options)
 {
-    const QString file =
-        QStringLiteral(TONRIX_BINARY_DIR "/tests/media/capture-") + name + QStringLiteral(".raw");
+    const QString file = QStringLiteral(TONRIX_BINARY_DIR "/tests/media/capture-") +
+                         QFileInfo(path).fileName() + QStringLiteral(".raw");
     QFile::remove(file);
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -31,7 +35,7 @@ Capture capture(const QString &name, const QStringList &options)
     environment.insert(QStringLiteral("SDL_DISKAUDIOFILE"), file);
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(TONRIX_BINARY_DIR "/bin/tonrix-inspect"),
-                  QStringList{QStringLiteral("play"), tones::path(name)} + options);
+                  QStringList{QStringLiteral("play"), path} + options);
     Capture result;
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return result;
@@ -52,8 +56,9 @@ Capture capture(const QString &name, const QStringList &options)
 TEST(Capture, PlayNamesItsOutputAndStartsExactlyAtTheSecondAsked)
 {
     const Capture heard =
-        capture(QStringLiteral("index48.wav"), {QStringLiteral("--start"), QStringLiteral("2"),
-                                                QStringLiteral("--seconds"), QStringLiteral("1")});
+        capture(tones::path(QStringLiteral("index48.wav")),
+                {QStringLiteral("--start"), QStringLiteral("2"), QStringLiteral("--seconds"),
+                 QStringLiteral("1"), QStringLiteral("--no-loudness")});
     ASSERT_GE(heard.lines.size(), 1);
     const QJsonObject output = heard.lines.front();
     EXPECT_EQ(output[QStringLiteral("driver")].toString(), QLatin1String("disk"));
@@ -83,9 +88,10 @@ TEST(Capture, PlayNamesItsOutputAndStartsExactlyAtTheSecondAsked)
 TEST(Capture, FadeInRisesInTheGamesStepsWithoutClicks)
 {
     const Capture heard =
-        capture(QStringLiteral("constant48.wav"),
+        capture(tones::path(QStringLiteral("constant48.wav")),
                 {QStringLiteral("--seconds"), QStringLiteral("1.5"), QStringLiteral("--fade-in"),
-                 QStringLiteral("0.5"), QStringLiteral("--fade-steps"), QStringLiteral("10")});
+                 QStringLiteral("0.5"), QStringLiteral("--fade-steps"), QStringLiteral("10"),
+                 QStringLiteral("--no-loudness")});
     ASSERT_FALSE(heard.samples.empty());
     // Levels held for at least 10 ms (ticks come every 50 ms, each ramped
     // over 5 ms): the volumes of the fade, in order.
@@ -110,4 +116,34 @@ TEST(Capture, FadeInRisesInTheGamesStepsWithoutClicks)
     const std::vector<int> expected{0, 25, 50, 75, 100, 125, 150, 175, 200, 225, 250, 256, 0};
     EXPECT_EQ(levels, expected);
     EXPECT_LE(largestStep, 0.5f / 240.0f * 1.01f); // no steps without the 5 ms ramp
+}
+
+// What reaches the speakers of a quiet track: at the target loudness, and
+// as the file is with --no-loudness.
+TEST(Capture, PlayEvensOutLoudnessUnlessToldNot)
+{
+    const QString quiet = loudness::path(QStringLiteral("quiet34.mp3"));
+    const QStringList options{QStringLiteral("--start"), QStringLiteral("10"),
+                              QStringLiteral("--seconds"), QStringLiteral("3.5")};
+    const auto heardLoudness = [](const Capture &heard, int rate) {
+        ebur128_state *state = ebur128_init(2, unsigned(rate), EBUR128_MODE_I);
+        ebur128_add_frames_float(state, heard.samples.data(), heard.samples.size() / 2);
+        double lufs = 0;
+        ebur128_loudness_global(state, &lufs);
+        ebur128_destroy(&state);
+        return lufs;
+    };
+    const Capture matched = capture(quiet, options);
+    ASSERT_GE(matched.lines.size(), 2);
+    const int rate = matched.lines.front()[QStringLiteral("rate")].toInt();
+    const QJsonObject loudness = matched.lines[1][QStringLiteral("loudness")].toObject();
+    EXPECT_EQ(loudness[QStringLiteral("source")].toString().isEmpty(), false);
+    EXPECT_NEAR(loudness[QStringLiteral("gain")].toDouble(), 16.3, 0.5);
+    EXPECT_NEAR(heardLoudness(matched, rate), -18.0, 1.0);
+
+    const Capture asItIs = capture(quiet, options + QStringList{QStringLiteral("--no-loudness")});
+    ASSERT_FALSE(asItIs.samples.empty());
+    for (const QJsonObject &line : asItIs.lines)
+        EXPECT_FALSE(line.contains(QStringLiteral("loudness")));
+    EXPECT_NEAR(heardLoudness(asItIs, rate), -34.3, 1.0);
 }
