@@ -10,6 +10,7 @@
 #include "Source/HelpWindow.h"
 #include "Source/LEDBar.h"
 #include "Source/LibrarySourceSheet.h"
+#include "Source/LoudnessWarmUp.h"
 #include "Source/MainInterface.h"
 #include "Source/MovieAdditions.h"
 #include "Source/MusicFolderScan.h"
@@ -21,6 +22,7 @@
 #include "Source/SampleFade.h"
 
 #include "library/DemoMusic.h"
+#include "media/Loudness.h"
 #include "media/Movie.h"
 #include "platform/Alerts.h"
 #include "platform/Application.h"
@@ -128,6 +130,7 @@ void AppController::connectOutlets(QMainWindow &window, QDialog &aboutPanel, QDi
     connectOutlet(window, questionTypeField, "questionTypeField");
     connectOutlet(window, lastSongPlayedField, "lastSongPlayedField");
     connectOutlet(window, playlistPopup, "playlistPopup");
+    connectOutlet(window, matchLoudnessCheckBox, "matchLoudnessCheckBox");
     connectOutlet(window, splashStatusField, "splashStatusField");
     hallOfFamePanel = &namePanel;
     connectOutlet(namePanel, hallOfFameName, "hallOfFameName");
@@ -168,6 +171,8 @@ void AppController::awakeFromNib()
         GamePreferences::setNumberOfQuestions(MainInterface::itemTag(*numberOfQuestions, 0));
     }
     numberOfQuestions->setCurrentIndex(index);
+    if (matchLoudnessCheckBox)
+        matchLoudnessCheckBox->setChecked(GamePreferences::matchLoudness());
 
     // The answer selector follows the pointer.
     mainWindow->setMouseTracking(true);
@@ -266,7 +271,23 @@ void AppController::setupQuiz(QObject *)
 {
     platform::selectTabViewItemWithIdentifier(tabView, QStringLiteral("GameSettings"));
     _setQuizUnderway(false);
+    _warmUpLoudness();
     _reportMissingSoundOutput();
+}
+
+void AppController::matchLoudnessChanged(QObject *sender)
+{
+    if (auto *box = qobject_cast<QAbstractButton *>(sender))
+        GamePreferences::setMatchLoudness(box->isChecked());
+    _warmUpLoudness();
+}
+
+void AppController::_warmUpLoudness()
+{
+    if (GamePreferences::matchLoudness())
+        LoudnessWarmUp::start(currentPlaylist(), libraryPlace);
+    else
+        LoudnessWarmUp::stop();
 }
 
 void AppController::_reportMissingSoundOutput()
@@ -307,6 +328,8 @@ void AppController::startQuiz(QObject *)
                                                qulonglong(playlistTracks.size())}));
     platform::selectTabViewItemWithIdentifier(tabView, QStringLiteral("Quiz"));
     _setQuizUnderway(true);
+    // The questions' own measurements come first now.
+    LoudnessWarmUp::stop();
     gameSelector->setFocus(Qt::OtherFocusReason);
 
     // A game ended while paused leaves the button at "Resume": the new game
@@ -623,6 +646,10 @@ void AppController::_setupForNewQuestion()
         _showNoMusicAlert();
         return;
     }
+    // Known before the sample starts two seconds from now, mostly; if not,
+    // it fades in with the sample.
+    if (GamePreferences::matchLoudness())
+        media::matchLoudness(movie, path);
 
     currentTrack = track;
     gameSelector->setCorrectAnswerRow(-1);
@@ -1222,6 +1249,7 @@ void AppController::playlistChanged(QObject *sender)
     GamePreferences::setSelectedPlaylistID(
         popup->currentIndex() >= 0 ? popup->currentData(Qt::UserRole) : QVariant());
     _showPlaylistStatus();
+    _warmUpLoudness();
 }
 
 const Playlist *AppController::currentPlaylist() const

@@ -167,6 +167,8 @@ public slots:
     void answerSelected(QObject *sender);
     // The playlist chooser.
     void playlistChanged(QObject *sender);
+    // The settings page's "Even out loudness" check box.
+    void matchLoudnessChanged(QObject *sender);
     // The hall of fame page.
     void showHallOfFame(QObject *sender);
     // Help, about, sheets.
@@ -226,6 +228,9 @@ private:
     // Once, after the settings page first appears: says so when the game
     // has to play silently.
     void _reportMissingSoundOutput();
+    // Measures the chosen playlist in the background while the settings
+    // page shows, when loudness matching is on.
+    void _warmUpLoudness();
 
     // Question set-up.
     void _setupForNewQuestion();
@@ -291,6 +296,7 @@ private:
     QLabel *questionTypeField = nullptr;
     QLabel *lastSongPlayedField = nullptr;
     QComboBox *playlistPopup = nullptr;
+    QAbstractButton *matchLoudnessCheckBox = nullptr;
     QLabel *splashStatusField = nullptr;
     QDialog *hallOfFamePanel = nullptr;
     QLineEdit *hallOfFameName = nullptr;

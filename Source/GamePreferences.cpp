@@ -23,6 +23,7 @@ const QString GamePreferences::maxPointsPerQuestionKey = QStringLiteral("MaxPoin
 const QString GamePreferences::lastHallOfFameNameKey = QStringLiteral("LastHallOfFameName");
 const QString GamePreferences::hallOfFameKey = QStringLiteral("HallOfFame");
 const QString GamePreferences::defaultHallOfFameKey = QStringLiteral("DefaultHallOfFame");
+const QString GamePreferences::matchLoudnessKey = QStringLiteral("MatchLoudness");
 
 namespace {
 
@@ -220,4 +221,17 @@ QString GamePreferences::lastHallOfFameName()
 void GamePreferences::setLastHallOfFameName(const QString &name)
 {
     store().setObject(name, lastHallOfFameNameKey);
+}
+
+bool GamePreferences::matchLoudness()
+{
+    // As for the numbers: a value of another type gives way to the
+    // registered default, and without one matching is on.
+    const UserDefaults &store = GamePreferences::store();
+    return !store.hasNumberForKey(matchLoudnessKey) || store.boolForKey(matchLoudnessKey);
+}
+
+void GamePreferences::setMatchLoudness(bool match)
+{
+    store().setBool(match, matchLoudnessKey);
 }

@@ -39,6 +39,7 @@ public:
     static const QString lastHallOfFameNameKey;
     static const QString hallOfFameKey;
     static const QString defaultHallOfFameKey;
+    static const QString matchLoudnessKey;
 
     // The store of the running game.
     static platform::UserDefaults &store();
@@ -99,4 +100,9 @@ public:
 
     static QString lastHallOfFameName(); // empty when none
     static void setLastHallOfFameName(const QString &name);
+
+    // Whether every sample is brought to one loudness; on unless the player
+    // turned it off.
+    static bool matchLoudness();
+    static void setMatchLoudness(bool match);
 };

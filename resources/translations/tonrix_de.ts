@@ -279,6 +279,14 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
         <translation>Anzahl der Fragen:</translation>
     </message>
     <message>
+        <source>Even out loudness</source>
+        <translation>Lautstärke angleichen</translation>
+    </message>
+    <message>
+        <source>Plays every sample equally loud</source>
+        <translation>Spielt jede Hörprobe gleich laut</translation>
+    </message>
+    <message>
         <source>5</source>
         <translation type="unfinished" />
     </message>

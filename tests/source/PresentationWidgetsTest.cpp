@@ -702,6 +702,23 @@ TEST_F(GamePreferencesTest, EmptyChoiceRemovesTheKey)
     EXPECT_EQ(GamePreferences::selectedPlaylistIDValue(), 0);
 }
 
+// Loudness matching is on unless the player stored "off"; a value of
+// another type gives way to the default, on.
+TEST_F(GamePreferencesTest, MatchLoudnessIsOnUnlessTurnedOff)
+{
+    platform::UserDefaults &store = GamePreferences::store();
+    EXPECT_TRUE(GamePreferences::matchLoudness());
+    GamePreferences::setMatchLoudness(false);
+    EXPECT_FALSE(GamePreferences::matchLoudness());
+    EXPECT_EQ(store.objectForKey(GamePreferences::matchLoudnessKey), QVariant(false));
+    store.setInteger(0, GamePreferences::matchLoudnessKey);
+    EXPECT_FALSE(GamePreferences::matchLoudness());
+    store.setObject(QStringLiteral("no"), GamePreferences::matchLoudnessKey);
+    EXPECT_TRUE(GamePreferences::matchLoudness());
+    GamePreferences::setMatchLoudness(true);
+    EXPECT_TRUE(GamePreferences::matchLoudness());
+}
+
 // The shipped defaults: every key, each number already inside its range, a
 // count of questions the pop-up offers and a default hall of fame that a good
 // player can enter even in the shortest quiz.
@@ -718,9 +735,9 @@ TEST_F(GamePreferencesTest, ShippedDefaultsAreCompleteAndInRange)
           &P::musicSampleTimeKey, &P::musicSampleStartTimeKey, &P::musicSampleEndTimeKey,
           &P::musicFadeInTimeKey, &P::musicFadeStepsKey, &P::musicFadeOutTimeKey,
           &P::maxPointsPerQuestionKey, &P::lastHallOfFameNameKey, &P::hallOfFameKey,
-          &P::defaultHallOfFameKey})
+          &P::defaultHallOfFameKey, &P::matchLoudnessKey})
         EXPECT_TRUE(defaults.contains(*key)) << key->toStdString();
-    EXPECT_EQ(defaults.size(), 13);
+    EXPECT_EQ(defaults.size(), 14);
 
     ASSERT_TRUE(P::registerDefaultsFromBundle(bundle));
     EXPECT_EQ(P::musicSampleTime(), defaults[P::musicSampleTimeKey].toInt());
@@ -730,6 +747,7 @@ TEST_F(GamePreferencesTest, ShippedDefaultsAreCompleteAndInRange)
     EXPECT_EQ(P::musicFadeOutTime(), defaults[P::musicFadeOutTimeKey].toDouble());
     EXPECT_EQ(P::musicFadeSteps(), defaults[P::musicFadeStepsKey].toInt());
     EXPECT_EQ(P::maxPointsPerQuestion(), defaults[P::maxPointsPerQuestionKey].toInt());
+    EXPECT_TRUE(P::matchLoudness());
 
     MainInterface interface;
     auto *count =

@@ -15,6 +15,7 @@
 #include "tests/support/GameTestHome.h"
 #include "tests/support/TestLibrary.h"
 
+#include "media/Loudness.h"
 #include "media/MediaModule.h"
 #include "media/Movie.h"
 #include "platform/Application.h"
@@ -41,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -97,6 +99,9 @@ public:
     int sampleRate() const override { return m_inner->sampleRate(); }
     int channels() const override { return m_inner->channels(); }
 
+protected:
+    void loudnessGainChanged() override { m_inner->setLoudnessGain(loudnessGain()); }
+
 private:
     std::shared_ptr<media::Movie> m_inner;
 
@@ -128,6 +133,7 @@ public:
     }
     media::OutputDescription output() const override { return m_real->output(); }
     bool soundOutputAvailable() const override { return m_real->soundOutputAvailable(); }
+    media::LoudnessMeter loudnessMeter() const override { return m_real->loudnessMeter(); }
 
     std::vector<std::shared_ptr<RecordingMovie>> opened;
 
@@ -400,6 +406,14 @@ TEST_F(RealQuizTest, ThreeQuestionsPlayThroughTheRealMediaLayerOnTheRealClock)
         RecordingMovie *movie = shownMovie();
         ASSERT_NE(movie, nullptr);
         EXPECT_EQ(movie->starts, 1);
+        // The track's loudness, beneath the volumes checked below.
+        const auto loudness =
+            media::findLoudness(movie->path, m_home.filePath(u"test-loudness.cache"_s));
+        ASSERT_TRUE(loudness);
+        EXPECT_TRUE(waitFor([&] {
+            return std::abs(20 * std::log10(movie->loudnessGain()) -
+                            media::loudnessGainDb(*loudness)) < 0.05;
+        })) << movie->loudnessGain();
         ASSERT_EQ(movie->times.size(), 1u) << "one start position";
         const int startSecond = movie->times.front() / media::kTimeScale;
         const int length = movie->duration() / media::kTimeScale;
@@ -585,6 +599,38 @@ TEST_F(RealQuizTest, AHomeWithOnlyAMusicFolderReachesAQuizThatPlays)
     EXPECT_TRUE(shown(PanelRecord::Kind::Alert).empty());
     m_interface.reset();
     qputenv("XDG_DATA_HOME", savedData);
+}
+
+// The settings page's check box: on by default; turned off, it is stored
+// and samples play as their files are, while the fades stay as they were.
+TEST_F(RealQuizTest, EvenOutLoudnessCanBeTurnedOff)
+{
+    writeLibrary(toneTracks());
+    m_interface = std::make_unique<MainInterface>();
+    m_interface->mainWindow().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_interface->mainWindow()));
+    controller().applicationDidFinishLaunching(nullptr);
+    ASSERT_TRUE(waitFor([this] { return page() == u"GameSettings"_s; }));
+
+    auto *box = widget<QAbstractButton>("matchLoudnessCheckBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), u"Even out loudness"_s);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(GamePreferences::matchLoudness());
+    box->click();
+    EXPECT_FALSE(GamePreferences::matchLoudness());
+    EXPECT_FALSE(UserDefaults::standardUserDefaults()
+                     .objectForKey(GamePreferences::matchLoudnessKey)
+                     .toBool());
+
+    widget<QAbstractButton>("startButton")->click();
+    ASSERT_TRUE(waitFor([this] { return selector()->enabled(); }));
+    RecordingMovie *movie = shownMovie();
+    ASSERT_NE(movie, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !movie->volumes.empty() && movie->volumes.back() == 256; }));
+    EXPECT_EQ(movie->loudnessGain(), 1.0f);
+    EXPECT_EQ(movie->volumes, (std::vector<media::Volume>{0, 64, 128, 192, 256}));
+    widget<QAbstractButton>("endGameButton")->click();
 }
 
 } // namespace
