@@ -1098,7 +1098,7 @@ void AppController::_makeLibraryControls()
     libraryProgress = new QProgressBar(welcome);
     libraryProgress->setObjectName(QStringLiteral("libraryProgress"));
     libraryProgress->setTextVisible(false);
-    libraryProgress->setMaximumWidth(420);
+    libraryProgress->setFixedWidth(360);
     libraryProgress->hide();
     layout->insertWidget(below, libraryProgress, 0, Qt::AlignHCenter);
     librarySourceSheet = new LibrarySourceSheet(welcome);
