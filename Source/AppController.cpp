@@ -138,6 +138,8 @@ void AppController::connectOutlets(QMainWindow &window, QDialog &aboutPanel, QDi
     connectOutlet(window, hallOfFameNameMatrix, "hallOfFameNameMatrix");
     connectOutlet(window, hallOfFameScoreMatrix, "hallOfFameScoreMatrix");
     connectOutlet(window, hallOfFamePlaylist, "hallOfFamePlaylist");
+    if (auto *page = window.findChild<QWidget *>(QStringLiteral("HallOfFame")))
+        m_recap.install(*page);
     aboutBoxPanel = &aboutPanel;
     connectOutlet(aboutPanel, aboutBoxVersionNumber, "aboutBoxVersionNumber");
     connectOutlet(aboutPanel, aboutBoxCopyrightNotice, "aboutBoxCopyrightNotice");
@@ -348,6 +350,7 @@ void AppController::startQuiz(QObject *)
 
     totalQuestions = GamePreferences::numberOfQuestions();
     score = 0;
+    m_recap.clear();
     answeredQuestions = 0;
     answeredCorrectly = 0;
     answeredIncorrectly = 0;
@@ -401,6 +404,7 @@ void AppController::endGame(QObject *)
     gameSelector->setEnabled(false);
     currentTrack = nullptr;
     _showHallOfFame(-1);
+    m_recap.show(score, true);
 }
 
 void AppController::_dropSampleTimer()
@@ -821,8 +825,17 @@ void AppController::_questionAnswered(AnswerResult result)
         gameSelector->setIncorrectAnswerRow(gameSelector->selectedRow());
     _dropSampleTimer();
     _startFadeOut();
-    if (currentTrack)
+    if (currentTrack) {
         _showCorrectInfo(*currentTrack);
+        const QStringList answers = gameSelector->values();
+        const auto answerOnRow = [&answers](int row) {
+            return row >= 0 && row < answers.size() ? answers[row] : QString();
+        };
+        m_recap.add({currentTrack->stringForKey("Name"), currentTrack->stringForKey("Artist"),
+                     result == 2 ? QString() : answerOnRow(gameSelector->selectedRow()),
+                     answerOnRow(correctAnswerTag), result,
+                     result == 0 ? countdownCounter->text().toInt() : 0});
+    }
     currentTrack = nullptr;
 
     switch (result) {
@@ -875,6 +888,8 @@ void AppController::_enterHallOfFameWithScore(std::int32_t offered)
         _enterHallOfFame();
     else
         _showHallOfFame(-1);
+    // Entered or not, the player sees how the quiz went.
+    m_recap.show(offered, true);
 }
 
 QString AppController::scoreAndPlaceText(std::int32_t points, int place)
@@ -949,6 +964,7 @@ void AppController::showHallOfFame(QObject *)
     if (_quizUnderway() || platform::selectedTabViewItemIdentifier(tabView) == u"Welcome")
         return;
     _showHallOfFame(-1);
+    m_recap.show(score, false);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "Source/Playlist.h"
 #include "Source/QuestionKinds.h"
+#include "Source/QuizRecap.h"
 #include "Source/Track.h"
 #include "Source/TrackFileCheck.h"
 
@@ -295,6 +296,8 @@ private:
     QLabel *countdownCounter = nullptr;
     QLabel *questionTypeField = nullptr;
     QLabel *lastSongPlayedField = nullptr;
+    // The last quiz's result, shown on the hall-of-fame page.
+    QuizRecap m_recap;
     QComboBox *playlistPopup = nullptr;
     QAbstractButton *matchLoudnessCheckBox = nullptr;
     QLabel *splashStatusField = nullptr;

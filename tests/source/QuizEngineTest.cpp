@@ -42,6 +42,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -681,6 +682,54 @@ TEST(ScoreAndPlace, EnglishOrdinals)
     for (const auto &[input, expected] : cases)
         EXPECT_EQ(AppController::scoreAndPlaceText(input.first, input.second),
                   QString::fromUtf16(expected));
+}
+
+TEST_F(QuizEngineTest, HallOfFamePageShowsTheQuizsRecapEvenWhenTheScoreStaysOut)
+{
+    // Ten points at most: far below the default table, no sheet.
+    launch(fullTracks(12));
+    startQuiz();
+    std::vector<QString> titles, rights, chosen;
+    for (int q = 0; q < 5; ++q) {
+        runDelay();
+        titles.push_back(progress().currentTrack->stringForKey("Name") + u" by "_s +
+                         progress().currentTrack->stringForKey("Artist"));
+        const QStringList answers = selector()->values();
+        rights.push_back(answers[progress().correctAnswerRow]);
+        if (q == 0) {
+            answerCorrectly(); // during the fade-in: all ten points
+            chosen.push_back(rights.back());
+        } else if (q == 2) {
+            runFadeIn();
+            m_clock.advance(10.5); // the time runs out
+            chosen.push_back(u"(no answer)"_s);
+        } else {
+            chosen.push_back(answers[(progress().correctAnswerRow + 1) % 5]);
+            answerWrongly();
+        }
+        runFadeOut();
+        m_clock.advance(1.0);
+    }
+    ASSERT_EQ(page(), u"HallOfFame"_s);
+    EXPECT_TRUE(shown(PanelRecord::Kind::Sheet).empty());
+    auto *summary = widget<QLabel>("quizRecapSummary");
+    auto *table = widget<QTableWidget>("quizRecap");
+    EXPECT_FALSE(summary->isHidden());
+    EXPECT_FALSE(table->isHidden());
+    EXPECT_EQ(summary->text(), u"Your score: 10 \u2014 1 right, 3 wrong, 1 unanswered"_s);
+    ASSERT_EQ(table->rowCount(), 5);
+    for (int row = 0; row < 5; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(table->item(row, 0)->text(), titles[row]);
+        EXPECT_EQ(table->item(row, 1)->text(), chosen[row]);
+        EXPECT_EQ(table->item(row, 2)->text(), rights[row]);
+        EXPECT_EQ(table->item(row, 3)->text(), row == 0 ? u"10"_s : u"0"_s);
+    }
+    snapshot(u"hall-of-fame-recap"_s);
+    // Called up outside a quiz, the hall of fame shows no recap.
+    controller().setupQuiz(nullptr);
+    controller().showHallOfFame(nullptr);
+    EXPECT_TRUE(table->isHidden());
 }
 
 TEST_F(QuizEngineTest, HallOfFameShowsARealScoreRounded)
