@@ -43,6 +43,6 @@ public:
 
 private:
     std::vector<Question> m_questions;
-    QLabel *m_summary = nullptr;  // owned by the page
+    QLabel *m_summary = nullptr; // owned by the page
     QTableWidget *m_table = nullptr;
 };
