@@ -73,6 +73,18 @@ void endPass()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
+// Waits (two seconds at most) for the first frame of the movie's current
+// start to reach the device, and records how long after `begin` it did.
+void recordFirstFrame(const media::FfmpegMovie &movie, std::int64_t begin,
+                      std::vector<double> &latencies)
+{
+    const auto deadline = SteadyClock::now() + std::chrono::seconds(2);
+    while (movie.voice()->firstFrameTime() == 0 && SteadyClock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    if (const std::int64_t first = movie.voice()->firstFrameTime())
+        latencies.push_back(double(first - begin) * 1e-6);
+}
+
 double percentile(std::vector<double> values, double fraction)
 {
     std::sort(values.begin(), values.end());
@@ -107,12 +119,7 @@ void measureStart(const char *name, const QString &path, int trials)
         setMovieTimeInSeconds(*movie, second);
         setVolume(*movie, 0);
         endPass();
-        const auto deadline = SteadyClock::now() + std::chrono::seconds(2);
-        while (movie->voice()->firstFrameTime() == 0 && SteadyClock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        const std::int64_t first = movie->voice()->firstFrameTime();
-        if (first != 0)
-            latencies.push_back(double(first - begin) * 1e-6);
+        recordFirstFrame(*movie, begin, latencies);
         view.stop();
         endPass();
     }
@@ -150,11 +157,7 @@ void measureRestart(const char *name, const QString &path, int trials)
         setMovieTimeInSeconds(*movie, std::uniform_int_distribution<int>(10, last)(random));
         setVolume(*movie, 0);
         endPass();
-        const auto deadline = SteadyClock::now() + std::chrono::seconds(2);
-        while (movie->voice()->firstFrameTime() == 0 && SteadyClock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        if (const std::int64_t first = movie->voice()->firstFrameTime())
-            latencies.push_back(double(first - begin) * 1e-6);
+        recordFirstFrame(*movie, begin, latencies);
         view.stop();
         endPass();
     }
@@ -285,11 +288,7 @@ void measureDeviceResume(const QString &path, int trials)
         setMovieTimeInSeconds(*first, 30);
         setVolume(*first, 0);
         endPass();
-        const auto deadline = SteadyClock::now() + std::chrono::seconds(2);
-        while (first->voice()->firstFrameTime() == 0 && SteadyClock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        if (const std::int64_t heard = first->voice()->firstFrameTime())
-            latencies.push_back(double(heard - begin) * 1e-6);
+        recordFirstFrame(*first, begin, latencies);
         view.stop();
         endPass();
     }
