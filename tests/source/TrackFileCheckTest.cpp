@@ -49,6 +49,15 @@ void makeFile(const QString &path)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
 }
 
+// Track ids 1 to count, a playlist of every track.
+std::vector<std::int64_t> idsUpTo(int count)
+{
+    std::vector<std::int64_t> ids;
+    for (int i = 1; i <= count; ++i)
+        ids.push_back(i);
+    return ids;
+}
+
 std::string urlOf(const QString &path)
 {
     return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toStdString();
@@ -168,10 +177,7 @@ TEST(TrackFileCheck, TheEventLoopJudgesWhatTheWorkersHaveNotReached)
     std::vector<TrackEntry> entries;
     for (int i = 0; i < 2000; ++i)
         entries.push_back({i % 2 ? urlOf(present) : "file:///nowhere/" + std::to_string(i)});
-    std::vector<std::int64_t> all;
-    for (int i = 1; i <= 2000; ++i)
-        all.push_back(i);
-    library.load(entries, {all});
+    library.load(entries, {idsUpTo(2000)});
 
     QSignalSpy finished(&library.check, &TrackFileCheck::finished);
     library.check.start(library.tracks, library.place, 2);
@@ -220,12 +226,9 @@ TEST(TrackFileCheck, ACheckAgainLooksOnlyAtTracksNotFound)
 TEST(TrackFileCheck, StopsCleanlyWhenDestroyedMidway)
 {
     std::vector<TrackEntry> entries(20000, TrackEntry{"file:///nowhere/x.mp3"});
-    std::vector<std::int64_t> all;
-    for (int i = 1; i <= 20000; ++i)
-        all.push_back(i);
     for (int round = 0; round < 3; ++round) {
         CheckedLibrary library;
-        library.load(entries, {all});
+        library.load(entries, {idsUpTo(20000)});
         library.check.start(library.tracks, library.place, 4);
         // Destroyed at once: the workers are joined before what they read
         // goes away.
