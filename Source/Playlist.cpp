@@ -112,12 +112,14 @@ using FoldedKeyNumbers = DistinctNumbers<QString, FoldedKeyHash>;
 constexpr std::size_t kThreadsFrom = 20000;
 
 // Runs work(begin, end) over [0, count) in slices, on several threads when
-// count is large; what a slice throws (want of memory) comes out here.
-template <typename Work> void inParallel(std::size_t count, const Work &work)
+// the work is large: `size` items in all (count when 0). What a slice
+// throws (want of memory) comes out here.
+template <typename Work> void inParallel(std::size_t count, const Work &work, std::size_t size = 0)
 {
     const std::size_t threads =
-        count < kThreadsFrom ? 1
-                             : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+        std::max(size, count) < kThreadsFrom
+            ? 1
+            : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
     if (threads == 1) {
         work(std::size_t{0}, count);
         return;
@@ -401,10 +403,23 @@ std::vector<Playlist> Playlist::playlistsWithLibrary(std::shared_ptr<const plist
     const TrackTable tracks(library, root["Tracks"]);
     if (libraryTracks)
         *libraryTracks = tracks.tracks();
+    // Playlists are made apart from each other, from the same table: many
+    // of them, or large ones, on several threads.
     const std::size_t count = entries.size();
+    std::size_t items = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        items += entries.at(i)["Playlist Items"].size();
+    std::vector<std::optional<Playlist>> made(count);
+    inParallel(
+        count,
+        [&entries, &tracks, &made](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                made[i] = playlistWithPlaylist(entries.at(i), tracks);
+        },
+        items);
     playlists.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (auto playlist = playlistWithPlaylist(entries.at(i), tracks))
+    for (std::optional<Playlist> &playlist : made) {
+        if (playlist)
             playlists.push_back(std::move(*playlist));
     }
     playlists.shrink_to_fit();
