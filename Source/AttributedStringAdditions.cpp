@@ -69,7 +69,14 @@ StyledString StyledString::attributedStringWithAnswer(const QString &answer,
     StyledString styled;
     styled.text = answer;
     styled.attributes = attributes;
-    styled.attributes.paragraphStyle = paragraphStyleWithAlignment(StyledTextNatural);
+    QTextOption style = paragraphStyleWithAlignment(StyledTextNatural);
+    // Natural is the start side of the text's own direction: a Hebrew or
+    // Arabic answer starts at the right, whatever the interface's direction.
+    style.setTextDirection(answer.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    // A word longer than the bar breaks inside itself instead of being cut
+    // off mid-letter at the bar's edge.
+    style.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    styled.attributes.paragraphStyle = style;
     return styled;
 }
 

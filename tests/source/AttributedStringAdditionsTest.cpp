@@ -32,6 +32,19 @@ void expectDefaultParagraphStyleWith(const TextAttributes &attributes, Qt::Align
     EXPECT_EQ(attributes.paragraphStyle->textDirection(), defaults.textDirection());
 }
 
+// An answer's style: the default one with natural alignment, the direction
+// of its own text, and words that break when longer than a line.
+void expectAnswerParagraphStyle(const TextAttributes &attributes, Qt::LayoutDirection direction)
+{
+    ASSERT_TRUE(attributes.paragraphStyle.has_value());
+    const QTextOption defaults;
+    EXPECT_EQ(attributes.paragraphStyle->alignment(), Qt::AlignLeading);
+    EXPECT_EQ(attributes.paragraphStyle->wrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    EXPECT_EQ(attributes.paragraphStyle->flags(), defaults.flags());
+    EXPECT_EQ(attributes.paragraphStyle->tabStopDistance(), defaults.tabStopDistance());
+    EXPECT_EQ(attributes.paragraphStyle->textDirection(), direction);
+}
+
 // The bounds of the clearly red pixels of an image.
 QRect redInk(const QImage &image)
 {
@@ -95,8 +108,8 @@ TEST(StyledText, AnswerKeepsTheCallersAttributesAndReplacesTheParagraphStyle)
         EXPECT_EQ(answer.text, text);
         EXPECT_EQ(answer.attributes.font, bold);
         EXPECT_EQ(answer.attributes.foregroundColor, QColor(255, 255, 255, 128));
-        // A fresh default style with natural alignment, not the caller's one.
-        expectDefaultParagraphStyleWith(answer.attributes, Qt::AlignLeading);
+        // A fresh style with natural alignment, not the caller's one.
+        expectAnswerParagraphStyle(answer.attributes, Qt::LeftToRight);
     }
 
     EXPECT_EQ(rowAttributes.font, before.font);
@@ -154,4 +167,37 @@ TEST(StyledText, LabelAndPainterShowTheStyledString)
     const QRect tallInk = redInk(tall);
     EXPECT_GT(tallInk.top(), 0) << "nothing of the first line lies above the top edge";
     EXPECT_GT(tallInk.width(), 60) << "the wide first line is shown";
+}
+
+TEST(StyledText, RightToLeftAnswersStartAtTheRightAndLongWordsBreak)
+{
+    TextAttributes red;
+    red.foregroundColor = QColor(Qt::red);
+    const auto inkOf = [&red](const QString &text, int width) {
+        QImage image(width, 120, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        drawStyledString(painter, QRectF(image.rect()),
+                         StyledString::attributedStringWithAnswer(text, red));
+        painter.end();
+        return redInk(image);
+    };
+    for (const QString &text :
+         {QStringLiteral("\u05e9\u05dc\u05d5\u05dd"), QStringLiteral("\u0633\u0644\u0627\u0645")}) {
+        expectAnswerParagraphStyle(StyledString::attributedStringWithAnswer(text, red).attributes,
+                                   Qt::RightToLeft);
+        const QRect ink = inkOf(text, 300);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GT(ink.left(), 150) << "drawn from the right, its start side";
+        EXPECT_GE(ink.right(), 280);
+    }
+    const QRect latin = inkOf(QStringLiteral("Hello"), 300);
+    EXPECT_LT(latin.left(), 20);
+
+    // One word far longer than the line: broken inside, every letter shown.
+    const QString word(40, u'W');
+    const qreal lineHeight = QFontMetricsF(QApplication::font()).height();
+    const QRect wrapped = inkOf(word, 100);
+    EXPECT_GT(wrapped.height(), lineHeight * 1.5) << "on more than one line";
+    EXPECT_LE(wrapped.right(), 99);
 }
