@@ -5,6 +5,7 @@
 # server and default output are not touched). The game runs under Xvfb on a
 # small demo library (made once into build/idle-data) with a temporary home.
 #   scripts/bench-idle.sh [GAME] [SECONDS]   (default build/default/bin/tonrix, 20)
+# SETTLE=S: seconds from the start to the measurement (default 30).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 game="$(realpath "${1:-$root/build/default/bin/tonrix}")"
@@ -57,7 +58,9 @@ start_game() { # driver
     sleep 0.2
   done
   [[ -n $game_pid ]] || { echo "the game did not start" >&2; exit 1; }
-  sleep 8 # the settings page comes five seconds after the load began
+  # The settings page comes five seconds after the load began; the loudness
+  # of the chosen playlist is measured in the background then, for a while.
+  sleep "${SETTLE:-30}"
 }
 
 stop_game() {
