@@ -71,18 +71,28 @@ public:
                  "<plist version=\"1.0\">\n";
     }
 
-    void open(const char *element) { line() += '<', m_out += element, m_out += ">\n", ++m_depth; }
+    void open(const char *element)
+    {
+        indent();
+        m_out.append("<").append(element).append(">\n");
+        ++m_depth;
+    }
     void close(const char *element)
     {
         --m_depth;
-        line() += "</", m_out += element, m_out += ">\n";
+        indent();
+        m_out.append("</").append(element).append(">\n");
     }
     void key(std::string_view key) { element("key", key); }
     void key(const QString &key) { element("key", key); }
     void string(const QString &text) { element("string", text); }
     void string(std::string_view text) { element("string", text); }
     void integer(std::int64_t value) { element("integer", std::to_string(value)); }
-    void boolean(bool value) { line() += value ? "<true/>\n" : "<false/>\n"; }
+    void boolean(bool value)
+    {
+        indent();
+        m_out.append(value ? "<true/>\n" : "<false/>\n");
+    }
     void date(std::int64_t seconds) { element("date", plist::formatDate(seconds)); }
 
     // An earlier scan's value, as read.
@@ -133,15 +143,12 @@ public:
     }
 
 private:
-    std::string &line()
-    {
-        m_out.append(std::size_t(m_depth), '\t');
-        return m_out;
-    }
+    void indent() { m_out.append(std::size_t(m_depth), '\t'); }
 
     void element(const char *name, std::string_view utf8)
     {
-        line() += '<', m_out += name, m_out += '>';
+        indent();
+        m_out.append("<").append(name).append(">");
         for (const char c : utf8) {
             switch (c) {
             case '&':
@@ -157,7 +164,7 @@ private:
                 m_out += c;
             }
         }
-        m_out += "</", m_out += name, m_out += ">\n";
+        m_out.append("</").append(name).append(">\n");
     }
 
     void element(const char *name, const QString &text)

@@ -408,6 +408,23 @@ TEST_F(FolderScan, ARescanTouchesOnlyWhatChangedAndKeepsIdentifiers)
                   playlist["Playlist ID"].integer());
 }
 
+// Tags hold what an XML file cannot: markup characters are escaped, and a
+// control character becomes U+FFFD, so the library is always readable.
+TEST_F(FolderScan, TagsXmlCannotCarryStillGiveAReadableLibrary)
+{
+    QTemporaryDir folder;
+    const QString base = folder.path() + QStringLiteral("/Songs");
+    makeSong(base + QStringLiteral("/Odd.ogg"),
+             {QStringLiteral("Bell\u0007Tone"), QStringLiteral("A&B <C> \"D\""), {}, {}, {}, {}});
+    const QString file = folder.path() + QStringLiteral("/library.xml");
+    ASSERT_TRUE(library::scanMusicFolder(base, file).ok);
+    const WrittenLibrary written(file);
+    ASSERT_EQ(written.tracks.size(), 1u);
+    const plist::Value track = written.tracks.begin()->second;
+    EXPECT_EQ(text(track["Name"]), u"Bell\uFFFDTone"_qs);
+    EXPECT_EQ(text(track["Artist"]), u"A&B <C> \"D\""_qs);
+}
+
 TEST_F(FolderScan, AFolderThatIsNotThereIsAClearFailure)
 {
     const library::ScanResult result = library::scanMusicFolder(
