@@ -129,6 +129,12 @@ void AppController::connectOutlets(QMainWindow &window, QDialog &aboutPanel, QDi
     connectOutlet(window, countdownCounter, "countdownCounter");
     connectOutlet(window, questionTypeField, "questionTypeField");
     connectOutlet(window, lastSongPlayedField, "lastSongPlayedField");
+    // The facts of the last song never move the quiz page: a long title (a
+    // word of forty letters) would otherwise widen the box and squeeze the
+    // answer bars and the countdown in the middle of a quiz. What does not
+    // fit is cut; the whole text is in the tooltip.
+    if (lastSongPlayedField)
+        lastSongPlayedField->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     connectOutlet(window, playlistPopup, "playlistPopup");
     connectOutlet(window, matchLoudnessCheckBox, "matchLoudnessCheckBox");
     connectOutlet(window, splashStatusField, "splashStatusField");
@@ -866,6 +872,7 @@ void AppController::_showCorrectInfo(const Track &track)
         facts += value;
     }
     lastSongPlayedField->setText(facts);
+    lastSongPlayedField->setToolTip(facts);
 }
 
 void AppController::questionTimer(platform::Timer *)

@@ -732,6 +732,31 @@ TEST_F(QuizEngineTest, HallOfFamePageShowsTheQuizsRecapEvenWhenTheScoreStaysOut)
     EXPECT_TRUE(table->isHidden());
 }
 
+TEST_F(QuizEngineTest, LongFactsOfTheLastSongNeverMoveTheQuizPage)
+{
+    std::vector<TrackSpec> tracks = fullTracks(12);
+    for (int i = 0; i < 12; ++i) {
+        tracks[std::size_t(i)].name = QString(40, u'W') + QString::number(i);
+        tracks[std::size_t(i)].album = QString(60, u'M') + QString::number(i);
+    }
+    launch(tracks);
+    interface().mainWindow().show();
+    startQuiz();
+    runDelay();
+    QApplication::processEvents();
+    const QRect selectorBefore = selector()->geometry();
+    const QRect barBefore = widget<LEDBar>("countdownBar")->geometry();
+    answerCorrectly();
+    // Let every posted layout request run.
+    for (int pass = 0; pass < 3; ++pass) {
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(text("lastSongPlayedField").startsWith(QString(40, u'W')));
+    EXPECT_EQ(selector()->geometry(), selectorBefore);
+    EXPECT_EQ(widget<LEDBar>("countdownBar")->geometry(), barBefore);
+}
+
 TEST_F(QuizEngineTest, HallOfFameShowsARealScoreRounded)
 {
     defaults().setObject(
