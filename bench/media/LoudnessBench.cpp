@@ -8,6 +8,7 @@
 // The cache lives in a temporary folder; the sound device is SDL's default
 // (set SDL_AUDIODRIVER=dummy for none).
 #include "Source/MovieAdditions.h"
+#include "bench/media/MediaBenchSupport.h"
 #include "media/FfmpegMovie.h"
 #include "media/Loudness.h"
 #include "media/LoudnessMeter.h"
@@ -29,20 +30,13 @@
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+using bench::endPass;
+using bench::SteadyClock;
+using bench::steadyNanoseconds;
 
 double threadCpuSeconds()
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-std::int64_t steadyNanoseconds()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               SteadyClock::now().time_since_epoch())
-        .count();
+    return bench::cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 double median(std::vector<double> values)
@@ -71,11 +65,6 @@ bool makeTrack(const QString &path, const QStringList &encoding, const QString &
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
     return ffmpeg.waitForFinished(300000) && ffmpeg.exitCode() == 0;
-}
-
-void endPass()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 void measureCost(const char *name, const QString &path, int trials)
@@ -151,19 +140,8 @@ void measureStart(const char *name, const QString &original, Matching matching, 
         media::MovieView view;
         const int second =
             std::uniform_int_distribution<int>(10, durationInSeconds(*movie) - 20)(random);
-        const std::int64_t begin = steadyNanoseconds();
-        view.setMovie(movie);
-        view.start();
-        setMovieTimeInSeconds(*movie, second);
-        setVolume(*movie, 0);
-        endPass();
-        const auto deadline = SteadyClock::now() + std::chrono::seconds(2);
-        while (movie->voice()->firstFrameTime() == 0 && SteadyClock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        if (const std::int64_t first = movie->voice()->firstFrameTime())
-            latencies.push_back(double(first - begin) * 1e-6);
-        view.stop();
-        endPass();
+        if (const auto latency = bench::sampleStartLatency(view, movie, second))
+            latencies.push_back(*latency);
         // Let the measurement of this trial end before the next one starts.
         const auto settle = SteadyClock::now() + std::chrono::milliseconds(400);
         while (SteadyClock::now() < settle)
@@ -192,24 +170,7 @@ int main(int argc, char *argv[])
         if (arguments[at] == QLatin1String("--trials"))
             trials = std::max(1, arguments[++at].toInt());
     }
-    struct Format
-    {
-        const char *name;
-        const char *file;
-        QStringList encoding;
-    };
-    const Format formats[] = {
-        {"mp3",
-         "track.mp3",
-         {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-q:a"),
-          QStringLiteral("2")}},
-        {"aac",
-         "track.m4a",
-         {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"),
-          QStringLiteral("256k")}},
-        {"flac", "track.flac", {QStringLiteral("-c:a"), QStringLiteral("flac")}},
-    };
-    for (const Format &format : formats) {
+    for (const bench::TrackFormat &format : bench::trackFormats()) {
         const QString path = dir.filePath(QString::fromLatin1(format.file));
         const QString tagged =
             dir.filePath(QStringLiteral("tagged-") + QString::fromLatin1(format.file));

@@ -7,6 +7,7 @@
 // Usage: tonrix-media-bench [--trials N] [--seconds S]
 // The sound device is SDL's default (set SDL_AUDIODRIVER=dummy for none).
 #include "Source/MovieAdditions.h"
+#include "bench/media/MediaBenchSupport.h"
 #include "media/AudioOutput.h"
 #include "media/FfmpegMovie.h"
 #include "media/Movie.h"
@@ -28,28 +29,14 @@
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+using bench::endPass;
+using bench::SteadyClock;
+using bench::steadyNanoseconds;
 
 double processCpuSeconds()
 {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    return bench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
 }
-
-std::int64_t steadyNanoseconds()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               SteadyClock::now().time_since_epoch())
-        .count();
-}
-
-struct Format
-{
-    const char *name;
-    const char *file;
-    QStringList encoding;
-};
 
 bool makeTrack(const QString &path, const QStringList &encoding, int seconds)
 {
@@ -66,11 +53,6 @@ bool makeTrack(const QString &path, const QStringList &encoding, int seconds)
                              QStringLiteral("lavfi"), QStringLiteral("-i"), source} +
                      encoding + QStringList{path});
     return ffmpeg.waitForFinished(300000) && ffmpeg.exitCode() == 0;
-}
-
-void endPass()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 // Waits (two seconds at most) for the first frame of the movie's current
@@ -113,15 +95,8 @@ void measureStart(const char *name, const QString &path, int trials)
         const int last = std::max(1, durationInSeconds(*movie) - 20);
         const int second = std::uniform_int_distribution<int>(10, last)(random);
         // The game opens the movie two seconds ahead; the step starts here.
-        const std::int64_t begin = steadyNanoseconds();
-        view.setMovie(movie);
-        view.start();
-        setMovieTimeInSeconds(*movie, second);
-        setVolume(*movie, 0);
-        endPass();
-        recordFirstFrame(*movie, begin, latencies);
-        view.stop();
-        endPass();
+        if (const auto latency = bench::sampleStartLatency(view, movie, second))
+            latencies.push_back(*latency);
     }
     if (latencies.empty())
         return;
@@ -317,24 +292,13 @@ int main(int argc, char *argv[])
             playSeconds = arguments[++at].toInt();
     }
     QTemporaryDir dir;
-    const Format formats[] = {
-        {"mp3",
-         "track.mp3",
-         {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-q:a"),
-          QStringLiteral("2")}},
-        {"aac",
-         "track.m4a",
-         {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"),
-          QStringLiteral("256k")}},
-        {"flac", "track.flac", {QStringLiteral("-c:a"), QStringLiteral("flac")}},
-    };
     const media::OutputDescription output = media::backend().output();
     std::printf("{\"driver\":\"%s\",\"rate\":%d,\"channels\":%d,\"format\":\"%s\","
                 "\"deviceBufferMs\":%.1f}\n",
                 qPrintable(output.driver), output.rate, output.channels, qPrintable(output.format),
                 output.rate > 0 ? output.bufferFrames * 1000.0 / output.rate : 0.0);
     measureIdleCost(playSeconds);
-    for (const Format &format : formats) {
+    for (const bench::TrackFormat &format : bench::trackFormats()) {
         const QString path = dir.filePath(QString::fromLatin1(format.file));
         if (!makeTrack(path, format.encoding, 180)) {
             std::fprintf(stderr, "ffmpeg could not make %s\n", format.file);
