@@ -1036,6 +1036,10 @@ void AppController::_scanProgressed()
     }
     libraryProgress->setRange(0, total);
     libraryProgress->setValue(done);
+    if (!folderScan->isPreparing() && done >= total) {
+        splashStatusField->setText(tr("Writing the library…"));
+        return;
+    }
     const QLocale locale;
     splashStatusField->setText(
         folderScan->isPreparing()

@@ -23,6 +23,10 @@
 <context>
     <name>AppController</name>
     <message>
+        <source>Writing the library…</source>
+        <translation>Die Mediathek wird geschrieben …</translation>
+    </message>
+    <message>
         <source>Looking for songs…</source>
         <translation>Suche nach Liedern …</translation>
     </message>
