@@ -381,10 +381,10 @@ void Playlist::collectAnswers(const TrackTable &table, const std::vector<std::ui
 
 LibraryTracks TrackTable::tracks() const
 {
-    std::vector<plist::Value> dictionaries;
+    std::vector<std::uint32_t> dictionaries;
     dictionaries.reserve(m_entries.size());
     for (const Entry &entry : m_entries)
-        dictionaries.push_back(entry.dictionary);
+        dictionaries.push_back(entry.dictionary.node());
     return LibraryTracks(m_document, std::move(dictionaries));
 }
 

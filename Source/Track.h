@@ -26,7 +26,7 @@ public:
     static std::optional<Track> trackWithDictionary(plist::Value dictionary);
 
     explicit Track(plist::Value dictionary, std::uint32_t index = noIndex)
-        : trackDictionary(dictionary), m_index(index)
+        : m_document(dictionary.document()), m_dictionaryNode(dictionary.node()), m_index(index)
     {
     }
     Track(const Track &) = delete;
@@ -35,14 +35,18 @@ public:
     Track &operator=(Track &&) = delete;
 
     // The dictionary's value for `key`, or nothing when the key is absent.
-    plist::Value valueForUndefinedKey(std::string_view key) const { return trackDictionary[key]; }
+    plist::Value valueForUndefinedKey(std::string_view key) const { return dictionary()[key]; }
 
     // The value for `key` as text: a string as stored, an integer as its
     // decimal digits (the year 1999 gives "1999"), empty when absent or of
     // another type.
     QString stringForKey(std::string_view key) const;
 
-    plist::Value dictionary() const { return trackDictionary; }
+    // trackDictionary.
+    plist::Value dictionary() const
+    {
+        return m_document ? m_document->valueOfNode(m_dictionaryNode) : plist::Value();
+    }
 
     static constexpr std::uint32_t noIndex = UINT32_MAX;
     // The number of the track's dictionary among the library's tracks
@@ -54,9 +58,14 @@ public:
     friend bool operator==(const Track &a, const Track &b) { return &a == &b; }
 
 private:
-    plist::Value trackDictionary;
-    std::uint32_t m_index; // fills the handle's padding: a Track stays 16 bytes
+    // The track's dictionary, kept as its document and node rather than as
+    // a Value, whose padding would make every Track of every playlist 24
+    // bytes instead of 16.
+    const plist::Document *m_document;
+    std::uint32_t m_dictionaryNode;
+    std::uint32_t m_index;
 };
+static_assert(sizeof(Track) == 16);
 
 // Every track dictionary of a library that playlists can name, numbered
 // densely in file order: Track::index() counts here. Keeps the tree alive.
@@ -64,8 +73,10 @@ class LibraryTracks
 {
 public:
     LibraryTracks() = default;
+    // `dictionaries`: the node numbers (plist::Value::node()) of the track
+    // dictionaries in `document`.
     LibraryTracks(std::shared_ptr<const plist::Document> document,
-                  std::vector<plist::Value> dictionaries)
+                  std::vector<std::uint32_t> dictionaries)
         : m_document(std::move(document)), m_dictionaries(std::move(dictionaries))
     {
     }
@@ -73,12 +84,13 @@ public:
     std::size_t size() const { return m_dictionaries.size(); }
     plist::Value dictionary(std::uint32_t index) const
     {
-        return index < m_dictionaries.size() ? m_dictionaries[index] : plist::Value();
+        return index < m_dictionaries.size() ? m_document->valueOfNode(m_dictionaries[index])
+                                             : plist::Value();
     }
 
 private:
     std::shared_ptr<const plist::Document> m_document;
-    std::vector<plist::Value> m_dictionaries;
+    std::vector<std::uint32_t> m_dictionaries; // four bytes a track, not a sixteen-byte handle
 };
 
 // The text of a string or integer node, as Track::stringForKey gives it.

@@ -110,6 +110,10 @@ public:
     struct Impl;
     const Impl &impl() const { return *m_impl; }
 
+    // The handle of node `node` (Value::node()), for holders that keep
+    // node numbers instead of handles.
+    Value valueOfNode(std::uint32_t node) const { return Value(this, node); }
+
     const detail::Node &nodeAt(std::uint32_t index) const
     {
         return m_blocks[index >> detail::kBlockShift][index & detail::kBlockMask];
