@@ -583,4 +583,89 @@ Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translatio
         <translation>Die Suche läuft noch …</translation>
     </message>
 </context>
+<context>
+    <name>AppController</name>
+    <message>
+        <source>%1st</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <source>%1nd</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <source>%1rd</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <source>%1th</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <source>1 point — %1 place</source>
+        <translation>1 Punkt – %1 Platz</translation>
+    </message>
+    <message>
+        <source>%1 points — %2 place</source>
+        <translation>%1 Punkte – %2 Platz</translation>
+    </message>
+    <message>
+        <source>Tonrix is already running.</source>
+        <translation>Tonrix läuft bereits.</translation>
+    </message>
+    <message>
+        <source>Only one game can run at a time: two games would overwrite each other's hall of fame. Switch to the running game.</source>
+        <translation>Es kann nur ein Spiel zugleich laufen: Zwei Spiele würden gegenseitig ihre Bestenliste überschreiben. Wechseln Sie zum laufenden Spiel.</translation>
+    </message>
+</context>
+<context>
+    <name>PreferencesFailureAlert</name>
+    <message>
+        <source>Your preferences could not be saved.</source>
+        <translation>Ihre Einstellungen konnten nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Tonrix could not save its preferences in the folder %1 (%2).
+
+You can go on playing, but new hall-of-fame entries and changed settings will be lost when Tonrix quits unless the folder takes them again before then.</source>
+        <translation>Tonrix konnte seine Einstellungen nicht im Ordner %1 speichern (%2).
+
+Sie können weiterspielen, aber neue Einträge in der Bestenliste und geänderte Einstellungen gehen beim Beenden von Tonrix verloren, wenn der Ordner sie bis dahin nicht wieder aufnimmt.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>QuizRecap</name>
+    <message>
+        <source>Track</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Your answer</source>
+        <translation>Ihre Antwort</translation>
+    </message>
+    <message>
+        <source>Right answer</source>
+        <translation>Richtige Antwort</translation>
+    </message>
+    <message>
+        <source>Points</source>
+        <translation>Punkte</translation>
+    </message>
+    <message>
+        <source>Your score: %1 — %2 right, %3 wrong, %4 unanswered</source>
+        <translation>Ihre Punktzahl: %1 – %2 richtig, %3 falsch, %4 unbeantwortet</translation>
+    </message>
+    <message>
+        <source>%1 by %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>(no answer)</source>
+        <translation>(keine Antwort)</translation>
+    </message>
+</context>
 </TS>

@@ -891,6 +891,8 @@ TEST(Translations, ChooserTitlesAndQuestionKindsFollowTheTranslation)
     const Track noFacts{plist::Value()};
     EXPECT_EQ(QuestionKind::ofType(1).questionAbout(noFacts),
               QStringLiteral("Nennen Sie das Album, auf dem dieser Titel erschienen ist"));
+    EXPECT_EQ(AppController::scoreAndPlaceText(430, 2),
+              QStringLiteral("430 Punkte \u2013 3. Platz"));
     german.reset();
     EXPECT_EQ(AppController::titleForPlaylist(QStringLiteral("Rock"), 12),
               QStringLiteral("Rock (12 songs)"));
