@@ -39,10 +39,9 @@ int writeLoop(const QString &path)
         defaults.setObject(QVariantMap{{QStringLiteral("Generation"), generation},
                                        {QStringLiteral("Table"), table}},
                            QStringLiteral("HallOfFame"));
-        if (generation == 1) {
-            std::puts("ready");
-            std::fflush(stdout);
-        }
+        // One line per finished write, so the test can let a chosen number pass.
+        std::puts("written");
+        std::fflush(stdout);
     }
 }
 

@@ -366,8 +366,17 @@ TEST_F(UserDefaultsTest, KilledWriterLeavesAWholeOldOrNewTable)
         QProcess writer;
         writer.start(QStringLiteral(PLATFORM_TEST_HELPER), {QStringLiteral("write-loop"), path});
         ASSERT_TRUE(writer.waitForStarted());
-        ASSERT_TRUE(writer.waitForReadyRead(30000));
-        QThread::usleep(QRandomGenerator::global()->bounded(20000)); // a random moment of its loop
+        // Kill after one to three whole writes, at a random moment of the next:
+        // waiting for writes rather than a fixed time keeps the generations
+        // varied however slow the machine is.
+        const int writesToWaitFor = QRandomGenerator::global()->bounded(1, 4);
+        for (int written = 0; written < writesToWaitFor;) {
+            if (writer.canReadLine())
+                written += writer.readLine().startsWith("written") ? 1 : 0;
+            else
+                ASSERT_TRUE(writer.waitForReadyRead(30000));
+        }
+        QThread::usleep(QRandomGenerator::global()->bounded(20000));
         ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
         ASSERT_TRUE(writer.waitForFinished(30000));
 
