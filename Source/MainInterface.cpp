@@ -168,6 +168,10 @@ QStringList MainInterface::connectActions(QObject *root, QObject *target)
         const int index =
             meta->indexOfMethod(QMetaObject::normalizedSignature(action + "(QObject*)"));
         if (index < 0) {
+            // As for a missing outlet: a fault of the interface file, said
+            // at once rather than found as a button that does nothing.
+            qWarning("The interface's action \"%s\" of \"%s\" has no slot", action.constData(),
+                     qPrintable(control->objectName()));
             missing.append(QString::fromLatin1(action));
             continue;
         }
@@ -183,8 +187,11 @@ QStringList MainInterface::connectActions(QObject *root, QObject *target)
             QObject::connect(button, &QAbstractButton::clicked, target, send);
         else if (auto *menuItem = qobject_cast<QAction *>(control))
             QObject::connect(menuItem, &QAction::triggered, target, send);
-        else
+        else {
+            qWarning("The interface's action \"%s\" of \"%s\" has no control that sends it",
+                     action.constData(), qPrintable(control->objectName()));
             missing.append(QString::fromLatin1(action));
+        }
     }
     return missing;
 }

@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -897,6 +898,34 @@ TEST(Translations, ChooserTitlesAndQuestionKindsFollowTheTranslation)
     EXPECT_EQ(AppController::titleForPlaylist(QStringLiteral("Rock"), 12),
               QStringLiteral("Rock (12 songs)"));
     EXPECT_EQ(QuestionKind::ofType(4).localizedLabel(), QStringLiteral("Composer"));
+}
+
+namespace {
+QStringList capturedWarnings;
+void captureWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg)
+        capturedWarnings.append(message);
+}
+} // namespace
+
+TEST(InterfaceLoader, AnActionWithoutASlotIsWarnedOf)
+{
+    QWidget root;
+    auto *button = new QPushButton(&root);
+    button->setObjectName(QStringLiteral("brokenButton"));
+    button->setProperty("action", QByteArrayLiteral("noSuchAction"));
+    auto *good = new QPushButton(&root);
+    good->setProperty("action", QByteArrayLiteral("showHallOfFame"));
+    AppController controller;
+    capturedWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureWarning);
+    const QStringList missing = MainInterface::connectActions(&root, &controller);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(missing, QStringList{QStringLiteral("noSuchAction")});
+    ASSERT_EQ(capturedWarnings.size(), 1);
+    EXPECT_TRUE(capturedWarnings[0].contains(QStringLiteral("noSuchAction")));
+    EXPECT_TRUE(capturedWarnings[0].contains(QStringLiteral("brokenButton")));
 }
 
 TEST(AboutBoxVersionText, ShortVersionAndBuild)
