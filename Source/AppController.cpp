@@ -3,6 +3,7 @@
 
 #include "Source/ArrayAdditions.h"
 #include "Source/AttributedStringAdditions.h"
+#include "Source/GameMenu.h"
 #include "Source/GamePreferences.h"
 #include "Source/GameSelector.h"
 #include "Source/HallOfFameController.h"
@@ -50,7 +51,6 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMainWindow>
-#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -197,6 +197,9 @@ void AppController::awakeFromNib()
 
 void AppController::applicationDidFinishLaunching(QObject *)
 {
+    // After the welcome page's first frame: see GameMenu.
+    if (gameMenu)
+        gameMenu->build();
     _readMusicLibrary();
 }
 
@@ -473,31 +476,25 @@ void AppController::_setQuizUnderway(bool underway)
         chooseLibraryMenuItem->setEnabled(!underway);
 }
 
-void AppController::_installGameMenu(QWidget &window)
+void AppController::_installGameMenu(QMainWindow &window)
 {
-    // The menu's shortcuts are the window's, so they work while the answer
-    // selector has the keyboard. Each acts only where its button can be seen.
-    connectOutlet(window, newGameMenuItem, "actionNewGame");
-    connectOutlet(window, pauseMenuItem, "actionPauseGame");
-    connectOutlet(window, endGameMenuItem, "actionEndGame");
-    if (newGameMenuItem)
-        connect(newGameMenuItem, &QAction::triggered, this, [this] {
-            const QString page = platform::selectedTabViewItemIdentifier(tabView);
-            if (page == u"GameSettings")
-                startQuiz(this);
-            else if (page == u"HallOfFame")
-                setupQuiz(this);
-        });
-    if (pauseMenuItem)
-        connect(pauseMenuItem, &QAction::triggered, this, [this] {
-            if (_quizUnderway() && pauseButton)
-                pauseGame(pauseButton);
-        });
-    if (endGameMenuItem)
-        connect(endGameMenuItem, &QAction::triggered, this, [this] {
-            if (_quizUnderway())
-                endGame(this);
-        });
+    // Each item acts only where its button can be seen.
+    gameMenu = new GameMenu(window);
+    connect(gameMenu->newGameItem(), &QAction::triggered, this, [this] {
+        const QString page = platform::selectedTabViewItemIdentifier(tabView);
+        if (page == u"GameSettings")
+            startQuiz(this);
+        else if (page == u"HallOfFame")
+            setupQuiz(this);
+    });
+    connect(gameMenu->pauseItem(), &QAction::triggered, this, [this] {
+        if (_quizUnderway() && pauseButton)
+            pauseGame(pauseButton);
+    });
+    connect(gameMenu->endGameItem(), &QAction::triggered, this, [this] {
+        if (_quizUnderway())
+            endGame(this);
+    });
     if (tabView)
         connect(tabView, &QStackedWidget::currentChanged, this, [this] { _updateGameMenu(); });
     _updateGameMenu();
@@ -505,16 +502,9 @@ void AppController::_installGameMenu(QWidget &window)
 
 void AppController::_updateGameMenu()
 {
-    const QString page = platform::selectedTabViewItemIdentifier(tabView);
-    if (newGameMenuItem)
-        newGameMenuItem->setEnabled(page == u"GameSettings" || page == u"HallOfFame");
-    if (pauseMenuItem) {
-        pauseMenuItem->setEnabled(page == u"Quiz");
-        if (pauseButton)
-            pauseMenuItem->setText(pauseButton->text());
-    }
-    if (endGameMenuItem)
-        endGameMenuItem->setEnabled(page == u"Quiz");
+    if (gameMenu)
+        gameMenu->showPage(platform::selectedTabViewItemIdentifier(tabView),
+                           pauseButton ? pauseButton->text() : QString());
 }
 
 // ---------------------------------------------------------------------------
@@ -1179,16 +1169,9 @@ void AppController::_makeLibraryControls()
     }
     connect(&m_trackFiles, &TrackFileCheck::finished, this, &AppController::_showPlaylistStatus);
 
-    // In the Game menu, with the hall of fame: both are for outside a quiz.
-    auto *gameMenu = mainWindow->findChild<QMenu *>(QStringLiteral("gameMenu"));
-    if (!gameMenu)
-        return;
-    chooseLibraryMenuItem = new QAction(tr("Choose Library…"), gameMenu);
+    chooseLibraryMenuItem = new QAction(tr("Choose Library…"), mainWindow);
     chooseLibraryMenuItem->setObjectName(QStringLiteral("actionChooseLibrary"));
-    const QList<QAction *> items = gameMenu->actions();
-    const auto at = std::find(items.begin(), items.end(), hallOfFameMenuItem);
-    gameMenu->insertAction(at != items.end() && at + 1 != items.end() ? *(at + 1) : nullptr,
-                           chooseLibraryMenuItem);
+    gameMenu->addAfterHallOfFame(chooseLibraryMenuItem);
     connect(chooseLibraryMenuItem, &QAction::triggered, this,
             [this] { chooseLibrary(chooseLibraryMenuItem); });
 }

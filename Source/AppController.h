@@ -20,6 +20,7 @@
 #include <unordered_set>
 #include <vector>
 
+class GameMenu;
 class GameSelector;
 class LEDBar;
 class QAbstractButton;
@@ -220,7 +221,7 @@ private:
     void _updateStatsAndScore();
     // The keyboard's way to the quiz controls, working whichever widget of
     // the window has the keyboard.
-    void _installGameMenu(QWidget &window);
+    void _installGameMenu(QMainWindow &window);
     void _updateGameMenu();
     // While a quiz runs or is paused the settings page and the hall of fame
     // are reached only by ending the game.
@@ -315,9 +316,7 @@ private:
     QAbstractButton *pauseButton = nullptr;
     // The menu's way to the hall of fame, closed while a quiz is underway.
     QAction *hallOfFameMenuItem = nullptr;
-    QAction *newGameMenuItem = nullptr;
-    QAction *pauseMenuItem = nullptr;
-    QAction *endGameMenuItem = nullptr;
+    GameMenu *gameMenu = nullptr; // a child of the main window
     // Made by the controller on the welcome page and in the Game menu;
     // owned by their Qt parents.
     LibrarySourceSheet *librarySourceSheet = nullptr;

@@ -57,6 +57,20 @@ void applyItemTags(QObject &root)
     }
 }
 
+// The pictures among the resources; the icon theme's "tonrix" if they are gone.
+QIcon applicationIcon()
+{
+    QIcon own;
+    const platform::Bundle &bundle = platform::Bundle::mainBundle();
+    for (const char *size : {"48", "128", "256"}) {
+        const QString path = bundle.pathForResource(
+            QStringLiteral("icons/tonrix-%1").arg(QLatin1String(size)), QStringLiteral("png"));
+        if (!path.isEmpty())
+            own.addFile(path);
+    }
+    return own.isNull() ? QIcon::fromTheme(QStringLiteral("tonrix")) : own;
+}
+
 // Sends applicationDidFinishLaunching() from the event loop once the main
 // window is exposed, so that its first paint has happened; a window that is
 // never exposed (started minimised) launches after a second all the same.
@@ -90,6 +104,9 @@ private:
             return;
         m_scheduled = true;
         platform::performAfterDelay(delay, [controller = m_controller] {
+            // Reading the icon's pictures has Qt load every image plugin:
+            // after the first frame, not before it.
+            QApplication::setWindowIcon(applicationIcon());
             if (controller)
                 controller->applicationDidFinishLaunching(qApp);
         });
@@ -98,20 +115,6 @@ private:
     QPointer<AppController> m_controller;
     bool m_scheduled = false;
 };
-
-// The pictures among the resources; the icon theme's "tonrix" if they are gone.
-QIcon applicationIcon()
-{
-    QIcon own;
-    const platform::Bundle &bundle = platform::Bundle::mainBundle();
-    for (const char *size : {"48", "128", "256"}) {
-        const QString path = bundle.pathForResource(
-            QStringLiteral("icons/tonrix-%1").arg(QLatin1String(size)), QStringLiteral("png"));
-        if (!path.isEmpty())
-            own.addFile(path);
-    }
-    return own.isNull() ? QIcon::fromTheme(QStringLiteral("tonrix")) : own;
-}
 
 } // namespace
 
@@ -207,9 +210,8 @@ int applicationMain(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Tonrix"));
     // The desktop matches the window to its menu entry by this name, and
     // takes the icon from there; the window carries the same icon for
-    // desktops that do not.
+    // desktops that do not, from the launch on.
     QApplication::setDesktopFileName(QStringLiteral("org.tonrix.Tonrix"));
-    QApplication::setWindowIcon(applicationIcon());
     platform::Bundle::mainBundle().installTranslator();
     // Ended from outside (a session closing, Ctrl+C in a terminal) as by
     // Quit: the preferences are on disk already.
@@ -219,6 +221,7 @@ int applicationMain(int argc, char *argv[])
     bool told = false;
     if (!instance.claim(&told)) {
         if (!told) {
+            QApplication::setWindowIcon(applicationIcon());
             platform::runAlertPanel(
                 AppController::tr("Tonrix is already running."),
                 AppController::tr("Only one game can run at a time: two games would overwrite "
