@@ -145,6 +145,8 @@ void TrackFileCheck::waitForFinished()
 
 void TrackFileCheck::work(std::uint64_t generation)
 {
+    std::vector<std::pair<std::uint32_t, Judgement>> chunk;
+    chunk.reserve(kChunk);
     QString missingFolder;
     bool anyMissing = false;
     const std::size_t count = m_tracks.size();
@@ -159,6 +161,7 @@ void TrackFileCheck::work(std::uint64_t generation)
         if (begin >= count)
             break;
         const std::size_t end = std::min(count, begin + kChunk);
+        chunk.clear();
         for (std::size_t i = begin; i < end; ++i) {
             const auto index = static_cast<std::uint32_t>(i);
             // The event loop may have judged it already, for a question.
@@ -167,8 +170,19 @@ void TrackFileCheck::work(std::uint64_t generation)
             Judgement judgement = judgeIndex(index);
             if (judgement.state == TrackFileState::Missing)
                 narrowToCommonFolder(missingFolder, anyMissing, judgement.decodedPath);
-            record(index, std::move(judgement));
+            chunk.emplace_back(index, std::move(judgement));
         }
+        // A moved library has a moved path per track: one lock per chunk
+        // for all of them, and only then are their states published.
+        {
+            const std::lock_guard lock(m_pathsLock);
+            for (auto &[index, judgement] : chunk) {
+                if (isMoved(judgement))
+                    m_movedPaths.try_emplace(index, std::move(judgement.foundPath));
+            }
+        }
+        for (auto &[index, judgement] : chunk)
+            publish(index, judgement.state, judgement.seconds);
     }
     if (anyMissing) {
         const std::lock_guard lock(m_pathsLock);
@@ -215,21 +229,32 @@ TrackFileCheck::Judgement TrackFileCheck::judgeIndex(std::uint32_t index) const
     return judgement;
 }
 
+bool TrackFileCheck::isMoved(const Judgement &judgement)
+{
+    return judgement.state == TrackFileState::Found && judgement.foundPath != judgement.decodedPath;
+}
+
 TrackFileState TrackFileCheck::record(std::uint32_t index, Judgement judgement)
 {
     // The moved path goes in before the state is published, so whoever
     // sees Found finds the path too.
-    if (judgement.state == TrackFileState::Found && judgement.foundPath != judgement.decodedPath) {
+    if (isMoved(judgement)) {
         const std::lock_guard lock(m_pathsLock);
         m_movedPaths.try_emplace(index, std::move(judgement.foundPath));
     }
+    return publish(index, judgement.state, judgement.seconds);
+}
+
+TrackFileState TrackFileCheck::publish(std::uint32_t index, TrackFileState state,
+                                       std::uint32_t seconds)
+{
     std::uint32_t expected = 0;
-    const std::uint32_t slot = packed(judgement.state, judgement.seconds);
-    if (m_slots[index].compare_exchange_strong(expected, slot, std::memory_order_release,
+    if (m_slots[index].compare_exchange_strong(expected, packed(state, seconds),
+                                               std::memory_order_release,
                                                std::memory_order_acquire)) {
-        if (judgement.state == TrackFileState::Found)
+        if (state == TrackFileState::Found)
             m_found.fetch_add(1, std::memory_order_relaxed);
-        return judgement.state;
+        return state;
     }
     return stateOf(expected);
 }

@@ -117,6 +117,9 @@ private:
     // Records a judgement unless another thread has already: the first one
     // stands. Answers the state that stands.
     TrackFileState record(std::uint32_t index, Judgement judgement);
+    // Publishes a state unless one stands already; answers the one that stands.
+    TrackFileState publish(std::uint32_t index, TrackFileState state, std::uint32_t seconds);
+    static bool isMoved(const Judgement &judgement);
     void noteMissingFolder(const QString &decodedPath);
 
     LibraryTracks m_tracks;
