@@ -596,6 +596,32 @@ TEST_F(AppControllerTest, LaunchRunsFromTheEventLoopOnceTheWindowIsShown)
     EXPECT_TRUE(status->text().isEmpty());
 }
 
+// Making the menu bar has Qt load every image plugin, so it waits for the
+// launch pass after the welcome page's first frame; the menu's shortcuts are
+// the window's before that.
+TEST_F(AppControllerTest, MenuBarComesAfterTheFirstFrameAndItsShortcutsBefore)
+{
+    writeFile(musicPath(), namedLibrary("music"));
+    QMainWindow &window = interface().mainWindow();
+    interface().showMainWindowAndLaunch();
+    QCoreApplication::processEvents(); // the window is exposed
+    EXPECT_EQ(window.menuWidget(), nullptr) << "not before the first frame";
+    QStringList shortcuts;
+    for (const QAction *action : window.actions())
+        if (!action->shortcut().isEmpty())
+            shortcuts << action->shortcut().toString();
+    EXPECT_EQ(shortcuts, (QStringList{QStringLiteral("Ctrl+N"), QStringLiteral("Ctrl+P"),
+                                      QStringLiteral("Ctrl+E"), QStringLiteral("Ctrl+Q"),
+                                      QStringLiteral("F1")}));
+
+    m_clock.runPending(); // the next pass of the loop
+    ASSERT_NE(window.menuWidget(), nullptr);
+    QStringList menus;
+    for (const QAction *menu : window.menuWidget()->actions())
+        menus << menu->text();
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&Game"), QStringLiteral("&Help")}));
+}
+
 TEST_F(AppControllerTest, LaunchPreparesTheQuizPage)
 {
     GamePreferences::store().setInteger(40, GamePreferences::maxPointsPerQuestionKey);
