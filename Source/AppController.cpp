@@ -10,19 +10,17 @@
 #include "Source/HallOfFameTable.h"
 #include "Source/HelpWindow.h"
 #include "Source/LEDBar.h"
-#include "Source/LibrarySourceSheet.h"
+#include "Source/LibrarySource.h"
 #include "Source/LoudnessWarmUp.h"
 #include "Source/MainInterface.h"
 #include "Source/MovieAdditions.h"
-#include "Source/MusicFolderScan.h"
 #include "Source/MusicLibraryLoader.h"
 #include "Source/PlaylistChooser.h"
-#include "Source/PlaylistStatus.h"
+#include "Source/PlaylistStatusLine.h"
 #include "Source/QuestionKinds.h"
 #include "Source/Random.h"
 #include "Source/SampleFade.h"
 
-#include "library/DemoMusic.h"
 #include "media/Loudness.h"
 #include "media/Movie.h"
 #include "platform/Alerts.h"
@@ -32,7 +30,6 @@
 #include "platform/DelayedMessage.h"
 #include "platform/Documents.h"
 #include "platform/Localization.h"
-#include "platform/OpenPanel.h"
 #include "platform/PropertyList.h"
 #include "platform/Sheets.h"
 #include "platform/Timer.h"
@@ -42,21 +39,14 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
-#include <QFileInfo>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QMainWindow>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QStandardPaths>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -983,89 +973,22 @@ void AppController::_loadMusicLibrary()
 {
     const QString source = MusicLibraryLoader::findLibrarySource();
     if (source.isEmpty()) {
-        _offerLibrarySources({});
+        librarySource->offer({});
         return;
     }
-    _openLibrarySource(source);
-}
-
-void AppController::_openLibrarySource(const QString &source)
-{
-    if (!QFileInfo(source).isDir()) {
-        _readLibraryFile(source, source);
-        return;
-    }
-    if (librarySourceSheet)
-        librarySourceSheet->hide();
-    splashStatusField->setText(tr("Looking for songs…"));
-    libraryProgress->setRange(0, 0);
-    libraryProgress->show();
-    folderScan->start(source);
-}
-
-void AppController::_openDemoLibrary()
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                           QStringLiteral("/tonrix/Demo Music");
-    librarySourceSheet->hide();
-    splashStatusField->setText(tr("Making the demo music…"));
-    libraryProgress->setRange(0, 0);
-    libraryProgress->show();
-    folderScan->start(folder, [folder](std::atomic<int> &made, std::atomic<int> &total) {
-        return library::makeDemoMusic(folder, &made, &total);
-    });
-}
-
-void AppController::_scanProgressed()
-{
-    const int done = folderScan->done();
-    const int total = folderScan->total();
-    if (total <= 0) {
-        libraryProgress->setRange(0, 0);
-        return;
-    }
-    libraryProgress->setRange(0, total);
-    libraryProgress->setValue(done);
-    if (!folderScan->isPreparing() && done >= total) {
-        splashStatusField->setText(tr("Writing the library…"));
-        return;
-    }
-    const QLocale locale;
-    splashStatusField->setText(
-        folderScan->isPreparing()
-            ? tr("Making the demo music: %1 of %2 songs…")
-                  .arg(locale.toString(done), locale.toString(total))
-            : tr("Reading %1 of %2 songs…").arg(locale.toString(done), locale.toString(total)));
-}
-
-void AppController::_scanFinished()
-{
-    libraryProgress->hide();
-    const library::ScanResult &result = folderScan->result();
-    if (!result.ok) {
-        _offerLibrarySources(
-            tr("The music folder %1 could not be read: %2")
-                .arg(QDir::toNativeSeparators(folderScan->folder()), result.error));
-        return;
-    }
-    _readLibraryFile(result.libraryFile, folderScan->folder());
+    librarySource->open(source);
 }
 
 void AppController::_readLibraryFile(const QString &path, const QString &source)
 {
     if (libraryLoaded) {
         // A new choice that cannot be read leaves the library in hand.
-        QString reason;
         std::optional<MusicLibraryLoader::Library> library =
-            MusicLibraryLoader::read(path, &reason);
+            MusicLibraryLoader::loadChoice(path, source);
         if (!library) {
-            platform::runAlertPanel(tr("This library could not be read"),
-                                    QDir::toNativeSeparators(path) + QStringLiteral(":\n") + reason,
-                                    tr("OK"));
             setupQuiz(this);
             return;
         }
-        GamePreferences::setITunesMusicLibraryPath(source);
         // The last quiz's tracks belong to the library that goes now.
         recentlyPlayedTracks.clear();
         playlistTracks.clear();
@@ -1099,73 +1022,19 @@ void AppController::_libraryRead()
     platform::performSelector(this, &AppController::setupQuiz, static_cast<QObject *>(this), delay);
 }
 
-void AppController::_offerLibrarySources(const QString &problem)
-{
-    splashStatusField->setText({});
-    librarySourceSheet->offer(problem);
-}
-
 void AppController::_makeLibraryControls()
 {
     auto *welcome = tabView ? tabView->findChild<QWidget *>(QStringLiteral("Welcome")) : nullptr;
-    auto *layout = welcome ? qobject_cast<QVBoxLayout *>(welcome->layout()) : nullptr;
-    if (!layout || !splashStatusField)
-        return;
-    const int below = layout->indexOf(splashStatusField) + 1;
-    libraryProgress = new QProgressBar(welcome);
-    libraryProgress->setObjectName(QStringLiteral("libraryProgress"));
-    libraryProgress->setTextVisible(false);
-    libraryProgress->setFixedWidth(360);
-    libraryProgress->hide();
-    layout->insertWidget(below, libraryProgress, 0, Qt::AlignHCenter);
-    librarySourceSheet = new LibrarySourceSheet(welcome);
-    layout->insertWidget(below + 1, librarySourceSheet, 0, Qt::AlignHCenter);
+    librarySource = new LibrarySource(welcome, *splashStatusField, this);
+    connect(librarySource, &LibrarySource::sourceChosen, this,
+            [this] { libraryReadStartedAt = platform::clock().now(); });
+    connect(librarySource, &LibrarySource::libraryFileReady, this,
+            &AppController::_readLibraryFile);
 
-    // The start-up goes on from the player's choice.
-    connect(librarySourceSheet, &LibrarySourceSheet::musicFolderChosen, this,
-            [this](const QString &folder) {
-                libraryReadStartedAt = platform::clock().now();
-                _openLibrarySource(folder);
-            });
-    connect(librarySourceSheet, &LibrarySourceSheet::chooseChosen, this, [this] {
-        const QString chosen = MusicLibraryLoader::chooseLibrarySource();
-        if (chosen.isEmpty())
-            return; // the sheet stays
-        libraryReadStartedAt = platform::clock().now();
-        librarySourceSheet->hide();
-        _openLibrarySource(chosen);
-    });
-    connect(librarySourceSheet, &LibrarySourceSheet::demoChosen, this, [this] {
-        libraryReadStartedAt = platform::clock().now();
-        _openDemoLibrary();
-    });
-    connect(librarySourceSheet, &LibrarySourceSheet::quitChosen, this,
-            [] { platform::terminate(0); });
-
-    folderScan = new MusicFolderScan(this);
-    connect(folderScan, &MusicFolderScan::progressed, this, &AppController::_scanProgressed);
-    connect(folderScan, &MusicFolderScan::finished, this, &AppController::_scanFinished);
-
-    // Under the chooser: what the chosen playlist can play, or why not.
     if (auto *form = mainWindow->findChild<QFormLayout *>(QStringLiteral("settingsForm"))) {
-        auto *row = new QWidget;
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        playlistStatusField = new QLabel;
-        playlistStatusField->setObjectName(QStringLiteral("playlistStatusField"));
-        playlistStatusField->setWordWrap(true);
-        playlistStatusField->setMaximumWidth(420);
-        rowLayout->addWidget(playlistStatusField, 1);
-        auto *locate = new QPushButton(tr("Locate Music Folder…"));
-        locate->setObjectName(QStringLiteral("locateMusicFolderButton"));
-        locate->hide();
-        rowLayout->addWidget(locate, 0, Qt::AlignTop);
-        locateMusicFolderButton = locate;
-        connect(locate, &QPushButton::clicked, this, [this] { locateMusicFolder(this); });
-        int row0 = 0;
-        QFormLayout::ItemRole role;
-        form->getWidgetPosition(playlistPopup, &row0, &role);
-        form->insertRow(row0 + 1, QString(), row);
+        playlistStatusLine = new PlaylistStatusLine(*form, playlistPopup, this);
+        connect(playlistStatusLine, &PlaylistStatusLine::locateChosen, this,
+                [this] { locateMusicFolder(this); });
     }
     connect(&m_trackFiles, &TrackFileCheck::finished, this, &AppController::_showPlaylistStatus);
 
@@ -1176,52 +1045,24 @@ void AppController::_makeLibraryControls()
             [this] { chooseLibrary(chooseLibraryMenuItem); });
 }
 
-QString AppController::_expectedMusicFolder() const
-{
-    const QString musicFolder = platform::decodedPathForLocation(libraryPlace.musicFolder);
-    return musicFolder.isEmpty() ? m_trackFiles.missingFolder() : musicFolder;
-}
-
 void AppController::_showPlaylistStatus()
 {
-    if (!playlistStatusField)
-        return;
-    const Playlist *playlist = currentPlaylist();
-    const PlaylistFileCounts counts =
-        playlist ? m_trackFiles.countsFor(*playlist, GamePreferences::minimumTrackSeconds())
-                 : PlaylistFileCounts{};
-    const PlaylistStatus::Line line = PlaylistStatus::lineFor(
-        playlist, counts, m_trackFiles.isFinished(), _expectedMusicFolder());
-    playlistStatusField->setText(line.text);
-    locateMusicFolderButton->setVisible(line.filesMissing);
+    if (playlistStatusLine)
+        playlistStatusLine->show(currentPlaylist(), m_trackFiles, libraryPlace);
 }
 
 void AppController::locateMusicFolder(QObject *)
 {
     if (_quizUnderway())
         return;
-    platform::OpenPanel panel;
-    panel.setAllowsMultipleSelection(false);
-    panel.setCanChooseDirectories(true);
-    panel.setCanChooseFiles(false);
-    panel.setPrompt(tr("Choose"));
-    panel.setTitle(tr("Where does the music of this library lie now?"));
-    panel.beginSheet(QDir::homePath(), {}, {}, platform::mainWindow());
-    if (panel.runModal() != 1 || panel.filenames().isEmpty())
-        return;
-    // Kept for this library: the next run looks there first, too.
-    const GamePreferences::LocatedFolder located{panel.filenames().first(), _expectedMusicFolder()};
-    GamePreferences::setLocatedMusicFolder(libraryPlace.libraryFile, located);
-    libraryPlace.locatedMusicFolder = located.folder;
-    libraryPlace.locatedReplaces = located.replaces;
-    m_trackFiles.recheckMissing(libraryPlace);
-    _showPlaylistStatus();
+    if (PlaylistStatusLine::locateMusicFolder(libraryPlace, m_trackFiles))
+        _showPlaylistStatus();
 }
 
 void AppController::chooseLibrary(QObject *)
 {
     // Not during a quiz, nor while the welcome page is still busy.
-    if (_quizUnderway() || folderScan->isRunning() ||
+    if (_quizUnderway() || librarySource->isScanning() ||
         platform::selectedTabViewItemIdentifier(tabView) == u"Welcome")
         return;
     const QString chosen = MusicLibraryLoader::chooseLibrarySource();
@@ -1235,7 +1076,7 @@ void AppController::chooseLibrary(QObject *)
         chooseLibraryMenuItem->setEnabled(false);
     libraryReadStartedAt = platform::clock().now();
     splashStatusField->setText(tr("Reading iTunes Music Library"));
-    _openLibrarySource(chosen);
+    librarySource->open(chosen);
 }
 
 // ---------------------------------------------------------------------------

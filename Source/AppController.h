@@ -30,9 +30,8 @@ class QDialog;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QProgressBar;
-class LibrarySourceSheet;
-class MusicFolderScan;
+class LibrarySource;
+class PlaylistStatusLine;
 class QMainWindow;
 class QStackedWidget;
 class QWidget;
@@ -56,8 +55,10 @@ using AnswerResult = std::int32_t;
 // playlists, the course of a quiz and the cycle of each question. Finding
 // and reading the library (MusicLibraryLoader), filling the playlist chooser
 // (PlaylistChooser), painting the hall of fame's rows (HallOfFameTable) and
-// the texts of the question kinds (QuestionKind) live in units of their own;
-// the controller's operations of those steps hand over to them.
+// the texts of the question kinds (QuestionKind), where the library comes
+// from (LibrarySource: music folder scans, the demo, the first-run sheet)
+// and the chooser's status line (PlaylistStatusLine) live in units of their
+// own; the controller's operations of those steps hand over to them.
 //
 // Layout of the class, for whoever adds to it:
 // - public slots: the interface actions, one argument, the sender;
@@ -192,28 +193,18 @@ private:
     // shows the alert and ends the program (platform::terminate). A music
     // folder is scanned first, on a worker thread, and the start-up goes on
     // when the scan is done; with no library anywhere the welcome page
-    // offers the player the choice (LibrarySourceSheet).
+    // offers the player the choice (LibrarySource).
     void _loadMusicLibrary();
-    // Reads `source`: a library file at once, a music folder by a scan.
-    void _openLibrarySource(const QString &source);
-    // Makes the demo music and scans it.
-    void _openDemoLibrary();
-    void _scanProgressed();
-    void _scanFinished();
     // Reads the library file `path` that came from `source` into
     // `playlists`, then prepares the settings page.
     void _readLibraryFile(const QString &path, const QString &source);
     // The rest of the start-up once `playlists` holds the library.
     void _libraryRead();
-    // Back to the sheet, with why the choice gave no library.
-    void _offerLibrarySources(const QString &problem);
-    // The welcome page's sheet, progress bar and the menu item, made once.
+    // The welcome page's library source, the chooser's status line and the
+    // menu item, made once.
     void _makeLibraryControls();
     // The line under the chooser for the chosen playlist.
     void _showPlaylistStatus();
-    // Where the library expects its music: its "Music Folder", else the
-    // common folder of its missing tracks.
-    QString _expectedMusicFolder() const;
     void _setupPlaylistPopup(const std::vector<Playlist> &list);
     void _showCountdown(bool show);
 
@@ -319,12 +310,10 @@ private:
     GameMenu *gameMenu = nullptr; // a child of the main window
     // Made by the controller on the welcome page and in the Game menu;
     // owned by their Qt parents.
-    LibrarySourceSheet *librarySourceSheet = nullptr;
-    QProgressBar *libraryProgress = nullptr;
     QAction *chooseLibraryMenuItem = nullptr;
-    QLabel *playlistStatusField = nullptr;
-    QAbstractButton *locateMusicFolderButton = nullptr;
-    MusicFolderScan *folderScan = nullptr; // a child of the controller
+    // Children of the controller.
+    LibrarySource *librarySource = nullptr;
+    PlaylistStatusLine *playlistStatusLine = nullptr;
     // When the library's read began: the welcome page stays five seconds
     // from then.
     double libraryReadStartedAt = 0.0;

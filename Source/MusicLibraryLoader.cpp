@@ -147,3 +147,18 @@ MusicLibraryLoader::Library MusicLibraryLoader::load(const QString &path, const 
     GamePreferences::setITunesMusicLibraryPath(source);
     return std::move(*loaded);
 }
+
+std::optional<MusicLibraryLoader::Library> MusicLibraryLoader::loadChoice(const QString &path,
+                                                                          const QString &source)
+{
+    QString reason;
+    std::optional<Library> library = read(path, &reason);
+    if (!library) {
+        platform::runAlertPanel(tr("This library could not be read"),
+                                QDir::toNativeSeparators(path) + QStringLiteral(":\n") + reason,
+                                tr("OK"));
+        return std::nullopt;
+    }
+    GamePreferences::setITunesMusicLibraryPath(source);
+    return library;
+}

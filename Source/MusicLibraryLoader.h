@@ -45,4 +45,10 @@ public:
     // music folder it was scanned from) for the next run. On failure it
     // shows the alert and ends the program (platform::terminate).
     static Library load(const QString &path, const QString &source);
+
+    // Reads the library file at `path` that the player chose in place of
+    // the library in hand, and stores `source` as load() does. One that
+    // cannot be read is told in an alert, with the reason; the program
+    // goes on.
+    static std::optional<Library> loadChoice(const QString &path, const QString &source);
 };

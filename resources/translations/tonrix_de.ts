@@ -23,44 +23,8 @@
 <context>
     <name>AppController</name>
     <message>
-        <source>Writing the library…</source>
-        <translation>Die Mediathek wird geschrieben …</translation>
-    </message>
-    <message>
-        <source>Looking for songs…</source>
-        <translation>Suche nach Liedern …</translation>
-    </message>
-    <message>
-        <source>Making the demo music…</source>
-        <translation>Die Demo-Musik wird erstellt …</translation>
-    </message>
-    <message>
-        <source>Making the demo music: %1 of %2 songs…</source>
-        <translation>Die Demo-Musik wird erstellt: %1 von %2 Liedern …</translation>
-    </message>
-    <message>
-        <source>Reading %1 of %2 songs…</source>
-        <translation>%1 von %2 Liedern gelesen …</translation>
-    </message>
-    <message>
-        <source>The music folder %1 could not be read: %2</source>
-        <translation>Der Musikordner %1 konnte nicht gelesen werden: %2</translation>
-    </message>
-    <message>
-        <source>This library could not be read</source>
-        <translation>Diese Mediathek konnte nicht gelesen werden</translation>
-    </message>
-    <message>
         <source>Choose Library…</source>
         <translation>Mediathek wählen …</translation>
-    </message>
-    <message>
-        <source>Locate Music Folder…</source>
-        <translation>Musikordner suchen …</translation>
-    </message>
-    <message>
-        <source>Where does the music of this library lie now?</source>
-        <translation>Wo liegt die Musik dieser Mediathek jetzt?</translation>
     </message>
     <message>
         <source>Choose an &quot;iTunes Music Library.xml&quot; file or a folder of music.</source>
@@ -477,6 +441,14 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
 <context>
     <name>MusicLibraryLoader</name>
     <message>
+        <source>This library could not be read</source>
+        <translation>Diese Mediathek konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
         <source>Choose</source>
         <translation>Auswählen</translation>
     </message>
@@ -507,6 +479,48 @@ Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translatio
     <message>
         <source>iTunes music library not found</source>
         <translation>iTunes-Mediathek nicht gefunden</translation>
+    </message>
+</context>
+<context>
+    <name>LibrarySource</name>
+    <message>
+        <source>Writing the library…</source>
+        <translation>Die Mediathek wird geschrieben …</translation>
+    </message>
+    <message>
+        <source>Looking for songs…</source>
+        <translation>Suche nach Liedern …</translation>
+    </message>
+    <message>
+        <source>Making the demo music…</source>
+        <translation>Die Demo-Musik wird erstellt …</translation>
+    </message>
+    <message>
+        <source>Making the demo music: %1 of %2 songs…</source>
+        <translation>Die Demo-Musik wird erstellt: %1 von %2 Liedern …</translation>
+    </message>
+    <message>
+        <source>Reading %1 of %2 songs…</source>
+        <translation>%1 von %2 Liedern gelesen …</translation>
+    </message>
+    <message>
+        <source>The music folder %1 could not be read: %2</source>
+        <translation>Der Musikordner %1 konnte nicht gelesen werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistStatusLine</name>
+    <message>
+        <source>Locate Music Folder…</source>
+        <translation>Musikordner suchen …</translation>
+    </message>
+    <message>
+        <source>Where does the music of this library lie now?</source>
+        <translation>Wo liegt die Musik dieser Mediathek jetzt?</translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <translation>Auswählen</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,130 @@
+#include "Source/LibrarySource.h"
+
+#include "Source/LibrarySourceSheet.h"
+#include "Source/MusicFolderScan.h"
+#include "Source/MusicLibraryLoader.h"
+
+#include "library/DemoMusic.h"
+#include "platform/Application.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+LibrarySource::LibrarySource(QWidget *welcome, QLabel &statusField, QObject *parent)
+    : QObject(parent), m_statusField(statusField)
+{
+    m_scan = new MusicFolderScan(this);
+    connect(m_scan, &MusicFolderScan::progressed, this, &LibrarySource::scanProgressed);
+    connect(m_scan, &MusicFolderScan::finished, this, &LibrarySource::scanFinished);
+
+    auto *layout = welcome ? qobject_cast<QVBoxLayout *>(welcome->layout()) : nullptr;
+    if (!layout)
+        return;
+    const int below = layout->indexOf(&statusField) + 1;
+    m_progress = new QProgressBar(welcome);
+    m_progress->setObjectName(QStringLiteral("libraryProgress"));
+    m_progress->setTextVisible(false);
+    m_progress->setFixedWidth(360);
+    m_progress->hide();
+    layout->insertWidget(below, m_progress, 0, Qt::AlignHCenter);
+    m_sheet = new LibrarySourceSheet(welcome);
+    layout->insertWidget(below + 1, m_sheet, 0, Qt::AlignHCenter);
+
+    // The start-up goes on from the player's choice.
+    connect(m_sheet, &LibrarySourceSheet::musicFolderChosen, this, [this](const QString &folder) {
+        emit sourceChosen();
+        open(folder);
+    });
+    connect(m_sheet, &LibrarySourceSheet::chooseChosen, this, [this] {
+        const QString chosen = MusicLibraryLoader::chooseLibrarySource();
+        if (chosen.isEmpty())
+            return; // the sheet stays
+        emit sourceChosen();
+        m_sheet->hide();
+        open(chosen);
+    });
+    connect(m_sheet, &LibrarySourceSheet::demoChosen, this, [this] {
+        emit sourceChosen();
+        openDemo();
+    });
+    connect(m_sheet, &LibrarySourceSheet::quitChosen, this, [] { platform::terminate(0); });
+}
+
+LibrarySource::~LibrarySource() = default;
+
+bool LibrarySource::isScanning() const
+{
+    return m_scan->isRunning();
+}
+
+void LibrarySource::open(const QString &source)
+{
+    if (!QFileInfo(source).isDir()) {
+        emit libraryFileReady(source, source);
+        return;
+    }
+    if (m_sheet)
+        m_sheet->hide();
+    m_statusField.setText(tr("Looking for songs…"));
+    m_progress->setRange(0, 0);
+    m_progress->show();
+    m_scan->start(source);
+}
+
+void LibrarySource::openDemo()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/tonrix/Demo Music");
+    m_sheet->hide();
+    m_statusField.setText(tr("Making the demo music…"));
+    m_progress->setRange(0, 0);
+    m_progress->show();
+    m_scan->start(folder, [folder](std::atomic<int> &made, std::atomic<int> &total) {
+        return library::makeDemoMusic(folder, &made, &total);
+    });
+}
+
+void LibrarySource::scanProgressed()
+{
+    const int done = m_scan->done();
+    const int total = m_scan->total();
+    if (total <= 0) {
+        m_progress->setRange(0, 0);
+        return;
+    }
+    m_progress->setRange(0, total);
+    m_progress->setValue(done);
+    if (!m_scan->isPreparing() && done >= total) {
+        m_statusField.setText(tr("Writing the library…"));
+        return;
+    }
+    const QLocale locale;
+    m_statusField.setText(
+        m_scan->isPreparing()
+            ? tr("Making the demo music: %1 of %2 songs…")
+                  .arg(locale.toString(done), locale.toString(total))
+            : tr("Reading %1 of %2 songs…").arg(locale.toString(done), locale.toString(total)));
+}
+
+void LibrarySource::scanFinished()
+{
+    m_progress->hide();
+    const library::ScanResult &result = m_scan->result();
+    if (!result.ok) {
+        offer(tr("The music folder %1 could not be read: %2")
+                  .arg(QDir::toNativeSeparators(m_scan->folder()), result.error));
+        return;
+    }
+    emit libraryFileReady(result.libraryFile, m_scan->folder());
+}
+
+void LibrarySource::offer(const QString &problem)
+{
+    m_statusField.setText({});
+    m_sheet->offer(problem);
+}
