@@ -508,6 +508,8 @@ const QString kMovieKey = QStringLiteral("Movie");
 // Tracks the check has not reached that one set-up judges itself: a few
 // stats each, a millisecond or two at most.
 constexpr int kTrackJudgementsPerSetup = 64;
+// Picks one set-up makes while the check runs: well under a millisecond.
+constexpr int kTrackPicksPerSetup = 20000;
 
 } // namespace
 
@@ -529,7 +531,15 @@ const Track *AppController::_selectNextTrack(QString &localPath)
     if (!_quizHasPlayableTrack(minimumSeconds))
         return nullptr;
     const std::size_t tries = playlistTracks.size();
+    // While the check runs, a large playlist whose files are mostly judged
+    // missing would take its full count of picks, ten times: past a bound
+    // the set-up waits for the check instead.
+    const bool checking = !m_trackFiles.isFinished();
     for (std::size_t i = 0; i < tries; ++i) {
+        if (checking && trackPicksLeft-- <= 0) {
+            trackChoiceWaitsForCheck = true;
+            return nullptr;
+        }
         const Track *track = anyObject(playlistTracks);
         // The cheap tests first: the file system is asked only about tracks
         // not played lately and that the check has not judged.
@@ -608,6 +618,7 @@ void AppController::_setupForNewQuestion()
     QuestionType type = -1;
     QString path;
     trackJudgementsLeft = kTrackJudgementsPerSetup;
+    trackPicksLeft = kTrackPicksPerSetup;
     trackChoiceWaitsForCheck = false;
     for (int attempt = 0; attempt < 5 && !movie; ++attempt) {
         track = _selectNextTrack(path);

@@ -355,6 +355,7 @@ private:
     TrackFileCheck m_trackFiles;
     // Tracks the set-up may still judge itself before it waits for the check.
     int trackJudgementsLeft = 0;
+    int trackPicksLeft = 0; // and picks, while the check runs
     bool trackChoiceWaitsForCheck = false;
     std::optional<bool> quizHasPlayableTrack; // once known, for the running quiz
     bool soundOutputReported = false;

@@ -64,20 +64,26 @@ int main(int argc, char *argv[])
 
     qint64 last = clock.nsecsElapsed();
     qint64 longest = 0;
+    qint64 longestEnded = 0; // when the longest stall ended
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
+        if (now - last > longest) {
+            longest = now - last;
+            longestEnded = now;
+        }
         last = now;
     });
     heartbeat.start(1);
 
     qint64 pressedAt = 0;
+    qint64 pressLasted = 0; // the press's own handling, the first set-up with it
     QTimer::singleShot(5, [&] {
         pressedAt = clock.nsecsElapsed();
         last = pressedAt;
         controller.startQuiz(nullptr);
+        pressLasted = clock.nsecsElapsed() - pressedAt;
     });
     // Until the quiz has a question or the alert has been shown.
     const auto settled = [&] {
@@ -91,8 +97,9 @@ int main(int argc, char *argv[])
     QApplication::processEvents(QEventLoop::AllEvents, 5);
 
     std::printf("mode=quizstart load=%.4f check_done=%.4f settle=%.4f longest_stall_ms=%.2f "
-                "outcome=%s\n",
+                "at=%.4f press_ms=%.2f outcome=%s\n",
                 loadSeconds, checkDone, (settledAt - pressedAt) / 1e9, longest / 1e6,
+                (longestEnded - pressedAt) / 1e9, pressLasted / 1e6,
                 controller.quizProgress().currentTrack ? "question" : "alert");
     return 0;
 }
