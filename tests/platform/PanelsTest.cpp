@@ -116,21 +116,28 @@ TEST_F(PanelsTest, ModalRunReturnsTheTagOfTheButtonPressed)
     EXPECT_EQ(controller.endedWith, (std::vector<int>{1, 0})); // the end handler ran once per sheet
 }
 
-TEST_F(PanelsTest, TimersFireInsideTheModalRun)
+// A repeating 1 ms timer that presses OK on its third firing: the sheet's
+// run ends only if the clock delivers inside it.
+platform::TimerRef pressOkOnTheThirdTick(NameSheet &sheet, int &ticks)
 {
-    platform::RealClock clock;
-    platform::ScopedClock scope(clock);
-    NameSheet sheet(controller);
-    int ticks = 0;
-    platform::TimerRef timer = platform::Timer::scheduledTimer(
+    return platform::Timer::scheduledTimer(
         0.001,
-        [&](platform::Timer *t) {
+        [&sheet, &ticks](platform::Timer *t) {
             if (++ticks == 3) {
                 t->invalidate();
                 sheet.ok->click();
             }
         },
         {}, true);
+}
+
+TEST_F(PanelsTest, TimersFireInsideTheModalRun)
+{
+    platform::RealClock clock;
+    platform::ScopedClock scope(clock);
+    NameSheet sheet(controller);
+    int ticks = 0;
+    platform::TimerRef timer = pressOkOnTheThirdTick(sheet, ticks);
     EXPECT_EQ(runSheet(&sheet.panel), 1);
     EXPECT_EQ(ticks, 3);
 }
@@ -143,15 +150,7 @@ TEST_F(PanelsTest, TimersFireInsideAModalRunOpenedByADelayedMessage)
     platform::ScopedClock scope(clock);
     NameSheet sheet(controller);
     int ticks = 0;
-    platform::TimerRef timer = platform::Timer::scheduledTimer(
-        0.001,
-        [&](platform::Timer *t) {
-            if (++ticks == 3) {
-                t->invalidate();
-                sheet.ok->click();
-            }
-        },
-        {}, true);
+    platform::TimerRef timer = pressOkOnTheThirdTick(sheet, ticks);
     // Outside the clock, so a clock that stays quiet fails the test instead of hanging it.
     QTimer::singleShot(10000, sheet.cancel, [&] { sheet.cancel->click(); });
     int code = -1;
