@@ -7,18 +7,21 @@ on the demo library when the player has none yet.
                                and its preferences, then prints the configuration
                                folder to start the game with; prints nothing otherwise
 
-The player has a library when the game's stored preferences (read through
-`tonrix-inspect prefs`) name one that exists, or when a file stands at one of
-the two usual places. The demo keeps its own configuration folder, so the
-player's preferences and library are never touched.
+The player has music of their own when the game's stored preferences name a
+library file or folder that exists, when a file stands at one of the two usual
+places, or when their music folder holds audio files: the game then starts as
+it is and offers that folder itself. The demo keeps its own configuration
+folder, so the player's preferences and library are never touched.
 
-Environment (defaults in brackets): TONRIX_INSPECT [build/default/bin/tonrix-inspect],
-TONRIX_DEMO_OPTIONS [none], extra options for make-demo-library.py.
+Environment (defaults in brackets): TONRIX_INSPECT [none: the preferences file is
+read directly, as play.sh builds the game alone], TONRIX_DEMO_OPTIONS [none],
+extra options for make-demo-library.py.
 """
 
 import json
 import os
 import plistlib
+import re
 import shlex
 import subprocess
 import sys
@@ -29,25 +32,80 @@ USUAL_PLACES = ["~/Music/iTunes/" + LIBRARY_NAME, "~/Documents/iTunes/" + LIBRAR
 LIBRARY_KEY = "iTunesMusicLibraryPath"
 
 
-def stored_library_path():
-    """The library path in the player's preferences, or None. Any failure of
-    the inspection tool counts as no stored library."""
-    inspect = os.environ.get("TONRIX_INSPECT") or os.path.join(ROOT, "build", "default", "bin", "tonrix-inspect")
+def config_home():
+    config = os.environ.get("XDG_CONFIG_HOME") or ""
+    if not os.path.isabs(config):           # relative values are to be ignored
+        config = os.path.join(os.path.expanduser("~"), ".config")
+    return config
+
+
+def stored_preferences():
+    """The player's stored preferences, or None. Any failure to read them
+    counts as none."""
+    inspect = os.environ.get("TONRIX_INSPECT")
     try:
-        result = subprocess.run([inspect, "prefs"], capture_output=True, text=True, timeout=30, stdin=subprocess.DEVNULL)
-        preferences = json.loads(result.stdout) if result.returncode == 0 else None
-    except (OSError, subprocess.SubprocessError, ValueError):
+        if inspect:
+            result = subprocess.run([inspect, "prefs"], capture_output=True, text=True, timeout=30,
+                                    stdin=subprocess.DEVNULL)
+            return json.loads(result.stdout) if result.returncode == 0 else None
+        with open(os.path.join(config_home(), "tonrix", "Preferences.plist"), "rb") as file:
+            return plistlib.load(file)
+    except Exception:   # missing, unreadable, not JSON or not a property list
         return None
+
+
+def stored_library_path():
+    """The library path in the player's preferences, or None."""
+    preferences = stored_preferences()
     if not isinstance(preferences, dict):
         return None
     path = preferences.get(LIBRARY_KEY)
     return path if isinstance(path, str) and path else None
 
 
+AUDIO_EXTENSIONS = {".mp3", ".m4a", ".m4b", ".mp4", ".aac", ".flac", ".ogg", ".oga", ".opus",
+                    ".wav", ".aif", ".aiff", ".aifc"}
+
+
+def music_folder():
+    """The player's music folder as the game finds it: the XDG music folder,
+    else ~/Music; None when it is missing or is the home folder itself."""
+    home = os.path.expanduser("~")
+    candidates = []
+    try:
+        with open(os.path.join(config_home(), "user-dirs.dirs"), encoding="utf-8") as file:
+            for line in file:
+                match = re.match(r'\s*XDG_MUSIC_DIR="(.*)"\s*$', line)
+                if match:
+                    candidates.append(match.group(1).replace("$HOME", home))
+    except OSError:
+        pass
+    candidates.append(os.path.join(home, "Music"))
+    for folder in candidates:
+        if os.path.isabs(folder) and os.path.isdir(folder) and os.path.realpath(folder) != os.path.realpath(home):
+            return folder
+    return None
+
+
+def holds_audio(folder, limit=20000):
+    """Whether an audio file lies in the folder's tree (hidden folders skipped),
+    looking at no more than `limit` names."""
+    seen = 0
+    for parent, folders, files in os.walk(folder):
+        folders[:] = [name for name in folders if not name.startswith(".")]
+        for name in files:
+            if os.path.splitext(name)[1].lower() in AUDIO_EXTENSIONS:
+                return True
+        seen += len(files) + len(folders)
+        if seen > limit:
+            return False
+    return False
+
+
 def players_library():
-    """The library the game itself would find, or None."""
+    """The library file or folder the game itself would find, or None."""
     stored = stored_library_path()
-    # The game expands a leading tilde and accepts anything that exists there.
+    # The game expands a leading tilde and accepts any file or folder there.
     candidates = ([stored] if stored else []) + USUAL_PLACES
     for candidate in candidates:
         path = os.path.expanduser(candidate)
@@ -67,6 +125,10 @@ def plan():
     own = players_library()
     if own:
         return {"mode": "own", "library": own}
+    folder = music_folder()
+    if folder and holds_audio(folder):
+        # The game's welcome page offers this folder; no demo in its way.
+        return {"mode": "own", "music-folder": folder}
     folder = demo_folder()
     library = os.path.join(folder, LIBRARY_NAME)
     return {

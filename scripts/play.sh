@@ -3,7 +3,8 @@
 # builds only the game and its resources (preset "play", in build/play), and
 # starts it; arguments go to the game.
 #
-# A player without an iTunes library gets the demo library: made once under
+# A player with neither a library nor a music folder of songs gets the demo
+# library: made once under
 # ${XDG_DATA_HOME:-~/.local/share}/tonrix/demo, and the game started with its
 # configuration folder pointed at the demo's own, so the player's preferences
 # and library are never touched (scripts/launch-plan.py decides).

@@ -6,6 +6,7 @@ and a stand-in for `tonrix-inspect prefs` and for the game."""
 import json
 import os
 import plistlib
+import shutil
 import stat
 import subprocess
 import tempfile
@@ -84,6 +85,46 @@ class Launcher(unittest.TestCase):
                 self.assertEqual(self.plan(), expected)
                 for relative in files:
                     os.remove(os.path.join(self.home, relative))
+
+        # A music folder with songs in it: the game starts as it is and offers
+        # the folder on its welcome page; one without songs still gets the demo.
+        self.place("Music/notes.txt")
+        self.assertEqual(self.plan(), demo_plan, "a music folder without songs")
+        song = self.place("Music/Band/Album/01 Song.FLAC")
+        self.assertEqual(self.plan(), {"mode": "own", "music-folder": os.path.join(self.home, "Music")})
+        os.remove(song)
+        self.place(".config/user-dirs.dirs")
+        with open(os.path.join(self.home, ".config/user-dirs.dirs"), "w") as file:
+            file.write('XDG_MUSIC_DIR="$HOME/Musik"\n')
+        self.place("Musik/.hidden/song.mp3")
+        self.assertEqual(self.plan(), demo_plan, "songs only in a hidden folder")
+        self.place("Musik/song.opus")
+        self.assertEqual(self.plan(), {"mode": "own", "music-folder": os.path.join(self.home, "Musik")})
+        shutil.rmtree(os.path.join(self.home, "Musik"))
+        shutil.rmtree(os.path.join(self.home, "Music"))
+        os.remove(os.path.join(self.home, ".config/user-dirs.dirs"))
+
+        # A stored music folder is the player's library as a file is.
+        folder = os.path.join(self.home, "Songs")
+        os.makedirs(folder)
+        self.set_stored_preferences(json.dumps({"iTunesMusicLibraryPath": folder}))
+        self.assertEqual(self.plan(), {"mode": "own", "library": folder})
+        os.rmdir(folder)
+
+        # Without the inspection tool (play.sh builds the game alone) the
+        # preferences file itself is read.
+        del self.environment["TONRIX_INSPECT"]
+        self.assertEqual(self.plan(), demo_plan, "no inspection tool, no preferences")
+        stored_file = self.place(stored)
+        with open(self.place(".config/tonrix/Preferences.plist"), "wb") as file:
+            plistlib.dump({"iTunesMusicLibraryPath": stored_file}, file)
+        self.assertEqual(self.plan(), {"mode": "own", "library": stored_file})
+        with open(os.path.join(self.home, ".config/tonrix/Preferences.plist"), "w") as file:
+            file.write("damaged")
+        self.assertEqual(self.plan(), demo_plan, "damaged preferences")
+        os.remove(os.path.join(self.home, ".config/tonrix/Preferences.plist"))
+        os.remove(stored_file)
+        self.environment["TONRIX_INSPECT"] = self.inspect
 
         os.remove(self.inspect)
         self.assertEqual(self.plan(), demo_plan, "no inspection tool")
