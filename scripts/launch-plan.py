@@ -125,10 +125,10 @@ def plan():
     own = players_library()
     if own:
         return {"mode": "own", "library": own}
-    folder = music_folder()
-    if folder and holds_audio(folder):
+    music = music_folder()
+    if music and holds_audio(music):
         # The game's welcome page offers this folder; no demo in its way.
-        return {"mode": "own", "music-folder": folder}
+        return {"mode": "own", "music-folder": music}
     folder = demo_folder()
     library = os.path.join(folder, LIBRARY_NAME)
     return {
