@@ -62,12 +62,15 @@ public:
     friend bool operator==(const Value &, const Value &) = default;
 
     const Document *document() const { return m_document; }
+    // What Document::valueOfNode turns back into this handle: the node's
+    // number, or a small number's value itself.
     std::uint32_t node() const { return m_node; }
 
 private:
     friend class Document;
     Value(const Document *document, std::uint32_t node) : m_document(document), m_node(node) {}
     bool is(Type type) const;
+    bool isContainer() const;
     const detail::Node &node_() const;
     Value findIndexed(KeyId key) const; // a large dictionary's sorted key index
 
@@ -140,12 +143,24 @@ inline Type Value::type() const
 {
     // Nothing has no type; answering one of a scalar keeps a careless caller
     // from reading through a null document.
-    return isValid() ? node_().type : Type::Boolean;
+    if (!isValid())
+        return Type::Boolean;
+    if (detail::isImmediate(m_node))
+        return m_node & detail::kImmediateDate ? Type::Date : Type::Integer;
+    return node_().type;
 }
 
 inline bool Value::is(Type type) const
 {
-    return isValid() && node_().type == type;
+    return isValid() && this->type() == type;
+}
+
+inline bool Value::isContainer() const
+{
+    if (!isValid() || detail::isImmediate(m_node))
+        return false;
+    const Type type = node_().type;
+    return type == Type::Dict || type == Type::Array;
 }
 
 inline std::string_view Value::string() const
@@ -158,37 +173,35 @@ inline std::string_view Value::string() const
 
 inline std::int64_t Value::integer() const
 {
-    return isInteger() ? node_().integer : 0;
+    if (!isInteger())
+        return 0;
+    return detail::isImmediate(m_node) ? m_node & detail::kImmediateBits : node_().integer;
 }
 
 inline std::size_t Value::size() const
 {
-    if (!isValid())
-        return 0;
-    const detail::Node &node = node_();
-    return node.type == Type::Dict || node.type == Type::Array ? node.count : 0;
+    return isContainer() ? node_().count : 0;
 }
 
 inline Value Value::at(std::size_t index) const
 {
-    if (!isValid())
+    if (!isContainer())
         return {};
     const detail::Node &node = node_();
-    if (node.type == Type::Dict)
-        return index < node.count ? Value(m_document, node.links[2 * index + 1]) : Value();
-    if (node.type == Type::Array)
-        return index < node.count ? Value(m_document, node.links[index]) : Value();
-    return {};
+    if (index >= node.count)
+        return {};
+    const std::uint32_t *links = detail::linksOf(node);
+    return Value(m_document, node.type == Type::Dict ? links[2 * index + 1] : links[index]);
 }
 
 inline Value Value::find(KeyId key) const
 {
-    if (!isValid())
+    if (!isContainer())
         return {};
     const detail::Node &node = node_();
     if (node.type != Type::Dict)
         return {};
-    const std::uint32_t *entries = node.links;
+    const std::uint32_t *entries = detail::linksOf(node);
     if (node.flags & detail::kIndexed)
         return findIndexed(key);
     for (std::uint32_t i = 0; i < node.count; ++i) {

@@ -25,7 +25,7 @@ namespace detail {
 struct Node
 {
     Type type;
-    std::uint8_t flags; // Dict: kIndexed when a sorted key index follows the entries
+    std::uint8_t flags; // kIndexed, kInline
     std::uint16_t unused;
     std::uint32_t count; // bytes of a string or data, entries of a container
     union {
@@ -33,11 +33,37 @@ struct Node
         double real;
         const char *bytes;          // String, Data
         const std::uint32_t *links; // Array: nodes; Dict: key, node pairs
+        std::uint32_t inlineLinks[2];
     };
 };
 static_assert(sizeof(Node) == 16);
 
+// Dict: a sorted key index follows the entries.
 constexpr std::uint8_t kIndexed = 1;
+// A container of at most two links keeps them in the node itself: a
+// playlist item (one key, one integer) then costs no arena bytes.
+constexpr std::uint8_t kInline = 2;
+
+inline const std::uint32_t *linksOf(const Node &node)
+{
+    return node.flags & kInline ? node.inlineLinks : node.links;
+}
+
+// A link (an array element, a dictionary value, a Value's node) names a node,
+// or, with the top bit set, holds a small integer or date itself: a library
+// has several unique numbers per track (id, size, time, dates), and a node
+// for each would cost sixteen bytes.
+constexpr std::uint32_t kImmediate = 1u << 31;
+constexpr std::uint32_t kImmediateDate = 1u << 30;
+constexpr std::uint32_t kImmediateBits = kImmediateDate - 1;
+// Immediate dates count seconds from 2001-01-01T00:00:00Z, which covers
+// 2001 to 2035; other dates and integers beyond 2^30 - 1 get nodes.
+constexpr std::int64_t kImmediateDateEpoch = 978307200;
+
+inline bool isImmediate(std::uint32_t link)
+{
+    return (link & kImmediate) != 0;
+}
 
 // Nodes live in blocks of 2^kBlockShift.
 constexpr std::uint32_t kBlockShift = 10;

@@ -343,6 +343,10 @@ private:
     std::uint32_t addNode(Type type, std::uint32_t count, std::int64_t integer);
     std::uint32_t addBytes(Type type, std::string_view bytes, std::uint64_t offset);
     std::uint32_t addContainer(Type type, std::size_t start, std::uint64_t offset);
+    // A container of at most two links (after a dictionary's repeated keys
+    // are merged), its links in the node.
+    std::uint32_t addInlineContainer(Type type, std::size_t start, std::size_t links,
+                                     std::uint32_t count, std::uint64_t offset);
 
     [[noreturn]] void fail(std::uint64_t offset, std::string message)
     {
@@ -391,6 +395,20 @@ private:
     };
     std::vector<StringSlot> m_sharedStrings;
     std::uint32_t addShared(Type type, std::int64_t value, std::vector<ScalarSlot> &slots);
+
+    // Dictionaries of one entry are shared whole, every one of them: a
+    // library lists each track in several playlists, each time as the same
+    // {"Track ID": n}.
+    struct EntrySlot
+    {
+        KeyId key = 0;
+        std::uint32_t link = 0;
+        std::uint32_t node = UINT32_MAX;
+    };
+    std::vector<EntrySlot> m_sharedEntries;
+    std::size_t m_sharedEntryCount = 0;
+    std::uint32_t *sharedEntry(KeyId key, std::uint32_t link);
+    void growSharedEntries();
 };
 
 void Reader::readDocument()
@@ -891,6 +909,10 @@ std::uint32_t Reader::readString(const Tag &tag)
 
 std::uint32_t Reader::addShared(Type type, std::int64_t value, std::vector<ScalarSlot> &slots)
 {
+    const std::int64_t immediate = type == Type::Date ? value - detail::kImmediateDateEpoch : value;
+    if (immediate >= 0 && immediate <= detail::kImmediateBits)
+        return detail::kImmediate | (type == Type::Date ? detail::kImmediateDate : 0) |
+               static_cast<std::uint32_t>(immediate);
     if (slots.empty())
         slots.resize(kShareSlots);
     const auto mixed = static_cast<std::uint64_t>(value) * 0x9e3779b97f4a7c15ull;
@@ -1269,6 +1291,8 @@ std::uint32_t Reader::addContainer(Type type, std::size_t start, std::uint64_t o
         links = 2 * kept;
         indexed = count > kIndexAbove;
     }
+    if (links <= 2 && !indexed)
+        return addInlineContainer(type, start, links, count, offset);
     if (m_tree.nodes.full())
         fail(offset, "too many values");
     const std::size_t total = indexed ? 2 * links : links;
@@ -1294,6 +1318,73 @@ std::uint32_t Reader::addContainer(Type type, std::size_t start, std::uint64_t o
     node.count = count;
     node.links = stored;
     return m_tree.nodes.append(node);
+}
+
+std::uint32_t Reader::addInlineContainer(Type type, std::size_t start, std::size_t links,
+                                         std::uint32_t count, std::uint64_t offset)
+{
+    Node node{};
+    node.type = type;
+    node.flags = detail::kInline;
+    node.count = count;
+    for (std::size_t i = 0; i < links; ++i)
+        node.inlineLinks[i] = m_pending[start + i];
+    m_pending.resize(start);
+    std::uint32_t *shared = nullptr;
+    if (type == Type::Dict && count == 1) {
+        shared = sharedEntry(node.inlineLinks[0], node.inlineLinks[1]);
+        if (*shared != UINT32_MAX)
+            return *shared;
+    }
+    if (m_tree.nodes.full())
+        fail(offset, "too many values");
+    const std::uint32_t added = m_tree.nodes.append(node);
+    if (shared) {
+        *shared = added;
+        if (++m_sharedEntryCount * 10 > m_sharedEntries.size() * 7)
+            growSharedEntries();
+    }
+    return added;
+}
+
+std::size_t entryHash(KeyId key, std::uint32_t link)
+{
+    const std::uint64_t mixed = ((std::uint64_t{key} << 32) | link) * 0x9e3779b97f4a7c15ull;
+    return static_cast<std::size_t>(mixed >> 32);
+}
+
+// The node slot of the one-entry dictionary (key, link): its node, or
+// UINT32_MAX for the caller to fill.
+std::uint32_t *Reader::sharedEntry(KeyId key, std::uint32_t link)
+{
+    if (m_sharedEntries.empty())
+        m_sharedEntries.resize(1024);
+    const std::size_t mask = m_sharedEntries.size() - 1;
+    std::size_t slot = entryHash(key, link) & mask;
+    while (m_sharedEntries[slot].node != UINT32_MAX) {
+        EntrySlot &candidate = m_sharedEntries[slot];
+        if (candidate.key == key && candidate.link == link)
+            return &candidate.node;
+        slot = (slot + 1) & mask;
+    }
+    m_sharedEntries[slot].key = key;
+    m_sharedEntries[slot].link = link;
+    return &m_sharedEntries[slot].node;
+}
+
+void Reader::growSharedEntries()
+{
+    std::vector<EntrySlot> slots(m_sharedEntries.size() * 2);
+    const std::size_t mask = slots.size() - 1;
+    for (const EntrySlot &entry : m_sharedEntries) {
+        if (entry.node == UINT32_MAX)
+            continue;
+        std::size_t slot = entryHash(entry.key, entry.link) & mask;
+        while (slots[slot].node != UINT32_MAX)
+            slot = (slot + 1) & mask;
+        slots[slot] = entry;
+    }
+    m_sharedEntries.swap(slots);
 }
 
 ReadResult finish(Source &source, std::unique_ptr<Document::Impl> tree, const auto &locate)

@@ -134,7 +134,11 @@ bool Value::boolean() const
 
 std::int64_t Value::date() const
 {
-    return isDate() ? nodeOf(m_document, m_node).integer : 0;
+    if (!isDate())
+        return 0;
+    if (detail::isImmediate(m_node))
+        return detail::kImmediateDateEpoch + (m_node & detail::kImmediateBits);
+    return nodeOf(m_document, m_node).integer;
 }
 
 std::string_view Value::data() const
@@ -149,7 +153,7 @@ KeyId Value::keyIdAt(std::size_t index) const
 {
     if (index >= size() || !isDict())
         return UINT32_MAX;
-    return nodeOf(m_document, m_node).links[2 * index];
+    return detail::linksOf(nodeOf(m_document, m_node))[2 * index];
 }
 
 std::string_view Value::keyAt(std::size_t index) const
@@ -171,7 +175,7 @@ Value Value::findIndexed(KeyId key) const
     // Large dictionaries carry (key, position) pairs sorted by key after
     // their entries.
     const Node &node = nodeOf(m_document, m_node);
-    const std::uint32_t *entries = node.links;
+    const std::uint32_t *entries = detail::linksOf(node);
     const std::uint32_t *index = entries + 2 * std::size_t{node.count};
     std::size_t low = 0;
     std::size_t high = node.count;

@@ -72,7 +72,8 @@ public:
         return m_blocks[index >> kBlockShift][index & kBlockMask];
     }
     std::uint32_t size() const { return m_size; }
-    bool full() const { return m_size == UINT32_MAX; }
+    // Links with the top bit set hold values, not node numbers.
+    bool full() const { return m_size == detail::kImmediate; }
     std::uint32_t append(const Node &node)
     {
         const std::uint32_t index = m_size;

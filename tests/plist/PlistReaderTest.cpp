@@ -339,6 +339,100 @@ TEST(Values, RepeatedScalarsShareNodes)
     EXPECT_EQ(array.at(4).integer(), -44100);
 }
 
+// Small numbers and dates live in the links that name them, small
+// containers keep their links in their node, and one-entry dictionaries are
+// shared: on each side of every edge a value must read as itself.
+TEST(Values, CompactFormsReadAsTheirValues)
+{
+    struct Number
+    {
+        const char *element;
+        const char *text;
+        plist::Type type;
+        std::int64_t value;
+    };
+    const Number numbers[] = {
+        {"integer", "0", plist::Type::Integer, 0},
+        {"integer", "1073741823", plist::Type::Integer, 1073741823}, // 2^30 - 1
+        {"integer", "1073741824", plist::Type::Integer, 1073741824},
+        {"integer", "-1", plist::Type::Integer, -1},
+        {"integer", "3757993666", plist::Type::Integer, 3757993666},
+        {"date", "2001-01-01T00:00:00Z", plist::Type::Date, 978307200},
+        {"date", "2000-12-31T23:59:59Z", plist::Type::Date, 978307199},
+        {"date", "2035-01-10T13:37:03Z", plist::Type::Date, 978307200 + 1073741823},
+        {"date", "2035-01-10T13:37:04Z", plist::Type::Date, 978307200 + 1073741824},
+        {"date", "1970-01-01T00:00:00Z", plist::Type::Date, 0},
+    };
+    std::string body = "<array>";
+    for (const Number &number : numbers)
+        body += std::string("<") + number.element + ">" + number.text + "</" + number.element + ">";
+    body += "<array/><array><true/></array><array><integer>1</integer><integer>2</integer></array>"
+            "<array><integer>1</integer><integer>2</integer><integer>3</integer></array>"
+            "<dict/><dict><key>Track ID</key><integer>5</integer></dict>"
+            "<dict><key>Track ID</key><integer>5</integer></dict>"
+            "<dict><key>Track ID</key><integer>6</integer></dict>"
+            "<dict><key>a</key><integer>1</integer><key>a</key><integer>5</integer></dict>"
+            "<dict><key>a</key><integer>5</integer></dict>"
+            "<dict><key>Track ID</key><integer>5</integer><key>b</key><true/></dict>"
+            "</array>";
+    const plist::ReadResult result = plist::readBuffer(wrap(body));
+    ASSERT_TRUE(result) << result.error.toString();
+    const plist::Value root = result.document->root();
+
+    std::size_t i = 0;
+    for (const Number &number : numbers) {
+        SCOPED_TRACE(number.text);
+        const plist::Value value = root.at(i++);
+        EXPECT_EQ(value.type(), number.type);
+        const bool isDate = number.type == plist::Type::Date;
+        EXPECT_EQ(value.integer(), isDate ? 0 : number.value);
+        EXPECT_EQ(value.date(), isDate ? number.value : 0);
+        EXPECT_FALSE(value.isDict() || value.isArray() || value.isString());
+        EXPECT_EQ(value.size(), 0u);
+        EXPECT_FALSE(value.at(0));
+        EXPECT_FALSE(value["Track ID"]);
+        EXPECT_TRUE(value.keyAt(0).empty());
+        EXPECT_EQ(value.real(), 0.0);
+        EXPECT_TRUE(value.string().empty());
+        EXPECT_EQ(result.document->valueOfNode(value.node()), value);
+    }
+
+    for (std::size_t length = 0; length <= 3; ++length) {
+        const plist::Value array = root.at(i++);
+        ASSERT_TRUE(array.isArray());
+        EXPECT_EQ(array.size(), length);
+        for (std::size_t element = 1; element < length; ++element)
+            EXPECT_EQ(array.at(element).integer(), static_cast<std::int64_t>(element + 1));
+        EXPECT_FALSE(array.at(length));
+    }
+    EXPECT_TRUE(root.at(i - 3).at(0).boolean());
+
+    const plist::Value empty = root.at(i++);
+    const plist::Value five = root.at(i++);
+    const plist::Value fiveAgain = root.at(i++);
+    const plist::Value six = root.at(i++);
+    const plist::Value merged = root.at(i++);
+    const plist::Value a5 = root.at(i++);
+    const plist::Value two = root.at(i++);
+    EXPECT_TRUE(empty.isDict());
+    EXPECT_EQ(empty.size(), 0u);
+    EXPECT_FALSE(empty["Track ID"]);
+    EXPECT_EQ(five["Track ID"].integer(), 5);
+    EXPECT_EQ(five.keyAt(0), "Track ID");
+    EXPECT_TRUE(five.keyAt(1).empty());
+    EXPECT_EQ(five, fiveAgain);
+    EXPECT_NE(five, six);
+    EXPECT_EQ(six["Track ID"].integer(), 6);
+    // A repeated key keeps its last value: the same dictionary as {a: 5}.
+    EXPECT_EQ(merged.size(), 1u);
+    EXPECT_EQ(merged["a"].integer(), 5);
+    EXPECT_EQ(merged, a5);
+    EXPECT_EQ(two.size(), 2u);
+    EXPECT_EQ(two["Track ID"].integer(), 5);
+    EXPECT_TRUE(two["b"].boolean());
+    EXPECT_EQ(two.keyAt(1), "b");
+}
+
 TEST(Json, DatesAndEscapesAtTheirEdges)
 {
     // Dates as printf's "%04lld-%02u-%02uT..." writes them, years of one
