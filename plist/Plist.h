@@ -121,6 +121,7 @@ public:
     {
         return m_blocks[index >> detail::kBlockShift][index & detail::kBlockMask];
     }
+    const KeyId *shapeKeys(std::uint16_t shape) const { return m_shapes[shape]; }
 
 private:
     friend struct ReaderAccess;
@@ -130,6 +131,7 @@ private:
 
     std::unique_ptr<Impl> m_impl;
     const std::unique_ptr<detail::Node[]> *m_blocks; // the node store's, fixed once complete
+    const KeyId *const *m_shapes;                    // likewise
 };
 
 // The accessors every walk over a tree runs once per node, inline.
@@ -191,7 +193,8 @@ inline Value Value::at(std::size_t index) const
     if (index >= node.count)
         return {};
     const std::uint32_t *links = detail::linksOf(node);
-    return Value(m_document, node.type == Type::Dict ? links[2 * index + 1] : links[index]);
+    const bool interleaved = node.type == Type::Dict && !(node.flags & detail::kShaped);
+    return Value(m_document, interleaved ? links[2 * index + 1] : links[index]);
 }
 
 inline Value Value::find(KeyId key) const
@@ -204,6 +207,14 @@ inline Value Value::find(KeyId key) const
     const std::uint32_t *entries = detail::linksOf(node);
     if (node.flags & detail::kIndexed)
         return findIndexed(key);
+    if (node.flags & detail::kShaped) {
+        const KeyId *keys = m_document->shapeKeys(node.shape);
+        for (std::uint32_t i = 0; i < node.count; ++i) {
+            if (keys[i] == key)
+                return Value(m_document, entries[i]);
+        }
+        return {};
+    }
     for (std::uint32_t i = 0; i < node.count; ++i) {
         if (entries[2 * i] == key)
             return Value(m_document, entries[2 * i + 1]);

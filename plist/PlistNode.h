@@ -4,6 +4,7 @@
 // run once per node of a large library, and a call each would cost more
 // than the access.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace plist {
@@ -25,8 +26,8 @@ namespace detail {
 struct Node
 {
     Type type;
-    std::uint8_t flags; // kIndexed, kInline
-    std::uint16_t unused;
+    std::uint8_t flags;  // kIndexed, kInline, kShaped
+    std::uint16_t shape; // kShaped: the dictionary's key sequence (Document::shapeKeys)
     std::uint32_t count; // bytes of a string or data, entries of a container
     union {
         std::int64_t integer; // Integer, Date (seconds), Boolean (0/1)
@@ -43,6 +44,12 @@ constexpr std::uint8_t kIndexed = 1;
 // A container of at most two links keeps them in the node itself: a
 // playlist item (one key, one integer) then costs no arena bytes.
 constexpr std::uint8_t kInline = 2;
+
+// A dictionary whose key sequence is one of the document's shapes: its links
+// are its values alone, the keys stand once in the shape. Track dictionaries
+// repeat a few key sequences thousands of times.
+constexpr std::uint8_t kShaped = 4;
+constexpr std::size_t kMaxShapes = 1u << 16;
 
 inline const std::uint32_t *linksOf(const Node &node)
 {

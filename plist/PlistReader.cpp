@@ -408,6 +408,15 @@ private:
     std::vector<EntrySlot> m_sharedEntries;
     std::size_t m_sharedEntryCount = 0;
     std::uint32_t *sharedEntry(KeyId key, std::uint32_t link);
+
+    // The dictionaries' key sequences (Document::Impl::shapes), found by a
+    // hash of their keys.
+    std::vector<std::uint32_t> m_shapeSlots; // shape + 1, 0 for empty
+    std::vector<std::uint32_t> m_shapeHashes;
+    std::vector<std::uint32_t> m_shapeCounts;
+    // The shape of the keys of `count` (key, value) pairs, made when new;
+    // nothing once the document has all the shapes it may.
+    std::optional<std::uint16_t> shapeOf(const std::uint32_t *entries, std::uint32_t count);
     void growSharedEntries();
 };
 
@@ -1295,6 +1304,22 @@ std::uint32_t Reader::addContainer(Type type, std::size_t start, std::uint64_t o
         return addInlineContainer(type, start, links, count, offset);
     if (m_tree.nodes.full())
         fail(offset, "too many values");
+    if (type == Type::Dict && !indexed) {
+        if (const std::optional<std::uint16_t> shape = shapeOf(pending, count)) {
+            auto *values = static_cast<std::uint32_t *>(
+                m_tree.arena.allocate(count * sizeof(std::uint32_t), alignof(std::uint32_t)));
+            for (std::uint32_t i = 0; i < count; ++i)
+                values[i] = pending[2 * i + 1];
+            m_pending.resize(start);
+            Node node{};
+            node.type = type;
+            node.flags = detail::kShaped;
+            node.shape = *shape;
+            node.count = count;
+            node.links = values;
+            return m_tree.nodes.append(node);
+        }
+    }
     const std::size_t total = indexed ? 2 * links : links;
     auto *stored = static_cast<std::uint32_t *>(
         m_tree.arena.allocate(total * sizeof(std::uint32_t), alignof(std::uint32_t)));
@@ -1318,6 +1343,53 @@ std::uint32_t Reader::addContainer(Type type, std::size_t start, std::uint64_t o
     node.count = count;
     node.links = stored;
     return m_tree.nodes.append(node);
+}
+
+std::optional<std::uint16_t> Reader::shapeOf(const std::uint32_t *entries, std::uint32_t count)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull ^ count;
+    for (std::uint32_t i = 0; i < count; ++i)
+        h = (h ^ entries[2 * i]) * 0x100000001b3ull;
+    const auto hash = static_cast<std::uint32_t>((h * 0x9e3779b97f4a7c15ull) >> 32);
+    if (m_shapeSlots.empty())
+        m_shapeSlots.resize(256, 0);
+    std::size_t mask = m_shapeSlots.size() - 1;
+    std::size_t slot = hash & mask;
+    const auto sameKeys = [entries, count](const KeyId *keys) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (keys[i] != entries[2 * i])
+                return false;
+        }
+        return true;
+    };
+    for (; m_shapeSlots[slot] != 0; slot = (slot + 1) & mask) {
+        const std::uint32_t shape = m_shapeSlots[slot] - 1;
+        if (m_shapeHashes[shape] == hash && m_shapeCounts[shape] == count &&
+            sameKeys(m_tree.shapes[shape]))
+            return static_cast<std::uint16_t>(shape);
+    }
+    if (m_tree.shapes.size() == detail::kMaxShapes)
+        return std::nullopt;
+    auto *keys = static_cast<KeyId *>(m_tree.arena.allocate(count * sizeof(KeyId), alignof(KeyId)));
+    for (std::uint32_t i = 0; i < count; ++i)
+        keys[i] = entries[2 * i];
+    const auto shape = static_cast<std::uint32_t>(m_tree.shapes.size());
+    m_tree.shapes.push_back(keys);
+    m_shapeHashes.push_back(hash);
+    m_shapeCounts.push_back(count);
+    m_shapeSlots[slot] = shape + 1;
+    if (m_tree.shapes.size() * 2 > m_shapeSlots.size()) {
+        std::vector<std::uint32_t> slots(m_shapeSlots.size() * 2, 0);
+        mask = slots.size() - 1;
+        for (std::uint32_t s = 0; s < m_tree.shapes.size(); ++s) {
+            std::size_t at = m_shapeHashes[s] & mask;
+            while (slots[at] != 0)
+                at = (at + 1) & mask;
+            slots[at] = s + 1;
+        }
+        m_shapeSlots.swap(slots);
+    }
+    return static_cast<std::uint16_t>(shape);
 }
 
 std::uint32_t Reader::addInlineContainer(Type type, std::size_t start, std::size_t links,

@@ -153,7 +153,10 @@ KeyId Value::keyIdAt(std::size_t index) const
 {
     if (index >= size() || !isDict())
         return UINT32_MAX;
-    return detail::linksOf(nodeOf(m_document, m_node))[2 * index];
+    const Node &node = nodeOf(m_document, m_node);
+    if (node.flags & detail::kShaped)
+        return m_document->shapeKeys(node.shape)[index];
+    return detail::linksOf(node)[2 * index];
 }
 
 std::string_view Value::keyAt(std::size_t index) const
@@ -192,7 +195,7 @@ Value Value::findIndexed(KeyId key) const
 }
 
 Document::Document(std::unique_ptr<Impl> impl)
-    : m_impl(std::move(impl)), m_blocks(m_impl->nodes.blocks())
+    : m_impl(std::move(impl)), m_blocks(m_impl->nodes.blocks()), m_shapes(m_impl->shapes.data())
 {
 }
 
@@ -216,7 +219,7 @@ std::string_view Document::keyText(KeyId key) const
 std::size_t Document::memoryUsage() const
 {
     return sizeof(Document) + sizeof(Impl) + m_impl->nodes.capacity() + m_impl->arena.capacity() +
-           m_impl->keys.capacity();
+           m_impl->keys.capacity() + m_impl->shapes.capacity() * sizeof(m_impl->shapes[0]);
 }
 
 } // namespace plist

@@ -148,6 +148,8 @@ struct Document::Impl
     detail::NodeStore nodes;
     detail::Arena arena;
     detail::KeyTable keys;
+    // Key sequences that dictionaries share (kShaped), in the arena.
+    std::vector<const KeyId *> shapes;
     std::uint32_t root = 0;
 };
 

@@ -433,6 +433,60 @@ TEST(Values, CompactFormsReadAsTheirValues)
     EXPECT_EQ(two.keyAt(1), "b");
 }
 
+// Dictionaries with the same key sequence share it; past the number of
+// sequences a document may keep, dictionaries hold their keys themselves.
+TEST(Values, DictionariesOfOneKeySequenceAndPastTheLastShape)
+{
+    std::string body =
+        "<array>"
+        "<dict><key>a</key><integer>1</integer><key>b</key><string>x</string></dict>"
+        "<dict><key>a</key><integer>2</integer><key>b</key><string>y</string></dict>"
+        "<dict><key>b</key><integer>3</integer><key>a</key><integer>4</integer></dict>"
+        "<dict><key>a</key><integer>5</integer><key>b</key><integer>6</integer>"
+        "<key>a</key><integer>7</integer></dict>";
+    // Each dictionary below has a key sequence of its own.
+    constexpr int kDistinct = 70000;
+    for (int i = 0; i < kDistinct; ++i)
+        body += "<dict><key>k" + std::to_string(i) + "</key><integer>" + std::to_string(i) +
+                "</integer><key>z</key><true/></dict>";
+    body += "</array>";
+    const plist::ReadResult result = plist::readBuffer(wrap(body));
+    ASSERT_TRUE(result) << result.error.toString();
+    const plist::Value root = result.document->root();
+
+    const plist::Value first = root.at(0);
+    const plist::Value second = root.at(1);
+    const plist::Value reversed = root.at(2);
+    const plist::Value repeated = root.at(3);
+    EXPECT_EQ(first["a"].integer(), 1);
+    EXPECT_EQ(first["b"].string(), "x");
+    EXPECT_EQ(second["a"].integer(), 2);
+    EXPECT_EQ(second["b"].string(), "y");
+    EXPECT_EQ(second.keyAt(0), "a");
+    EXPECT_EQ(second.keyAt(1), "b");
+    EXPECT_TRUE(second.keyAt(2).empty());
+    EXPECT_EQ(second.at(1), second["b"]);
+    EXPECT_FALSE(second.at(2));
+    EXPECT_FALSE(second["z"]);
+    EXPECT_EQ(reversed.keyAt(0), "b");
+    EXPECT_EQ(reversed["a"].integer(), 4);
+    EXPECT_EQ(reversed.at(0).integer(), 3);
+    EXPECT_EQ(repeated.size(), 2u);
+    EXPECT_EQ(repeated["a"].integer(), 7);
+    EXPECT_EQ(repeated.at(0).integer(), 7);
+    for (const int i : {0, 65530, 65540, kDistinct - 1}) {
+        SCOPED_TRACE(i);
+        const plist::Value dictionary = root.at(4 + static_cast<std::size_t>(i));
+        const std::string key = "k" + std::to_string(i);
+        EXPECT_EQ(dictionary.size(), 2u);
+        EXPECT_EQ(dictionary.keyAt(0), key);
+        EXPECT_EQ(dictionary[key].integer(), i);
+        EXPECT_TRUE(dictionary["z"].boolean());
+        EXPECT_EQ(dictionary.at(1), dictionary["z"]);
+        EXPECT_FALSE(dictionary["k1"] && i != 1);
+    }
+}
+
 TEST(Json, DatesAndEscapesAtTheirEdges)
 {
     // Dates as printf's "%04lld-%02u-%02uT..." writes them, years of one
