@@ -7,6 +7,7 @@
 
 #include "platform/Alerts.h"
 #include "platform/Application.h"
+#include "platform/FreedMemory.h"
 #include "platform/OpenPanel.h"
 #include "platform/Sheets.h"
 
@@ -113,6 +114,7 @@ std::optional<MusicLibraryLoader::Library> MusicLibraryLoader::read(const QStrin
     loaded.place.locatedMusicFolder = located.folder;
     loaded.place.locatedReplaces = located.replaces;
     loaded.playlists = Playlist::playlistsWithLibrary(library.document, &loaded.tracks);
+    platform::returnFreedMemory();
     return loaded;
 }
 

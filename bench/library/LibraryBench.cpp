@@ -11,6 +11,7 @@
 #include "Source/Playlist.h"
 #include "Source/TrackFileCheck.h"
 
+#include "platform/FreedMemory.h"
 #include "plist/Plist.h"
 
 #include <QCoreApplication>
@@ -118,6 +119,10 @@ int main(int argc, char *argv[])
     const double readSeconds = secondsSince(start);
     const auto modelStart = std::chrono::steady_clock::now();
     const std::vector<Playlist> playlists = Playlist::playlistsWithLibrary(result.document);
+    // As the game does once its library is made.
+    const auto trimStart = std::chrono::steady_clock::now();
+    platform::returnFreedMemory();
+    const double trimSeconds = secondsSince(trimStart);
     const double modelSeconds = secondsSince(modelStart);
     const double seconds = secondsSince(start);
     const std::size_t loadedRss = currentRss();
@@ -142,9 +147,10 @@ int main(int argc, char *argv[])
         tracks += playlist.tracks().size();
         valid += playlist.validPlaylist() ? 1 : 0;
     }
-    std::printf("mode=load seconds=%.4f read=%.4f model=%.4f table=%.4f playlist=%.4f tree=%zu "
+    std::printf("mode=load seconds=%.4f read=%.4f model=%.4f trim=%.4f table=%.4f playlist=%.4f "
+                "tree=%zu "
                 "modelbytes=%zu peak=%zu rss=%zu baseline=%zu playlists=%zu valid=%zu tracks=%zu\n",
-                seconds, readSeconds, modelSeconds, tableSeconds, playlistSeconds,
+                seconds, readSeconds, modelSeconds, trimSeconds, tableSeconds, playlistSeconds,
                 result.document->memoryUsage(), modelBytes(playlists), peakRss(), loadedRss,
                 baseline, playlists.size(), valid, tracks);
     return 0;
