@@ -52,7 +52,7 @@ printf '%-22s %9s %8s %8s %8s %8s %8s %8s %8s %8s %8s %9s\n' \
   library file_MB floor_s read_s model_s load_s load/flr tree_MB model_MB rss_MB rss/file added/file
 for name in "${libraries[@]}"; do
   file="$data/$name.xml"
-  bytes=$(stat -c %s "$file")
+  bytes=$(stat -L -c %s "$file")
   floor=$(fastest "$build/bin/tonrix-plist-bench" "$file" floor)
   load=$(fastest "$build/bin/tonrix-library-bench" "$file")
   awk -v name="$name" -v bytes="$bytes" -v floor="$(field "$floor" seconds)" \
@@ -72,7 +72,7 @@ printf '%-22s %8s %8s %8s %9s %9s %8s\n' \
   library floor_s load_s load/flr peak_MB peak/file check_s
 for name in "${libraries[@]}"; do
   file="$data/$name.xml"
-  bytes=$(stat -c %s "$file")
+  bytes=$(stat -L -c %s "$file")
   floors=() loads=() peaks=() checks=()
   for _ in $(seq "$runs"); do
     read -r f _ <<<"$(timed "$build/bin/tonrix-plist-bench" "$file" floor)"
