@@ -2,12 +2,13 @@
 # Times the whole library load (reader, tree, tracks, playlists and answer
 # lists) on generated libraries of 10,000 to 1,000,000 tracks and on one of
 # 50,000 tracks in 10,000 playlists, beside the reader's floor (the file read
-# and every '<' found), and prints two tables:
+# and every '<' found), and prints three tables:
 # - in-process figures of tonrix-library-bench (read, model, resident memory
 #   once loaded), the fastest of RUNS runs;
 # - whole processes: `tonrix-inspect library --no-files` against the floor's
 #   process, run in pairs, medians of RUNS pairs, and the check of every
-#   track's file (all missing: the libraries name another computer's music).
+#   track's file (all missing: the libraries name another computer's music);
+# - the check of every file of the 50,000-track library laid out beside it.
 #   scripts/bench-library.sh [BUILD_DIR]     (default build/default)
 # RUNS (default 5) measurements per figure, each in a fresh process with a
 # warm cache. SIZES overrides the track counts ("10000 50000").
@@ -88,4 +89,27 @@ for name in "${libraries[@]}"; do
       -v check="$check" 'BEGIN {
     printf "%-22s %8.2f %8.2f %8.2f %9.1f %9.2f %8.3f\n",
       name, floor, load, load / floor, peak / 1024, peak * 1024 / bytes, check }'
+done
+
+# The check when every file is there, found below the folder beside the
+# library (the costlier case: each track's path re-rooted): the 50,000-track
+# library beside empty files at its tracks' places.
+present="$data/present-50000"
+if [ ! -f "$present/library.xml" ]; then
+  mkdir -p "$present"
+  [ -f "$data/library-50000.xml" ] || tools/generate-library.py 50000 "$data/library-50000.xml"
+  cp "$data/library-50000.xml" "$present/library.xml"
+  tools/lay-out-library-files.py "$present/library.xml" >/dev/null
+fi
+echo
+echo "Check of every track's file, all present and re-rooted (medians of $runs):"
+for threads in 0 1; do
+  checks=()
+  for _ in $(seq "$runs"); do
+    out=$("$build/bin/tonrix-library-bench" "$present/library.xml" --check $threads)
+    checks+=("$(field "$out" seconds)")
+  done
+  label=$([ "$threads" = 0 ] && echo "as the game runs it" || echo "one worker")
+  printf '%-22s %8.3f s  (%s)\n' library-50000 "$(printf '%s\n' "${checks[@]}" | median)" "$label"
+  grep -q "found=$(field "$out" items) missing=0" <<<"$out" || echo "  not all found: $out"
 done
