@@ -286,7 +286,7 @@ void AppController::matchLoudnessChanged(QObject *sender)
 void AppController::_warmUpLoudness()
 {
     if (GamePreferences::matchLoudness())
-        LoudnessWarmUp::start(currentPlaylist(), libraryPlace);
+        LoudnessWarmUp::start(currentPlaylist(), m_trackFiles);
     else
         LoudnessWarmUp::stop();
 }
@@ -1047,13 +1047,23 @@ void AppController::_makeLibraryControls()
         connect(playlistStatusLine, &PlaylistStatusLine::locateChosen, this,
                 [this] { locateMusicFolder(this); });
     }
-    connect(&m_trackFiles, &TrackFileCheck::finished, this, &AppController::_showPlaylistStatus);
+    connect(&m_trackFiles, &TrackFileCheck::finished, this, &AppController::_trackFileCheckFinished);
 
     chooseLibraryMenuItem = new QAction(tr("Choose Library…"), mainWindow);
     chooseLibraryMenuItem->setObjectName(QStringLiteral("actionChooseLibrary"));
     gameMenu->addAfterHallOfFame(chooseLibraryMenuItem);
     connect(chooseLibraryMenuItem, &QAction::triggered, this,
             [this] { chooseLibrary(chooseLibraryMenuItem); });
+}
+
+void AppController::_trackFileCheckFinished()
+{
+    _showPlaylistStatus();
+    // The warm-up takes its files from the check: begun before the check
+    // had judged them, it begins again with all of them. Never during a
+    // quiz, whose own measurements come first.
+    if (platform::selectedTabViewItemIdentifier(tabView) == u"GameSettings")
+        _warmUpLoudness();
 }
 
 void AppController::_showPlaylistStatus()

@@ -205,6 +205,8 @@ private:
     void _makeLibraryControls();
     // The line under the chooser for the chosen playlist.
     void _showPlaylistStatus();
+    // The check of the track files has judged every track.
+    void _trackFileCheckFinished();
     void _setupPlaylistPopup(const std::vector<Playlist> &list);
     void _showCountdown(bool show);
 

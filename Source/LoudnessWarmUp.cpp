@@ -1,11 +1,12 @@
 #include "Source/LoudnessWarmUp.h"
 
-#include "media/Loudness.h"
-#include "platform/TrackLocation.h"
+#include "Source/TrackFileCheck.h"
 
-void LoudnessWarmUp::start(const Playlist *playlist, const platform::LibraryPlace &place)
+#include "media/Loudness.h"
+
+void LoudnessWarmUp::start(const Playlist *playlist, const TrackFileCheck &trackFiles)
 {
-    media::LoudnessService::instance().prefetch(playlist ? pathsOf(*playlist, place)
+    media::LoudnessService::instance().prefetch(playlist ? pathsOf(*playlist, trackFiles)
                                                          : QStringList());
 }
 
@@ -14,16 +15,14 @@ void LoudnessWarmUp::stop()
     media::LoudnessService::instance().stopPrefetch();
 }
 
-QStringList LoudnessWarmUp::pathsOf(const Playlist &playlist, const platform::LibraryPlace &place)
+QStringList LoudnessWarmUp::pathsOf(const Playlist &playlist, const TrackFileCheck &trackFiles)
 {
     const std::vector<Track> &tracks = playlist.tracks();
     const std::size_t stride = (tracks.size() + kMostTracks - 1) / kMostTracks;
     QStringList paths;
     for (std::size_t at = 0; stride > 0 && at < tracks.size(); at += stride) {
-        const plist::Value location = tracks[at].valueForUndefinedKey("Location");
-        if (!location.isString())
-            continue;
-        const QString path = platform::localPathForLocation(textOfValue(location), place);
+        // A file gone since the check is met by the measurement itself.
+        const QString path = trackFiles.path(tracks[at]);
         if (!path.isEmpty())
             paths.push_back(path);
     }

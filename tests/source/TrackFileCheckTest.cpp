@@ -1,8 +1,10 @@
 // The check of which tracks' files exist: judged once per track on worker
 // threads, shared by every playlist that lists the track, counted per
-// playlist, and asked again for the missing ones only.
+// playlist, and asked again for the missing ones only; and the loudness
+// warm-up, which takes its files from it.
 #include "Source/TrackFileCheck.h"
 #include "Source/ITunesLibraryPlace.h"
+#include "Source/LoudnessWarmUp.h"
 
 #include "tests/source/LibraryText.h"
 #include "tests/source/QtPrinters.h"
@@ -233,4 +235,53 @@ TEST(TrackFileCheck, StopsCleanlyWhenDestroyedMidway)
         // Destroyed at once: the workers are joined before what they read
         // goes away.
     }
+}
+
+// The warm-up's sample, every third track of 1,500, lists the files the
+// check found (a re-rooted one where it lies now) in the playlist's order,
+// and nothing the check has not judged yet; it never looks at the disk
+// itself, so a file gone since the check is still listed.
+TEST(LoudnessWarmUp, TakesTheFilesTheCheckFound)
+{
+    CheckedLibrary library;
+    ASSERT_TRUE(library.folder.isValid());
+    const QString base = library.folder.path();
+    const QString moved = base + QStringLiteral("/iTunes Media/Music/moved.mp3");
+    makeFile(moved);
+    std::vector<TrackEntry> entries;
+    QStringList expected;
+    for (int i = 0; i < 1500; ++i) {
+        const QString own = base + QStringLiteral("/Music/%1.mp3").arg(i);
+        if (i == 9) {
+            entries.push_back({"file:///Volumes/Old/iTunes/iTunes%20Media/Music/moved.mp3"});
+            expected.append(moved);
+        } else if (i == 12) {
+            entries.push_back({""});
+        } else if (i % 6 == 0 || i % 3 == 1) { // only the first of these is sampled
+            makeFile(own);
+            entries.push_back({urlOf(own)});
+            if (i % 3 == 0)
+                expected.append(own);
+        } else {
+            entries.push_back({urlOf(own)}); // missing
+        }
+    }
+    library.load(entries, {idsUpTo(1500), {2, 10, 4}},
+                 "file:///Volumes/Old/iTunes/iTunes%20Media/");
+
+    library.check.setHeld(true);
+    library.check.start(library.tracks, library.place, 2);
+    EXPECT_EQ(LoudnessWarmUp::pathsOf(library.playlists[0], library.check), QStringList());
+    library.check.setHeld(false);
+    library.check.waitForFinished();
+
+    const QStringList sample = LoudnessWarmUp::pathsOf(library.playlists[0], library.check);
+    EXPECT_EQ(sample.size(), 250);
+    EXPECT_EQ(sample, expected);
+    // A short playlist is taken whole, but for its missing track (id 4).
+    EXPECT_EQ(LoudnessWarmUp::pathsOf(library.playlists[1], library.check),
+              (QStringList{base + QStringLiteral("/Music/1.mp3"), moved}));
+
+    ASSERT_TRUE(QFile::remove(expected.first()));
+    EXPECT_EQ(LoudnessWarmUp::pathsOf(library.playlists[0], library.check), expected);
 }
