@@ -1047,7 +1047,8 @@ void AppController::_makeLibraryControls()
         connect(playlistStatusLine, &PlaylistStatusLine::locateChosen, this,
                 [this] { locateMusicFolder(this); });
     }
-    connect(&m_trackFiles, &TrackFileCheck::finished, this, &AppController::_trackFileCheckFinished);
+    connect(&m_trackFiles, &TrackFileCheck::finished, this,
+            &AppController::_trackFileCheckFinished);
 
     chooseLibraryMenuItem = new QAction(tr("Choose Library…"), mainWindow);
     chooseLibraryMenuItem->setObjectName(QStringLiteral("actionChooseLibrary"));
