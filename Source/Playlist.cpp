@@ -2,12 +2,12 @@
 
 #include "Source/AnswerFolding.h"
 #include "Source/ArrayAdditions.h"
+#include "Source/DistinctNumbering.h"
 
 #include <QByteArray>
 #include <QHash>
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstring>
 #include <functional>
@@ -39,98 +39,24 @@ std::optional<std::int64_t> trackIDOfKey(std::string_view key)
     return id;
 }
 
-// Numbers distinct texts in the order they first come: an open-addressing
-// table of numbers, since a library holds a value per track and a node-based
-// set would allocate for each.
-template <typename Text, typename Hash> class DistinctNumbers
+struct TextHash
 {
-public:
-    explicit DistinctNumbers(std::vector<Text> &texts, std::size_t expected)
-        : m_texts(texts), m_buckets(std::bit_ceil(std::max<std::size_t>(expected, 8) * 2))
+    std::uint64_t operator()(std::string_view text) const
     {
-        m_texts.reserve(expected);
+        return std::hash<std::string_view>()(text);
     }
-
-    std::uint32_t number(Text text)
-    {
-        const std::size_t mask = m_buckets.size() - 1;
-        const std::size_t hash = m_hash(text);
-        // The hash kept beside each number spares reading the texts of
-        // buckets that merely collide.
-        const auto tag = static_cast<std::uint32_t>(hash >> 32) | 1;
-        std::size_t bucket = hash & mask;
-        while (m_buckets[bucket].tag != 0) {
-            const Bucket &candidate = m_buckets[bucket];
-            if (candidate.tag == tag && m_texts[candidate.number] == text)
-                return candidate.number;
-            bucket = (bucket + 1) & mask;
-        }
-        const auto added = static_cast<std::uint32_t>(m_texts.size());
-        m_texts.push_back(std::move(text));
-        m_buckets[bucket] = {tag, added};
-        if (m_texts.size() * 2 > m_buckets.size())
-            grow();
-        return added;
-    }
-
-private:
-    struct Bucket
-    {
-        std::uint32_t tag = 0; // 0: empty
-        std::uint32_t number = 0;
-    };
-
-    void grow()
-    {
-        std::vector<Bucket> buckets(m_buckets.size() * 2);
-        const std::size_t mask = buckets.size() - 1;
-        for (std::uint32_t n = 0; n < m_texts.size(); ++n) {
-            const std::size_t hash = m_hash(m_texts[n]);
-            std::size_t bucket = hash & mask;
-            while (buckets[bucket].tag != 0)
-                bucket = (bucket + 1) & mask;
-            buckets[bucket] = {static_cast<std::uint32_t>(hash >> 32) | 1, n};
-        }
-        m_buckets.swap(buckets);
-    }
-
-    std::vector<Text> &m_texts;
-    std::vector<Bucket> m_buckets;
-    Hash m_hash;
 };
-
-using TextNumbers = DistinctNumbers<std::string_view, std::hash<std::string_view>>;
 
 struct FoldedKeyHash
 {
-    std::size_t operator()(const QString &key) const { return qHash(key); }
-};
-// Folded keys (AnswerFolding) numbered the same way.
-using FoldedKeyNumbers = DistinctNumbers<QString, FoldedKeyHash>;
-
-// Below this many items a thread costs more than it saves.
-constexpr std::size_t kThreadsFrom = 20000;
-
-// Runs work(begin, end) over [0, count) in slices, on several threads when
-// the work is large: `size` items in all (count when 0). What a slice
-// throws (want of memory) comes out here.
-template <typename Work> void inParallel(std::size_t count, const Work &work, std::size_t size = 0)
-{
-    const std::size_t threads =
-        std::max(size, count) < kThreadsFrom
-            ? 1
-            : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-    if (threads == 1) {
-        work(std::size_t{0}, count);
-        return;
+    std::uint64_t operator()(const QString &key) const
+    {
+        // qHash is 64 bits wide here, but mixed again so that the parts
+        // and buckets of DistinctNumbering, which take its top and low bits,
+        // both see the whole of it.
+        return static_cast<std::uint64_t>(qHash(key)) * 0x9e3779b97f4a7c15ull;
     }
-    std::vector<std::future<void>> slices;
-    for (std::size_t t = 0; t < threads; ++t)
-        slices.push_back(
-            std::async(std::launch::async, work, count * t / threads, count * (t + 1) / threads));
-    for (std::future<void> &slice : slices)
-        slice.get();
-}
+};
 
 std::optional<std::size_t> answerKeyIndex(std::string_view key)
 {
@@ -209,12 +135,33 @@ void TrackTable::numberTexts(std::size_t k, std::optional<plist::KeyId> key)
 {
     std::vector<std::uint32_t> &valueOf = m_valueOf[k];
     valueOf.assign(m_entries.size(), none);
-    TextNumbers numbers(m_answerValues->texts[k], m_entries.size());
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        const plist::Value value = findKey(m_entries[i].dictionary, key);
-        if (value.isString())
-            valueOf[i] = numbers.number(value.string());
+    // Each entry's text, looked up on several threads for many tracks;
+    // a text of nothing marks an entry without one.
+    std::vector<std::string_view> found(m_entries.size());
+    inParallel(m_entries.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const plist::Value value = findKey(m_entries[i].dictionary, key);
+            if (value.isString())
+                found[i] = value.string().data() ? value.string() : std::string_view("", 0);
+        }
+    });
+    std::vector<std::uint32_t> entryOf; // the entry of each found text
+    entryOf.reserve(m_entries.size());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (found[i].data() == nullptr)
+            continue;
+        found[kept++] = found[i];
+        entryOf.push_back(static_cast<std::uint32_t>(i));
     }
+    found.resize(kept);
+    const DistinctNumbering numbering = numberDistinct(found, TextHash());
+    std::vector<std::string_view> &texts = m_answerValues->texts[k];
+    texts.reserve(numbering.firstOf.size());
+    for (const std::uint32_t first : numbering.firstOf)
+        texts.push_back(found[first]);
+    for (std::size_t j = 0; j < found.size(); ++j)
+        valueOf[entryOf[j]] = numbering.numberOf[j];
     foldValues(k);
 }
 
@@ -260,13 +207,9 @@ void TrackTable::foldValues(std::size_t k)
             folded[i] = AnswerFolding::keyForText(
                 QString::fromUtf8(texts[i].data(), static_cast<qsizetype>(texts[i].size())));
     });
-    std::vector<QString> keys;
-    FoldedKeyNumbers numbers(keys, texts.size());
-    std::vector<std::uint32_t> &keyOfValue = m_keyOfValue[k];
-    keyOfValue.reserve(texts.size());
-    for (QString &key : folded)
-        keyOfValue.push_back(numbers.number(std::move(key)));
-    m_keyCounts[k] = static_cast<std::uint32_t>(keys.size());
+    DistinctNumbering numbering = numberDistinct(folded, FoldedKeyHash());
+    m_keyOfValue[k] = std::move(numbering.numberOf);
+    m_keyCounts[k] = static_cast<std::uint32_t>(numbering.firstOf.size());
 }
 
 void TrackTable::indexByID()

@@ -299,7 +299,9 @@ def main():
         checks.append(len(failures) == before)
 
     for count, seed, extra in [(0, 1, []), (12, 2, []), (250, 3, ["--ampersands"]),
-                               (1500, 4, ["--playlists", "60"])]:
+                               (1500, 4, ["--playlists", "60"]),
+                               # Past the size from which the load numbers and folds on threads.
+                               (25000, 5, ["--playlists", "40"])]:
         path = os.path.join(work, f"gen-{count}-{seed}.xml")
         subprocess.run([sys.executable, generator, str(count), path, "--seed", str(seed), *extra],
                        check=True)
