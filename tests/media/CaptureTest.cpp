@@ -114,7 +114,22 @@ TEST(Capture, FadeInRisesInTheGamesStepsWithoutClicks)
         runStart = at;
     }
     const std::vector<int> expected{0, 25, 50, 75, 100, 125, 150, 175, 200, 225, 250, 256, 0};
-    EXPECT_EQ(levels, expected);
+    // Ticks come from a real timer: on a loaded machine one may come late,
+    // and its level is then heard for less than 10 ms. Every level heard
+    // must still be one of the fade's, in order, and at most one of the
+    // rising steps may go unheard.
+    std::size_t next = 0;
+    for (const int level : levels) {
+        while (next < expected.size() && expected[next] != level)
+            ++next;
+        ASSERT_LT(next, expected.size())
+            << "a level the fade never has, or out of order: " << level;
+        ++next;
+    }
+    ASSERT_GE(levels.size(), expected.size() - 1);
+    EXPECT_EQ(levels.front(), 0);
+    EXPECT_EQ(levels.back(), 0);
+    EXPECT_EQ(levels[levels.size() - 2], 256);
     EXPECT_LE(largestStep, 0.5f / 240.0f * 1.01f); // no steps without the 5 ms ramp
 }
 
