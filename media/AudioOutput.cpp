@@ -44,10 +44,20 @@ void AudioOutput::hold()
     ++m_holds;
     m_idleTimer->invalidate();
     m_idleTimer.reset();
-    if (m_suspended) {
-        m_suspended = false;
-        resume();
+    if (!m_suspended) {
+        if (!deviceLost())
+            return;
+        // Gone while running: closed, and tried again now.
+        suspend();
     }
+    // A device that does not open stays stopped, so the next hold tries it
+    // again: the sound comes back by itself once the device does.
+    QString error = resume();
+    m_suspended = !error.isEmpty();
+    const bool changed = error.isEmpty() != m_resumeError.isEmpty();
+    m_resumeError = std::move(error);
+    if (changed && m_resumeHandler)
+        m_resumeHandler(m_resumeError);
 }
 
 void AudioOutput::release()
@@ -128,13 +138,14 @@ void SilentOutput::suspend()
     m_running = false;
 }
 
-void SilentOutput::resume()
+QString SilentOutput::resume()
 {
     {
         std::lock_guard lock(m_stateMutex);
         m_running = true;
     }
     m_stateChanged.notify_one();
+    return {};
 }
 
 void SilentOutput::run()
@@ -162,6 +173,18 @@ void SilentOutput::run()
 }
 
 namespace {
+
+std::function<QString()> &deviceFault()
+{
+    static std::function<QString()> fault;
+    return fault;
+}
+
+QString injectedDeviceFault()
+{
+    const auto &fault = deviceFault();
+    return fault ? fault() : QString();
+}
 
 QString sdlFormatName(SDL_AudioFormat format)
 {
@@ -262,17 +285,32 @@ void SdlOutput::suspend()
     m_device = 0;
 }
 
-void SdlOutput::resume()
+QString SdlOutput::resume()
 {
+    if (QString error = injectedDeviceFault(); !error.isEmpty())
+        return error;
     // The format is fixed now: voices decode to it, SDL converts.
     SDL_AudioFormat obtained = 0;
     m_device = openDevice(0, &obtained);
     if (m_device == 0) {
-        m_resumeError = QString::fromUtf8(SDL_GetError());
-        return;
+        const QString error = QString::fromUtf8(SDL_GetError());
+        return error.isEmpty() ? QStringLiteral("no reason given") : error;
     }
-    m_resumeError.clear();
     SDL_PauseAudioDevice(m_device, 0);
+    return {};
+}
+
+bool SdlOutput::deviceLost() const
+{
+    // SDL keeps calling a lost device's callback at its pace, unheard, and
+    // tells of the loss only through the device's status.
+    return !injectedDeviceFault().isEmpty() ||
+           (m_device != 0 && SDL_GetAudioDeviceStatus(m_device) == SDL_AUDIO_STOPPED);
+}
+
+void setDeviceFaultForTesting(std::function<QString()> fault)
+{
+    deviceFault() = std::move(fault);
 }
 
 void SdlOutput::lockMixing()

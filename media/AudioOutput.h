@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -52,6 +53,18 @@ public:
     // its device.
     static constexpr double kIdleSeconds = 1.5;
 
+    // A device that does not open again when held (unplugged, the sound
+    // server gone) leaves the output stopped and silent; every later hold
+    // tries again, as does a hold that finds the device gone while open.
+    // Why it did not open, in the sound system's words, while that lasts;
+    // empty while the output runs or rests.
+    const QString &resumeError() const { return m_resumeError; }
+    // Called from inside hold() when the device stops opening, with the
+    // reason, and with an empty reason once it opens again: once per
+    // change, not for every hold that fails.
+    using ResumeHandler = std::function<void(const QString &error)>;
+    void setResumeHandler(ResumeHandler handler) { m_resumeHandler = std::move(handler); }
+
 protected:
     AudioOutput(const AudioFormat &format, const OutputDescription &description);
     void mix(float *out, int frames);
@@ -61,9 +74,13 @@ protected:
     virtual void lockMixing() {}
     virtual void unlockMixing() {}
     // Stops and restarts the real-time side; an output that cannot stop
-    // leaves both empty. suspend() returns once mix() no longer runs.
+    // leaves both empty. suspend() returns once mix() no longer runs;
+    // resume() answers why it could not start again, empty when it did.
     virtual void suspend() {}
-    virtual void resume() {}
+    virtual QString resume() { return {}; }
+    // Whether the running device went away (the real-time side then mixes
+    // on unheard), so that the next hold opens it again.
+    virtual bool deviceLost() const { return false; }
     // For an output that starts out stopped.
     void markSuspended() { m_suspended = true; }
     // Outputs call this from their destructor: the idle timer calls them.
@@ -78,6 +95,8 @@ private:
     int m_holds = 0;
     bool m_suspended = false;
     platform::TimerRef m_idleTimer;
+    QString m_resumeError;
+    ResumeHandler m_resumeHandler;
 };
 
 // Renders only when asked: exactly what the device callback would produce,
@@ -102,7 +121,7 @@ protected:
     void lockMixing() override { m_mixing.lock(); }
     void unlockMixing() override { m_mixing.unlock(); }
     void suspend() override;
-    void resume() override;
+    QString resume() override;
 
 private:
     void run();
@@ -123,9 +142,6 @@ public:
     static std::unique_ptr<SdlOutput> open(QString *error);
     ~SdlOutput() override;
     bool isSoundDevice() const override { return true; }
-    // Why the device did not open again when the output was last held;
-    // empty while it plays.
-    const QString &resumeError() const { return m_resumeError; }
 
 protected:
     void lockMixing() override;
@@ -133,15 +149,22 @@ protected:
     // A paused SDL device still streams silence to the sound server, so an
     // idle output closes its device.
     void suspend() override;
-    void resume() override;
+    QString resume() override;
+    bool deviceLost() const override;
 
 private:
     SdlOutput();
     static void callback(void *self, unsigned char *stream, int length);
     unsigned openDevice(int changes, std::uint16_t *obtainedFormat);
     unsigned m_device = 0;
-    QString m_resumeError;
 };
+
+// While set, `fault` stands for SDL's word on whether the device is there,
+// for SdlOutputs: a reason it answers (not empty) makes a running device
+// count as gone at the next hold and every reopen fail with that reason,
+// as with an unplugged device; an empty answer leaves it to SDL. Pass
+// nothing to remove it.
+void setDeviceFaultForTesting(std::function<QString()> fault);
 
 // The output the game plays through: the sound card, else the silent one,
 // with SDL's reason in `error`.

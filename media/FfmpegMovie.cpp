@@ -159,6 +159,11 @@ FfmpegBackend::FfmpegBackend() : m_output(openDefaultOutput(&m_outputError)) {}
 
 FfmpegBackend::FfmpegBackend(std::shared_ptr<AudioOutput> output) : m_output(std::move(output)) {}
 
+void FfmpegBackend::setSoundOutputHandler(SoundOutputHandler handler)
+{
+    m_output->setResumeHandler(std::move(handler));
+}
+
 LoudnessMeter FfmpegBackend::loudnessMeter() const
 {
     return &measureLoudnessWithFfmpeg;

@@ -84,6 +84,7 @@ public:
     bool soundOutputAvailable() const override;
     LoudnessMeter loudnessMeter() const override;
     QString soundOutputError() const override { return m_outputError; }
+    void setSoundOutputHandler(SoundOutputHandler handler) override;
     const std::shared_ptr<AudioOutput> &audioOutput() const { return m_output; }
 
 private:

@@ -22,6 +22,12 @@ std::unique_ptr<MediaBackend> &installedBackend()
     return installed;
 }
 
+SoundOutputHandler &soundOutputWatcher()
+{
+    static SoundOutputHandler watcher;
+    return watcher;
+}
+
 // Without its module the game still runs: it says why it has no sound, and
 // every track is one it cannot play.
 class UnavailableBackend final : public MediaBackend
@@ -86,13 +92,20 @@ MediaBackend &backend()
         LoadedBackend loaded = loadBackend();
         installed = loaded.backend ? std::move(loaded.backend)
                                    : std::make_unique<UnavailableBackend>(loaded.error);
+        installed->setSoundOutputHandler(soundOutputWatcher());
     }
     return *installed;
 }
 
 std::unique_ptr<MediaBackend> setBackend(std::unique_ptr<MediaBackend> backend)
 {
-    std::swap(installedBackend(), backend);
+    auto &installed = installedBackend();
+    // The one replaced tells nobody any more, whoever keeps it.
+    if (installed)
+        installed->setSoundOutputHandler({});
+    std::swap(installed, backend);
+    if (installed)
+        installed->setSoundOutputHandler(soundOutputWatcher());
     return backend;
 }
 
@@ -133,6 +146,13 @@ bool soundOutputAvailable()
 QString soundOutputError()
 {
     return backend().soundOutputError();
+}
+
+void watchSoundOutput(SoundOutputHandler handler)
+{
+    soundOutputWatcher() = std::move(handler);
+    if (auto &installed = installedBackend())
+        installed->setSoundOutputHandler(soundOutputWatcher());
 }
 
 } // namespace media

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -102,6 +103,13 @@ struct OpenResult
     QString error;                // why, for diagnostics
 };
 
+// Told on the game's thread, from inside the movie call that needed the
+// output (a movie's opening, a start), when the sound device stops opening
+// (unplugged, the sound server gone), with the sound system's reason; and
+// with an empty reason once it opens again. Once per change: movies play
+// on silently meanwhile, and each later need of the output tries again.
+using SoundOutputHandler = std::function<void(const QString &error)>;
+
 // Makes movies. The game uses the one installed at start-up: the FFmpeg and
 // SDL one by default, a silent one in tests of the game logic.
 class MediaBackend
@@ -116,6 +124,8 @@ public:
     // Why no sound device could be opened, in the sound system's words;
     // empty when one did.
     virtual QString soundOutputError() const { return {}; }
+    // Replaces the handler; a backend whose output cannot fail keeps none.
+    virtual void setSoundOutputHandler(SoundOutputHandler) {}
     // What measures a file's loudness by decoding it (a plain function, for
     // any thread); null when the backend decodes nothing.
     virtual LoudnessMeter loudnessMeter() const { return nullptr; }
@@ -152,5 +162,8 @@ OpenResult openMovieAtPath(const QString &path);
 // opened; the game tells the player once.
 bool soundOutputAvailable();
 QString soundOutputError();
+// The handler of the installed backend and of every one installed later,
+// without loading one now. Pass nothing to remove it.
+void watchSoundOutput(SoundOutputHandler handler);
 
 } // namespace media

@@ -40,10 +40,24 @@ public:
         m_soundOutputError = available ? QString() : error;
     }
 
+    void setSoundOutputHandler(SoundOutputHandler handler) override
+    {
+        m_soundOutputHandler = std::move(handler);
+    }
+    // Lets tests play a sound device that stops opening (with `error`) and
+    // opens again (empty), as the real backend tells it: from inside the
+    // movie call that needed the device, once per change.
+    void soundOutputChanged(const QString &error) const
+    {
+        if (m_soundOutputHandler)
+            m_soundOutputHandler(error);
+    }
+
     static std::optional<SilentTrack> probe(const QString &path);
 
 private:
     Opener m_opener;
+    SoundOutputHandler m_soundOutputHandler;
     bool m_soundOutputAvailable = true;
     QString m_soundOutputError;
 };

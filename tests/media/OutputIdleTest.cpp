@@ -1,7 +1,10 @@
 // The sound device runs only while something may be heard: from a movie's
 // opening, two seconds before its sample, until a while after it stopped.
-// Through SDL's dummy driver, on the virtual clock.
+// A device that stops opening leaves the game silent and told, once, until
+// a later hold opens it again. Through SDL's dummy driver, on the virtual
+// clock.
 #include "tests/media/ToneFiles.h"
+#include "tests/source/QtPrinters.h"
 
 #include "Source/MovieAdditions.h"
 #include "media/AudioOutput.h"
@@ -15,6 +18,8 @@
 
 #include <chrono>
 #include <thread>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -32,6 +37,26 @@ bool heard(const media::FfmpegMovie &movie)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return movie.voice()->renderedFrames() > 0;
 }
+
+// The device as if unplugged while `error` is set: a running device is
+// found gone, and every reopen fails with it, as with SDL's own reason.
+// Counts how often the output asked.
+struct DeviceFault
+{
+    DeviceFault()
+    {
+        media::setDeviceFaultForTesting([this] {
+            ++asked;
+            return error;
+        });
+    }
+    ~DeviceFault() { media::setDeviceFaultForTesting({}); }
+    DeviceFault(const DeviceFault &) = delete;
+    DeviceFault &operator=(const DeviceFault &) = delete;
+
+    QString error;
+    int asked = 0;
+};
 
 struct SdlRig
 {
@@ -156,4 +181,86 @@ TEST(OutputIdle, TheSilentOutputRestsToo)
     endPass();
     clock.advance(media::AudioOutput::kIdleSeconds + 0.01);
     EXPECT_FALSE(output->isRunning());
+}
+
+TEST(OutputIdle, ADeviceThatStopsOpeningIsToldOnceAndTriedAgainAtEveryHold)
+{
+    SdlRig rig;
+    ASSERT_TRUE(rig.output);
+    QStringList told;
+    rig.backend->setSoundOutputHandler([&](const QString &error) { told.append(error); });
+    DeviceFault fault;
+    fault.error = QStringLiteral("Connection to the sound server lost");
+
+    auto first = rig.open("index44.wav");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(fault.asked, 1);
+    EXPECT_FALSE(rig.output->isRunning());
+    EXPECT_EQ(rig.output->resumeError(), fault.error);
+    EXPECT_EQ(told, QStringList{fault.error}) << "told from inside the hold that failed";
+
+    // The movie plays on silently, as far as the game can tell.
+    media::MovieView view;
+    view.setMovie(first);
+    view.start();
+    setMovieTimeInSeconds(*first, 1);
+    endPass();
+    EXPECT_TRUE(view.isPlaying());
+    view.stop();
+    endPass();
+    EXPECT_FALSE(view.isPlaying());
+
+    // Every later hold tries again: the next question's opening at once
+    // (no rest in between), a pause's resume, an opening after a long
+    // rest. None of them tells again, whatever the reason now.
+    fault.error = QStringLiteral("No such device");
+    auto second = rig.open("index44.flac");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(fault.asked, 2);
+    first.reset();
+    view.setMovie(second);
+    view.start();
+    endPass();
+    view.stop();
+    endPass();
+    view.start();
+    EXPECT_EQ(fault.asked, 3);
+    endPass();
+    view.stop();
+    second.reset();
+    view.setMovie(nullptr);
+    rig.clock.advance(60.0);
+    EXPECT_FALSE(rig.output->isRunning());
+    auto third = rig.open("index44.wav");
+    ASSERT_TRUE(third);
+    EXPECT_EQ(fault.asked, 4);
+    EXPECT_EQ(rig.output->resumeError(), fault.error);
+    EXPECT_EQ(told.size(), 1);
+
+    // The device is back: the next hold opens it, the sound is heard, and
+    // the game is told.
+    fault.error.clear();
+    auto fourth = rig.open("index44.flac");
+    ASSERT_TRUE(fourth);
+    EXPECT_TRUE(rig.output->isRunning());
+    EXPECT_TRUE(rig.output->resumeError().isEmpty());
+    EXPECT_EQ(told, (QStringList{u"Connection to the sound server lost"_s, QString()}));
+    view.setMovie(fourth);
+    view.start();
+    endPass();
+    EXPECT_TRUE(heard(*fourth));
+
+    // Unplugged while it plays: the next question's opening, with the
+    // device still held, finds it gone, tries it, and tells again.
+    fault.error = QStringLiteral("Device unplugged");
+    auto fifth = rig.open("index44.wav");
+    ASSERT_TRUE(fifth);
+    EXPECT_FALSE(rig.output->isRunning());
+    EXPECT_EQ(told, (QStringList{u"Connection to the sound server lost"_s, QString(),
+                                 u"Device unplugged"_s}));
+    fault.error.clear();
+    auto sixth = rig.open("index44.flac");
+    ASSERT_TRUE(sixth);
+    EXPECT_TRUE(rig.output->isRunning());
+    EXPECT_EQ(told.size(), 4);
 }

@@ -1,5 +1,6 @@
 // The silent movies of the game-logic tests, and the silent fallback output.
 #include "tests/media/ToneFiles.h"
+#include "tests/source/QtPrinters.h"
 
 #include "Source/MovieAdditions.h"
 #include "media/AudioOutput.h"
@@ -103,4 +104,26 @@ TEST(SoundOutput, OpensTheDeviceWhenThereIsOne)
     EXPECT_TRUE(output->isSoundDevice());
     EXPECT_EQ(output->description().driver, QLatin1String("dummy"));
     EXPECT_EQ(output->description().format, QLatin1String("f32"));
+}
+
+// The game watches the sound output once, before or after a backend is
+// installed; a backend replaced (a test's, the default one) tells it
+// nothing more, and tells it again once back.
+TEST(SoundOutput, TheWatcherHearsTheInstalledBackendOnly)
+{
+    QStringList told;
+    auto first = std::make_unique<media::SilentBackend>();
+    const media::SilentBackend &firstBackend = *first;
+    media::ScopedBackend installFirst(std::move(first));
+    media::watchSoundOutput([&](const QString &error) { told.append(error); });
+    firstBackend.soundOutputChanged(QStringLiteral("gone"));
+    {
+        media::ScopedBackend installSecond(std::make_unique<media::SilentBackend>());
+        firstBackend.soundOutputChanged(QStringLiteral("unheard"));
+        static_cast<media::SilentBackend &>(installSecond.get()).soundOutputChanged({});
+    }
+    firstBackend.soundOutputChanged(QStringLiteral("again"));
+    media::watchSoundOutput({});
+    firstBackend.soundOutputChanged(QStringLiteral("after the watch"));
+    EXPECT_EQ(told, (QStringList{QStringLiteral("gone"), QString(), QStringLiteral("again")}));
 }

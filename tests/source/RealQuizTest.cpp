@@ -134,6 +134,10 @@ public:
     media::OutputDescription output() const override { return m_real->output(); }
     bool soundOutputAvailable() const override { return m_real->soundOutputAvailable(); }
     media::LoudnessMeter loudnessMeter() const override { return m_real->loudnessMeter(); }
+    void setSoundOutputHandler(media::SoundOutputHandler handler) override
+    {
+        m_real->setSoundOutputHandler(std::move(handler));
+    }
 
     std::vector<std::shared_ptr<RecordingMovie>> opened;
 
