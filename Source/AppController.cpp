@@ -1,5 +1,6 @@
 #include "Source/AppController.h"
 #include "Source/PreferencesFailureAlert.h"
+#include "Source/SoundLossAlert.h"
 
 #include "Source/ArrayAdditions.h"
 #include "Source/AttributedStringAdditions.h"
@@ -82,6 +83,8 @@ void connectOutlet(const QObject &root, Object *&outlet, const char *name)
 AppController::AppController(QObject *parent) : QObject(parent)
 {
     new PreferencesFailureAlert(this);
+    new SoundLossAlert([this](const std::function<void()> &alert) { _runWithGamePaused(alert); },
+                       this);
 }
 
 AppController::~AppController() = default;
@@ -242,15 +245,20 @@ void AppController::showAboutBox(QObject *)
     aboutBoxCopyrightNotice->setText(copyright.isValid() ? copyright.toString()
                                                          : QStringLiteral(""));
 
-    // The sheet's modal run keeps the question cycle's timers going while
-    // the player can neither answer nor pause: a running game waits paused.
+    _runWithGamePaused([this] {
+        platform::beginSheet(aboutBoxPanel, platform::mainWindow(), this,
+                             &AppController::sheetDidEnd, nullptr);
+        platform::runModalForWindow(aboutBoxPanel);
+        platform::orderOut(aboutBoxPanel);
+    });
+}
+
+void AppController::_runWithGamePaused(const std::function<void()> &modal)
+{
     const bool pauseWhileShown = _quizUnderway() && pauseButton && platform::tag(pauseButton) == 0;
     if (pauseWhileShown)
         pauseGame(pauseButton);
-    platform::beginSheet(aboutBoxPanel, platform::mainWindow(), this, &AppController::sheetDidEnd,
-                         nullptr);
-    platform::runModalForWindow(aboutBoxPanel);
-    platform::orderOut(aboutBoxPanel);
+    modal();
     if (pauseWhileShown)
         pauseGame(pauseButton);
 }

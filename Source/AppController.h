@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_set>
@@ -220,6 +221,10 @@ private:
     // are reached only by ending the game.
     void _setQuizUnderway(bool underway);
     bool _quizUnderway() const;
+    // Runs `modal` (a sheet or an alert), a running game waiting paused:
+    // the modal run keeps the question cycle's timers going while the
+    // player can neither answer nor pause.
+    void _runWithGamePaused(const std::function<void()> &modal);
     // Once, after the settings page first appears: says so when the game
     // has to play silently.
     void _reportMissingSoundOutput();

@@ -682,4 +682,23 @@ Sie können weiterspielen, aber neue Einträge in der Bestenliste und geänderte
         <translation>(keine Antwort)</translation>
     </message>
 </context>
+<context>
+    <name>SoundLossAlert</name>
+    <message>
+        <source>Tonrix goes on without sound. Check that a sound device is connected and not in use by another program: the sound comes back by itself with the next song once the device works again.</source>
+        <translation>Tonrix spielt ohne Ton weiter. Prüfen Sie, ob ein Audiogerät angeschlossen ist und von keinem anderen Programm benutzt wird: Der Ton kommt mit dem nächsten Lied von selbst zurück, sobald das Gerät wieder funktioniert.</translation>
+    </message>
+    <message>
+        <source>The sound system said: %1</source>
+        <translation>Das Tonsystem meldete: %1</translation>
+    </message>
+    <message>
+        <source>No sound output could be opened.</source>
+        <translation>Es konnte keine Tonausgabe geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
 </TS>

@@ -8,6 +8,7 @@
 #include "Source/LEDBar.h"
 #include "Source/MainInterface.h"
 #include "Source/QuestionKinds.h"
+#include "Source/SoundLossAlert.h"
 #include "Source/Track.h"
 #include "tests/source/LibraryText.h"
 
@@ -924,6 +925,22 @@ TEST(Translations, ChooserTitlesAndQuestionKindsFollowTheTranslation)
     EXPECT_EQ(AppController::titleForPlaylist(QStringLiteral("Rock"), 12),
               QStringLiteral("Rock (12 songs)"));
     EXPECT_EQ(QuestionKind::ofType(4).localizedLabel(), QStringLiteral("Composer"));
+}
+
+TEST(Translations, TheSoundLossAlertFollowsTheTranslation)
+{
+    auto german =
+        std::make_unique<platform::Bundle>(QStringLiteral(TONRIX_BINARY_DIR "/share/tonrix"));
+    ASSERT_TRUE(german->installTranslator(QLocale(QLocale::German, QLocale::Germany)));
+    const QString message = SoundLossAlert::messageFor(QStringLiteral("Device unplugged"));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Tonrix spielt ohne Ton weiter.")))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("\n\nDas Tonsystem meldete: Device unplugged")))
+        << message.toStdString();
+    german.reset();
+    EXPECT_TRUE(
+        SoundLossAlert::messageFor({}).startsWith(QStringLiteral("Tonrix goes on without sound.")));
+    EXPECT_FALSE(SoundLossAlert::messageFor({}).contains(u'\n')) << "no reason, no reason line";
 }
 
 namespace {

@@ -94,6 +94,8 @@ public:
     // at that same moment).
     void step() { m_inner.advance(m_inner.nextDueTime() - m_inner.now()); }
     double nextDueTime() const { return m_inner.nextDueTime(); }
+    // One pass of the event loop.
+    void runPending() { m_inner.runPending(); }
 
 private:
     platform::VirtualClock m_inner{1000.0};
@@ -1298,6 +1300,73 @@ TEST_F(QuizEngineTest, MissingSoundOutputIsReportedOnceAfterTheSettingsPage)
         << alerts[0].message.toStdString();
     controller().setupQuiz(nullptr);
     EXPECT_EQ(shown(PanelRecord::Kind::Alert).size(), 1u);
+}
+
+// A sound device that stops opening in the middle of the quiz (the media
+// layer tells the game once per change, from inside the movie call that
+// needed it): the no-sound alert with the sound system's reason, the game
+// waiting paused behind it, and the quiz going on silently afterwards.
+TEST_F(QuizEngineTest, ALostSoundDeviceIsToldOnceAndTheQuizGoesOn)
+{
+    auto &backend = static_cast<media::SilentBackend &>(m_scopedBackend.get());
+    launch(fullTracks(12));
+    startQuiz();
+    m_clock.advance(0.5);
+    const double delayLeft = pending().fireDate - m_clock.now();
+    int sheets = 0;
+    bool pausedBehindTheAlert = false;
+    m_responder.setBeforeSheet([&](QWidget *) {
+        ++sheets;
+        pausedBehindTheAlert = platform::tag(pauseButton()) == 1;
+        m_clock.advance(300.0); // long enough for the whole quiz to run out
+    });
+
+    backend.soundOutputChanged(u"Connection to the sound server lost"_s);
+    EXPECT_TRUE(shown(PanelRecord::Kind::Alert).empty()) << "not from inside the movie call";
+    m_clock.runPending();
+    auto alerts = shown(PanelRecord::Kind::Alert);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, u"No sound output could be opened."_s);
+    EXPECT_TRUE(alerts[0].message.endsWith(
+        u"\n\nThe sound system said: Connection to the sound server lost"_s))
+        << alerts[0].message.toStdString();
+    EXPECT_FALSE(alerts[0].message.contains(u"start Tonrix again"_s))
+        << "the sound comes back by itself";
+    EXPECT_TRUE(pausedBehindTheAlert);
+    EXPECT_EQ(pauseButton()->text(), u"Pause"_s);
+    EXPECT_EQ(pending().kind, AppController::SampleTimerKind::QuestionDelay);
+    EXPECT_NEAR(pending().fireDate - m_clock.now(), delayLeft, 1e-6)
+        << "the question delay goes on with the time it had left";
+
+    // The quiz plays on without sound, and nothing more is told.
+    runDelay();
+    runFadeIn();
+    answerCorrectly();
+    runFadeOut();
+    m_clock.advance(1.0);
+    EXPECT_EQ(progress().answeredQuestions, 1);
+    EXPECT_EQ(page(), u"Quiz"_s);
+
+    // Back and gone again before the event loop told anything: nothing to tell.
+    backend.soundOutputChanged({});
+    backend.soundOutputChanged(u"Device unplugged"_s);
+    backend.soundOutputChanged({});
+    m_clock.runPending();
+    EXPECT_EQ(shown(PanelRecord::Kind::Alert).size(), 1u);
+
+    // Gone again after it came back: told again.
+    backend.soundOutputChanged(u"Device unplugged"_s);
+    m_clock.runPending();
+    alerts = shown(PanelRecord::Kind::Alert);
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_TRUE(alerts[1].message.endsWith(u"\n\nThe sound system said: Device unplugged"_s));
+    EXPECT_EQ(sheets, 2);
+    runDelay();
+    runFadeIn();
+    answerWrongly();
+    runFadeOut();
+    m_clock.advance(1.0);
+    EXPECT_EQ(progress().answeredQuestions, 2);
 }
 
 // --- The ways in and out of a quiz -------------------------------------------
