@@ -21,6 +21,7 @@ FfmpegMovie::FfmpegMovie(std::unique_ptr<AudioDecoder> decoder, std::shared_ptr<
 
 FfmpegMovie::~FfmpegMovie()
 {
+    m_endWatch->invalidate();
     m_output->detach(m_voice.get());
     holdOutput(false);
 }
@@ -34,6 +35,36 @@ void FfmpegMovie::holdOutput(bool hold)
         m_output->hold();
     else
         m_output->release();
+}
+
+namespace {
+
+// How soon the end watch looks again when the voice is not yet through the
+// last of the track, still in the device's buffer, or late.
+constexpr double kEndWatchRetrySeconds = 0.25;
+
+} // namespace
+
+void FfmpegMovie::watchForEnd()
+{
+    m_endWatch->invalidate();
+    // The rest of the track at real pace, from where the voice is now.
+    const double rest =
+        double(std::max<std::int64_t>(lengthFrames() - m_voice->position(), 0)) / m_info.sampleRate;
+    m_endWatch = platform::Timer::scheduledTimer(std::max(rest, kEndWatchRetrySeconds),
+                                                 [this](platform::Timer *) { checkForEnd(); });
+}
+
+void FfmpegMovie::checkForEnd()
+{
+    m_endWatch.reset();
+    // A pending change of the transport watches again once committed.
+    if (!m_playing || !m_voicePlaying || m_transportChanged)
+        return;
+    if (m_voice->finished())
+        holdOutput(false);
+    else
+        watchForEnd();
 }
 
 std::int64_t FfmpegMovie::lengthFrames() const
@@ -135,18 +166,29 @@ void FfmpegMovie::commit()
         m_volumeChanged = false;
         if (m_playing && m_position < lengthFrames()) {
             // Every slot of the output taken: this movie cannot be heard, so
-            // it does not play (a later start tries again).
+            // it neither plays nor holds the output (a later start tries
+            // again; no stop would come to let go of it).
             if (!m_voiceAttached)
                 m_voiceAttached = m_output->attach(m_voice.get());
             if (!m_voiceAttached) {
                 m_playing = false;
+                holdOutput(false);
                 return;
             }
+            // Played again after it ended by itself: needed again.
+            holdOutput(true);
             m_voice->play(m_position, gain());
             m_voicePlaying = true;
-        } else if (m_voicePlaying) {
-            m_voice->stop();
-            m_voicePlaying = false;
+            watchForEnd();
+        } else {
+            m_endWatch->invalidate();
+            if (m_voicePlaying) {
+                m_voice->stop();
+                m_voicePlaying = false;
+            }
+            // Started at its end: nothing to hear.
+            if (m_playing)
+                holdOutput(false);
         }
     } else if (m_volumeChanged) {
         m_volumeChanged = false;

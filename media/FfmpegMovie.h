@@ -2,6 +2,7 @@
 
 #include "media/Movie.h"
 #include "media/StreamInfo.h"
+#include "platform/Timer.h"
 
 #include <QObject>
 
@@ -49,6 +50,8 @@ protected:
 private:
     void changed(bool transport);
     void holdOutput(bool hold);
+    void watchForEnd();
+    void checkForEnd();
     std::int64_t currentFrame() const;
     std::int64_t lengthFrames() const;
     float gain() const;
@@ -68,6 +71,10 @@ private:
     bool m_voicePlaying = false;
     bool m_voiceAttached = false;
     bool m_holdingOutput = false;
+    // While the voice plays: looks, around the time the track should end,
+    // whether it has, so that a movie played to its end lets go of the
+    // output without waiting for a stop.
+    platform::TimerRef m_endWatch;
     QObject m_commitContext; // drops a queued commit when the movie goes
 };
 

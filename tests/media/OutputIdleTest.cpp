@@ -1,8 +1,8 @@
 // The sound device runs only while something may be heard: from a movie's
-// opening, two seconds before its sample, until a while after it stopped.
-// A device that stops opening leaves the game silent and told, once, until
-// a later hold opens it again. Through SDL's dummy driver, on the virtual
-// clock.
+// opening, two seconds before its sample, until a while after it stopped or
+// ran to its end. A device that stops opening leaves the game silent and
+// told, once, until a later hold opens it again. Through SDL's dummy
+// driver, on the virtual clock.
 #include "tests/media/ToneFiles.h"
 #include "tests/source/QtPrinters.h"
 
@@ -36,6 +36,15 @@ bool heard(const media::FfmpegMovie &movie)
     while (movie.voice()->renderedFrames() == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return movie.voice()->renderedFrames() > 0;
+}
+
+// Waits, in real time, until the voice has played to the end of the track.
+bool playedToTheEnd(const media::FfmpegMovie &movie)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!movie.voice()->finished() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return movie.voice()->finished();
 }
 
 // The device as if unplugged while `error` is set: a running device is
@@ -263,4 +272,50 @@ TEST(OutputIdle, ADeviceThatStopsOpeningIsToldOnceAndTriedAgainAtEveryHold)
     ASSERT_TRUE(sixth);
     EXPECT_TRUE(rig.output->isRunning());
     EXPECT_EQ(told.size(), 4);
+}
+
+TEST(OutputIdle, AMoviePlayedToItsEndLetsGoOfTheDevice)
+{
+    SdlRig rig;
+    ASSERT_TRUE(rig.output);
+    auto movie = rig.open("index44.wav"); // 3 s
+    ASSERT_TRUE(movie);
+    media::MovieView view;
+    view.setMovie(movie);
+    view.start();
+    setMovieTimeInSeconds(*movie, 2);
+    endPass();
+
+    // A look at the end before the voice is through (the clock is virtual,
+    // the device real) lets go of nothing.
+    rig.clock.advance(1.0);
+    EXPECT_TRUE(rig.output->isRunning());
+    ASSERT_TRUE(playedToTheEnd(*movie));
+    EXPECT_FALSE(view.isPlaying());
+    // The next look finds it through; the device rests as after a stop,
+    // with the movie still the view's and never stopped (a game paused
+    // after the sample ran past the end of its track).
+    rig.clock.advance(1.0);
+    rig.clock.advance(media::AudioOutput::kIdleSeconds + 0.01);
+    EXPECT_FALSE(rig.output->isRunning());
+
+    // Played again from a new position, it needs the device again, and a
+    // stop then lets go of it once.
+    setMovieTimeInSeconds(*movie, 0);
+    endPass();
+    EXPECT_TRUE(rig.output->isRunning());
+    EXPECT_TRUE(heard(*movie));
+    EXPECT_TRUE(view.isPlaying());
+    view.stop();
+    endPass();
+    rig.clock.advance(media::AudioOutput::kIdleSeconds + 0.01);
+    EXPECT_FALSE(rig.output->isRunning());
+
+    // Started at its end, it has nothing to play and holds nothing.
+    view.start();
+    setMovieTimeInSeconds(*movie, 3);
+    endPass();
+    EXPECT_FALSE(view.isPlaying());
+    rig.clock.advance(media::AudioOutput::kIdleSeconds + 0.01);
+    EXPECT_FALSE(rig.output->isRunning());
 }
