@@ -10,6 +10,9 @@
 
 // Below this many items a thread costs more than it saves.
 inline constexpr std::size_t kThreadsFrom = 20000;
+// Numbering one list in parts pays from a larger size: below it, the
+// threads that a library's five keys already number on are enough.
+inline constexpr std::size_t kPartsFrom = 200000;
 
 // Runs work(begin, end) over [0, count) in slices, on several threads when
 // the work is large: `size` items in all (count when 0). What a slice
@@ -50,14 +53,18 @@ template <typename Item, typename Hash>
 DistinctNumbering numberDistinct(const std::vector<Item> &items, const Hash &hash)
 {
     const std::size_t count = items.size();
+    const std::size_t parts = count < kPartsFrom ? 1 : 16;
     std::vector<std::uint64_t> hashes(count);
-    inParallel(count, [&](std::size_t begin, std::size_t end) {
+    const auto hashSlice = [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
             hashes[i] = hash(items[i]);
-    });
+    };
+    if (parts == 1)
+        hashSlice(0, count);
+    else
+        inParallel(count, hashSlice);
 
     // Parts by the hash's top bits, buckets by its low bits.
-    const std::size_t parts = count < kThreadsFrom ? 1 : 16;
     const auto partOf = [parts](std::uint64_t h) {
         return parts == 1 ? std::size_t{0} : static_cast<std::size_t>(h >> 60);
     };
