@@ -194,6 +194,8 @@ void AppController::applicationDidFinishLaunching(QObject *)
     if (gameMenu)
         gameMenu->build();
     _readMusicLibrary();
+    // "Could not find any music." comes in the turn a quiz starts.
+    platform::prepareAlertPanels();
 }
 
 bool AppController::applicationShouldTerminateAfterLastWindowClosed(QObject *) const

@@ -21,4 +21,13 @@ int runAlertPanel(const QString &title, const QString &message, const QString &d
 std::unique_ptr<QDialog> getAlertPanel(const QString &title, const QString &message,
                                        const QString &defaultButton);
 
+// Keeps one alert panel for the main window made ahead, styled like it,
+// so that the turn that shows an alert does not pay for making the panel
+// and parsing the window's style sheet: getAlertPanel hands it out (a new
+// panel each time, never one shown before) and the next is made a little
+// later. Call it once the main window is up; the panel is made at the
+// next pass of the event loop when none is in stock. Without it
+// getAlertPanel makes each panel itself.
+void prepareAlertPanels();
+
 } // namespace platform

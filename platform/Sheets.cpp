@@ -104,9 +104,13 @@ QPointer<QWidget> &mainWindowSlot()
 
 void showModal(QWidget *sheet, QWidget *window)
 {
-    if (window && sheet->isWindow() && !sheet->parentWidget() && sheet->styleSheet().isEmpty()) {
-        // A panel of no window's own looks like the window it is on.
-        sheet->setStyleSheet(window->window()->styleSheet());
+    if (window && sheet->isWindow() && !sheet->parentWidget()) {
+        // A panel of no window's own looks like the window it is on. Setting
+        // the same sheet again would parse it again, for nothing.
+        const QString look = window->window()->styleSheet();
+        if (sheet->styleSheet().isEmpty() ||
+            (sheet->property(kStyledLikeWindowProperty).toBool() && sheet->styleSheet() != look))
+            sheet->setStyleSheet(look);
     }
     if (window && sheet->isWindow()) {
         // Modal on that window alone, without reparenting the panel (its

@@ -17,6 +17,12 @@ int tag(const QObject *object); // 0 when none is set
 // The window that holds `sender` (a button on a sheet), or null.
 QWidget *windowOf(QObject *sender);
 
+// A panel of no window's own takes the style sheet of the window it is
+// shown on. One given a window's style sheet ahead of time carries this
+// property (true), and takes the sheet again only when it is shown on a
+// window of another look.
+inline constexpr char kStyledLikeWindowProperty[] = "styledLikeWindow";
+
 // The application's current main window, the parent of its sheets.
 void setMainWindow(QWidget *window);
 QWidget *mainWindow();

@@ -228,6 +228,67 @@ TEST_F(PanelsTest, AlertPanelAsSheetEndsThroughItsOwnButton)
     EXPECT_EQ(responder.shown()[0].buttons, QStringList{QStringLiteral("OK")});
 }
 
+// Alert panels made ahead: each one handed out is new, shows its own
+// texts and button, and looks like the window it is shown on, even when
+// that window's look changed since the panel was made, or it is another.
+TEST_F(PanelsTest, PreparedAlertPanelsShowTheirOwnTextsAndTheirWindowsLook)
+{
+    using namespace Qt::StringLiterals;
+    platform::PanelResponder responder;
+    const QString look = QStringLiteral("QDialog { background: #102030; }");
+    window.setStyleSheet(look);
+
+    const QString otherLook = QStringLiteral("QDialog { background: #405060; }");
+    QWidget otherWindow;
+    otherWindow.setStyleSheet(QStringLiteral("QDialog { background: #708090; }"));
+    otherWindow.show();
+    const struct
+    {
+        QString title, message, button;
+        QWidget *shownOn;
+        QString windowLook; // the window's look when the alert comes
+    } alerts[] = {
+        {u"Could not find any music."_s, u"Please verify."_s, u"OK"_s, &window, look},
+        {u"Second alert"_s, u"Another message."_s, u"Quit"_s, &window, look},
+        {u"Third alert"_s, u"Restyled."_s, u"OK"_s, &window, otherLook},
+        {u"Fourth alert"_s, u"On another window."_s, u"Done"_s, &otherWindow, otherLook},
+    };
+    for (const auto &a : alerts) {
+        SCOPED_TRACE(a.title.toStdString());
+        platform::prepareAlertPanels();
+        QCoreApplication::processEvents(); // the panel is made
+        window.setStyleSheet(a.windowLook);
+        std::unique_ptr<QDialog> alert = platform::getAlertPanel(a.title, a.message, a.button);
+        EXPECT_FALSE(alert->isVisible());
+        EXPECT_EQ(alert->windowTitle(), a.title);
+        QStringList texts;
+        for (const QLabel *label : alert->findChildren<QLabel *>())
+            texts.append(label->text());
+        EXPECT_EQ(texts, (QStringList{a.title, a.message}));
+        const QList<QPushButton *> buttons = alert->findChildren<QPushButton *>();
+        ASSERT_EQ(buttons.size(), 1);
+        EXPECT_EQ(buttons[0]->text(), a.button);
+        EXPECT_TRUE(buttons[0]->isDefault());
+        EXPECT_EQ(platform::tag(buttons[0]), platform::AlertDefaultReturn);
+
+        platform::beginSheet(alert.get(), a.shownOn, &controller, &Controller::sheetDidEnd,
+                             nullptr);
+        EXPECT_EQ(alert->styleSheet(), a.shownOn->styleSheet());
+        EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(platform::runModalForWindow(alert.get()), platform::AlertDefaultReturn);
+        platform::orderOut(alert.get());
+        EXPECT_FALSE(alert->isVisible());
+        ASSERT_FALSE(responder.shown().empty());
+        const platform::PanelRecord &record = responder.shown().back();
+        EXPECT_EQ(record.kind, platform::PanelRecord::Kind::Alert);
+        EXPECT_EQ(record.title, a.title);
+        EXPECT_EQ(record.message, a.message);
+        EXPECT_EQ(record.buttons, QStringList{a.button});
+    }
+    EXPECT_EQ(responder.shown().size(), std::size(alerts));
+    EXPECT_EQ(controller.endedWith, (std::vector<int>(std::size(alerts), 1)));
+}
+
 TEST_F(PanelsTest, BlockingAlertIsAnsweredByTheResponder)
 {
     platform::PanelResponder responder;
