@@ -328,6 +328,7 @@ void AppController::startQuiz(QObject *)
     playlistTracks.clear();
     quizHasPlayableTrack.reset();
     if (playlist) {
+        playlistTracks.reserve(playlist->tracks().size());
         for (const Track &track : playlist->tracks())
             playlistTracks.push_back(&track);
     }

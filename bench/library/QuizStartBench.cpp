@@ -82,6 +82,9 @@ int main(int argc, char *argv[])
     QTimer::singleShot(5, [&] {
         pressedAt = clock.nsecsElapsed();
         last = pressedAt;
+        // From the press on: what ran before it is the launch's.
+        longest = 0;
+        longestEnded = 0;
         controller.startQuiz(nullptr);
         pressLasted = clock.nsecsElapsed() - pressedAt;
     });
