@@ -53,6 +53,9 @@
 
 namespace {
 
+// The one pending movie of a delay timer, under "Movie" in its user info.
+const QString kMovieKey = QStringLiteral("Movie");
+
 // The welcome page stays up at least this long from the start of the read.
 constexpr double kMinimumWelcomeTime = 5.0;
 
@@ -386,6 +389,10 @@ void AppController::pauseGame(QObject *sender)
         wasPlayingWhenPaused = movieView->isPlaying();
         if (wasPlayingWhenPaused)
             movieView->stop();
+        // A pause may last: the sample waiting for its start lets the
+        // sound device rest meanwhile.
+        if (const std::shared_ptr<media::Movie> waiting = pendingTimer().movie)
+            waiting->setOutputNeeded(false);
         savedQuestion = questionField->text().trimmed();
         setStyledText(*questionField, StyledString::attributedStringWithLargeFont(tr("Paused")));
     } else {
@@ -400,6 +407,8 @@ void AppController::pauseGame(QObject *sender)
         gameSelector->setGameControllerHidden(selectorHiddenWhenPaused);
         if (wasPlayingWhenPaused)
             movieView->start();
+        if (const std::shared_ptr<media::Movie> waiting = pendingTimer().movie)
+            waiting->setOutputNeeded(true);
         setStyledText(*questionField, StyledString::attributedStringWithQuestion(savedQuestion));
         savedQuestion.clear();
     }
@@ -451,8 +460,10 @@ AppController::PendingTimer AppController::pendingTimer() const
 {
     if (!sampleTimer || !sampleTimer->isValid())
         return {};
-    return {sampleTimerKind, sampleTimer->fireDate(), sampleTimer->timeInterval(),
-            sampleTimer->repeats()};
+    return {
+        sampleTimerKind, sampleTimer->fireDate(), sampleTimer->timeInterval(),
+        sampleTimer->repeats(),
+        sampleTimer->userInfo().toMap().value(kMovieKey).value<std::shared_ptr<media::Movie>>()};
 }
 
 void AppController::_updateStatsAndScore()
@@ -512,9 +523,6 @@ void AppController::_updateGameMenu()
 // Question set-up
 
 namespace {
-
-// The one pending movie of a delay timer, under "Movie" in its user info.
-const QString kMovieKey = QStringLiteral("Movie");
 
 // Tracks the check has not reached that one set-up judges itself: a few
 // stats each, a millisecond or two at most.

@@ -152,6 +152,8 @@ public:
         double fireDate = 0.0;
         double interval = 0.0;
         bool repeats = false;
+        // QuestionDelay: the movie the timer will start, opened already.
+        std::shared_ptr<media::Movie> movie;
     };
     PendingTimer pendingTimer() const;
 

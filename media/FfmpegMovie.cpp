@@ -136,6 +136,12 @@ void FfmpegMovie::stop()
     holdOutput(false);
 }
 
+void FfmpegMovie::setOutputNeeded(bool needed)
+{
+    if (!m_playing)
+        holdOutput(needed);
+}
+
 bool FfmpegMovie::isPlaying() const
 {
     if (!m_playing)

@@ -33,6 +33,7 @@ public:
     void setVolume(Volume volume) override;
     void start() override;
     void stop() override;
+    void setOutputNeeded(bool needed) override;
     bool isPlaying() const override;
     QString codec() const override { return m_info.codec; }
     int sampleRate() const override { return m_info.sampleRate; }

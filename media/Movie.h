@@ -57,6 +57,11 @@ public:
     virtual void stop() = 0;
     // True from start() until stop() or the end of the track.
     virtual bool isPlaying() const = 0;
+    // A movie keeps the sound output ready from its opening, so that its
+    // start is heard at once. One that will not start for a while (the
+    // game paused before its sample) lets go of it with false, and takes it
+    // again with true. A playing movie keeps the output either way.
+    virtual void setOutputNeeded(bool needed) { (void)needed; }
 
     virtual QString codec() const = 0;
     virtual int sampleRate() const = 0;

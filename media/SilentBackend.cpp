@@ -69,6 +69,7 @@ void SilentMovie::start()
         return;
     m_position = time();
     m_playing = true;
+    m_holdsOutput = true;
     m_startedAt = platform::clock().now();
 }
 
@@ -78,6 +79,7 @@ void SilentMovie::stop()
         return;
     m_position = time();
     m_playing = false;
+    m_holdsOutput = false;
 }
 
 bool SilentMovie::isPlaying() const

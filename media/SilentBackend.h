@@ -76,6 +76,14 @@ public:
     void start() override;
     void stop() override;
     bool isPlaying() const override;
+    void setOutputNeeded(bool needed) override
+    {
+        if (!m_playing)
+            m_holdsOutput = needed;
+    }
+    // Whether a real movie would now keep the sound output: from its
+    // opening and while playing, until a stop or setOutputNeeded(false).
+    bool holdsOutput() const { return m_holdsOutput; }
     QString codec() const override { return m_track.codec; }
     int sampleRate() const override { return m_track.sampleRate; }
     int channels() const override { return m_track.channels; }
@@ -88,6 +96,7 @@ private:
     TimeValue m_position = 0; // where playing began, or stopped
     double m_startedAt = 0;   // clock time of start()
     Volume m_volume = 256;
+    bool m_holdsOutput = true;
 };
 
 } // namespace media

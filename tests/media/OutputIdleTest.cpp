@@ -133,6 +133,37 @@ TEST(OutputIdle, TheDeviceRunsFromAMoviesOpeningUntilItHasBeenStoppedForAWhile)
     EXPECT_FALSE(rig.output->isRunning());
 }
 
+// The game paused before a sample: the movie waiting for its start lets
+// the device rest, and takes it again on resume; a playing one keeps it.
+TEST(OutputIdle, AMovieWaitingForItsStartLetsGoWhenNotNeeded)
+{
+    SdlRig rig;
+    ASSERT_TRUE(rig.output);
+    auto movie = rig.open("index44.wav");
+    ASSERT_TRUE(movie);
+    media::MovieView view;
+    view.setMovie(movie);
+    EXPECT_TRUE(rig.output->isRunning());
+
+    movie->setOutputNeeded(false);
+    rig.clock.advance(media::AudioOutput::kIdleSeconds + 0.01);
+    EXPECT_FALSE(rig.output->isRunning());
+    movie->setOutputNeeded(true);
+    EXPECT_TRUE(rig.output->isRunning()) << "running again before the sample starts";
+
+    view.start();
+    setVolume(*movie, 0);
+    endPass();
+    EXPECT_TRUE(heard(*movie));
+    movie->setOutputNeeded(false);
+    rig.clock.advance(media::AudioOutput::kIdleSeconds + 0.01);
+    EXPECT_TRUE(rig.output->isRunning()) << "a playing movie keeps the device";
+    view.stop();
+    endPass();
+    rig.clock.advance(media::AudioOutput::kIdleSeconds + 0.01);
+    EXPECT_FALSE(rig.output->isRunning());
+}
+
 TEST(OutputIdle, EveryMovieHoldsTheDeviceUntilTheLastOneLetsGo)
 {
     SdlRig rig;

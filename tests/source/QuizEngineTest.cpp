@@ -892,6 +892,7 @@ struct PausePhase
     bool playing;                        // whether the sound plays then
     bool selectorEnabled;                // the selector's state to give back
     bool selectorHidden;
+    bool holdsOutput; // whether the movie keeps the sound device then (and after the pause)
 };
 
 class PausePhaseTest : public QuizEngineTest, public ::testing::WithParamInterface<PausePhase>
@@ -918,12 +919,20 @@ TEST_P(PausePhaseTest, PhaseGoesOnWithTheTimeItHadLeft)
     ASSERT_NEAR(due - m_clock.now(), p.left, 1e-9);
     ASSERT_EQ(movieView()->isPlaying(), p.playing);
     const int answered = progress().answeredQuestions;
+    // The sample waiting in the delay, else the one played.
+    const std::shared_ptr<media::Movie> shown =
+        pending().movie ? pending().movie : movieView()->movie();
+    const auto *movie = dynamic_cast<const media::SilentMovie *>(shown.get());
+    ASSERT_TRUE(movie);
+    ASSERT_EQ(movie->holdsOutput(), p.holdsOutput);
 
     pause();
     m_clock.advance(60.0);
     EXPECT_EQ(pending().fireDate, platform::Timer::distantFuture());
+    EXPECT_FALSE(movie->holdsOutput()) << "the device rests while the game is paused";
     pause();
     EXPECT_EQ(movieView()->isPlaying(), p.playing) << "resume plays only what played";
+    EXPECT_EQ(movie->holdsOutput(), p.holdsOutput) << "and holds the device as before";
     EXPECT_EQ(selector()->enabled(), p.selectorEnabled);
     EXPECT_EQ(selector()->gameControllerHidden(), p.selectorHidden);
     answerCorrectly();
@@ -937,15 +946,15 @@ INSTANTIATE_TEST_SUITE_P(Phases, PausePhaseTest,
                          ::testing::Values(
                              // The 2 s delay, 0.7 s in: answers still hidden and closed.
                              PausePhase{"Delay", AppController::SampleTimerKind::QuestionDelay, 0.7,
-                                        1.3, false, false, true},
+                                        1.3, false, false, true, true},
                              // Answered at 2.5 s at volume 50: the fade-out ticks every 0.2 s
                              // (2.7 sets 25, 2.9 sets 0, 3.1 stops).
                              PausePhase{"FadeOut", AppController::SampleTimerKind::FadeOut, 2.8,
-                                        0.1, true, false, false},
+                                        0.1, true, false, false, true},
                              // Stopped at 3.1 s; the next question comes at 4.1 s.
                              PausePhase{"PauseBeforeNextQuestion",
                                         AppController::SampleTimerKind::NextQuestion, 3.5, 0.6,
-                                        false, false, false}),
+                                        false, false, false, false}),
                          [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(QuizEngineTest, StartingAQuizClearsAPauseLeftByEndingTheGame)
