@@ -11,6 +11,7 @@
 #include "platform/Application.h"
 #include "platform/Bundle.h"
 #include "platform/DelayedMessage.h"
+#include "platform/FreedMemory.h"
 #include "platform/Sheets.h"
 #include "platform/UserDefaults.h"
 
@@ -206,6 +207,7 @@ int MainInterface::itemTag(const QComboBox &popup, int index)
 
 int applicationMain(int argc, char *argv[])
 {
+    platform::keepFreedMemoryReturnable();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tonrix"));
     // The desktop matches the window to its menu entry by this name, and

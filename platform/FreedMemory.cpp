@@ -8,6 +8,14 @@
 
 namespace platform {
 
+void keepFreedMemoryReturnable()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024);
+#endif
+}
+
 void returnFreedMemory()
 {
 #if defined(__GLIBC__)

@@ -103,6 +103,7 @@ int checkFiles(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    platform::keepFreedMemoryReturnable(); // as the game does
     if (argc >= 3 && std::string_view(argv[2]) == "--check")
         return checkFiles(argc, argv);
     if (argc != 2) {

@@ -1,5 +1,7 @@
 #include "tools/inspect/InspectCommands.h"
 
+#include "platform/FreedMemory.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -35,6 +37,7 @@ int usage()
 
 int main(int argc, char *argv[])
 {
+    platform::keepFreedMemoryReturnable();
     QCoreApplication application(argc, argv);
     QStringList arguments = application.arguments();
     arguments.removeFirst();
