@@ -43,8 +43,14 @@ fastest() {
 }
 field() { tr ' ' '\n' <<<"$1" | sed -n "s/^$2=//p"; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-# Wall seconds and peak resident kilobytes of one process.
-timed() { /usr/bin/time -f '%e %M' "$@" 2>&1 >/dev/null | tail -1; }
+# Wall seconds (to the microsecond: time's own %e has 10 ms steps, a tenth
+# of a small library's load) and peak resident kilobytes of one process.
+timed() {
+  local start=$EPOCHREALTIME peak end
+  peak=$(/usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1)
+  end=$EPOCHREALTIME
+  awk -v s="$start" -v e="$end" -v p="$peak" 'BEGIN { printf "%.6f %s\n", e - s, p }'
+}
 
 # rss: resident memory once loaded; added: the same less what the process
 # held before the read (its code and libraries).
@@ -87,7 +93,7 @@ for name in "${libraries[@]}"; do
   check=$(printf '%s\n' "${checks[@]}" | median)
   awk -v name="$name" -v bytes="$bytes" -v floor="$floor" -v load="$load" -v peak="$peak" \
       -v check="$check" 'BEGIN {
-    printf "%-22s %8.2f %8.2f %8.2f %9.1f %9.2f %8.3f\n",
+    printf "%-22s %8.3f %8.3f %8.2f %9.1f %9.2f %8.3f\n",
       name, floor, load, load / floor, peak / 1024, peak * 1024 / bytes, check }'
 done
 
