@@ -90,6 +90,15 @@ struct SdlRig
     std::unique_ptr<media::FfmpegBackend> backend;
 };
 
+// Stops the view's movie and lets the idle time pass: the device must rest.
+void stopAndRest(media::MovieView &view, SdlRig &rig)
+{
+    view.stop();
+    endPass();
+    rig.clock.advance(media::AudioOutput::kIdleSeconds + 0.01);
+    EXPECT_FALSE(rig.output->isRunning());
+}
+
 } // namespace
 
 TEST(OutputIdle, TheDeviceRunsFromAMoviesOpeningUntilItHasBeenStoppedForAWhile)
@@ -127,10 +136,7 @@ TEST(OutputIdle, TheDeviceRunsFromAMoviesOpeningUntilItHasBeenStoppedForAWhile)
     endPass();
     EXPECT_TRUE(heard(*movie));
     EXPECT_TRUE(view.isPlaying());
-    view.stop();
-    endPass();
-    rig.clock.advance(media::AudioOutput::kIdleSeconds + 0.01);
-    EXPECT_FALSE(rig.output->isRunning());
+    stopAndRest(view, rig);
 }
 
 // The game paused before a sample: the movie waiting for its start lets
@@ -158,10 +164,7 @@ TEST(OutputIdle, AMovieWaitingForItsStartLetsGoWhenNotNeeded)
     movie->setOutputNeeded(false);
     rig.clock.advance(media::AudioOutput::kIdleSeconds + 0.01);
     EXPECT_TRUE(rig.output->isRunning()) << "a playing movie keeps the device";
-    view.stop();
-    endPass();
-    rig.clock.advance(media::AudioOutput::kIdleSeconds + 0.01);
-    EXPECT_FALSE(rig.output->isRunning());
+    stopAndRest(view, rig);
 }
 
 TEST(OutputIdle, EveryMovieHoldsTheDeviceUntilTheLastOneLetsGo)
@@ -337,10 +340,7 @@ TEST(OutputIdle, AMoviePlayedToItsEndLetsGoOfTheDevice)
     EXPECT_TRUE(rig.output->isRunning());
     EXPECT_TRUE(heard(*movie));
     EXPECT_TRUE(view.isPlaying());
-    view.stop();
-    endPass();
-    rig.clock.advance(media::AudioOutput::kIdleSeconds + 0.01);
-    EXPECT_FALSE(rig.output->isRunning());
+    stopAndRest(view, rig);
 
     // Started at its end, it has nothing to play and holds nothing.
     view.start();
