@@ -1,12 +1,12 @@
 #include "library/LibraryTree.h"
 
+#include "platform/WholeFileWrite.h"
 #include "plist/PlistDate.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <set>
@@ -453,14 +453,14 @@ bool writeLibraryTree(const QString &libraryFile, const LibraryTreeInput &input,
             *error = QStringLiteral("cannot make the folder of ") + libraryFile;
         return false;
     }
-    // All or nothing: a crash while writing leaves the earlier library.
-    QSaveFile file(libraryFile);
+    // All or nothing: a crash or a full disk while writing leaves the
+    // earlier library (QSaveFile would rename a short file over it).
     const std::string &text = out.finished();
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {
+    QString reason;
+    if (!platform::writeWholeFile(
+            libraryFile, QByteArray::fromRawData(text.data(), qsizetype(text.size())), &reason)) {
         if (error)
-            *error = QStringLiteral("cannot write ") + libraryFile + QStringLiteral(": ") +
-                     file.errorString();
+            *error = QStringLiteral("cannot write ") + libraryFile + QStringLiteral(": ") + reason;
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include "media/Movie.h"
 #include "platform/FileNames.h"
 #include "platform/TrackLocation.h"
+#include "platform/WholeFileWrite.h"
 #include "plist/Plist.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -406,6 +408,50 @@ TEST_F(FolderScan, ARescanTouchesOnlyWhatChangedAndKeepsIdentifiers)
     for (const auto &[name, playlist] : before.playlists)
         EXPECT_EQ(fresh.playlists.at(name)["Playlist ID"].integer(),
                   playlist["Playlist ID"].integer());
+}
+
+// A scan told to stop, at any point, and a write the disk cannot take
+// both leave the earlier library byte for byte, with nothing beside it.
+TEST_F(FolderScan, AStoppedScanOrAFailedWriteLeavesTheEarlierLibrary)
+{
+    QTemporaryDir folder;
+    const QString base = folder.path() + QStringLiteral("/Songs");
+    makeSong(base + QStringLiteral("/One.ogg"), {QStringLiteral("One"), {}, {}, {}, {}, {}});
+    const QString file = folder.path() + QStringLiteral("/Library/library.xml");
+    ASSERT_TRUE(library::scanMusicFolder(base, file).ok);
+    const auto bytes = [&file] {
+        QFile read(file);
+        return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+    };
+    const QByteArray earlier = bytes();
+    ASSERT_FALSE(earlier.isEmpty());
+    makeSong(base + QStringLiteral("/Two.ogg"), {QStringLiteral("Two"), {}, {}, {}, {}, {}});
+
+    library::ScanProgress progress;
+    progress.stop = true;
+    const library::ScanResult stopped = library::scanMusicFolder(base, file, &progress);
+    EXPECT_FALSE(stopped.ok);
+    EXPECT_FALSE(stopped.written);
+    EXPECT_EQ(bytes(), earlier);
+
+    for (const platform::WriteStep failing :
+         {platform::WriteStep::Write, platform::WriteStep::Sync, platform::WriteStep::Rename}) {
+        platform::setWriteFaultForTesting(
+            [failing](platform::WriteStep step) { return step == failing ? ENOSPC : 0; });
+        const library::ScanResult full = library::scanMusicFolder(base, file);
+        platform::setWriteFaultForTesting({});
+        EXPECT_FALSE(full.ok) << int(failing);
+        EXPECT_FALSE(full.error.isEmpty());
+        EXPECT_EQ(bytes(), earlier) << int(failing);
+    }
+    EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files),
+              QStringList{QStringLiteral("library.xml")})
+        << "no temporary copy is left";
+
+    const library::ScanResult whole = library::scanMusicFolder(base, file);
+    ASSERT_TRUE(whole.ok);
+    EXPECT_TRUE(whole.written);
+    EXPECT_EQ(WrittenLibrary(file).tracks.size(), 2u);
 }
 
 // Tags hold what an XML file cannot: markup characters are escaped, and a
