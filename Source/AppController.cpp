@@ -22,6 +22,7 @@
 #include "Source/Random.h"
 #include "Source/SampleFade.h"
 
+#include "library/FolderScan.h"
 #include "media/Loudness.h"
 #include "media/Movie.h"
 #include "platform/Alerts.h"
@@ -40,6 +41,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -1038,6 +1040,23 @@ void AppController::_readLibraryFile(const QString &path, const QString &source)
     _libraryRead();
 }
 
+void AppController::_libraryScanCancelled(const QString &folder)
+{
+    // Back to the library in hand; at start-up, to the folder's earlier
+    // library, which the stored preference already names; else the choice.
+    if (libraryLoaded) {
+        setupQuiz(this);
+        return;
+    }
+    const QString earlier = library::libraryFileForFolder(folder);
+    if (QFileInfo::exists(earlier)) {
+        splashStatusField->setText(tr("Reading iTunes Music Library"));
+        _readLibraryFile(earlier, folder);
+        return;
+    }
+    librarySource->offer({});
+}
+
 void AppController::_libraryRead()
 {
     _showCountdown(false);
@@ -1060,6 +1079,8 @@ void AppController::_makeLibraryControls()
             [this] { libraryReadStartedAt = platform::clock().now(); });
     connect(librarySource, &LibrarySource::libraryFileReady, this,
             &AppController::_readLibraryFile);
+    connect(librarySource, &LibrarySource::scanCancelled, this,
+            &AppController::_libraryScanCancelled);
 
     if (auto *form = mainWindow->findChild<QFormLayout *>(QStringLiteral("settingsForm"))) {
         playlistStatusLine = new PlaylistStatusLine(*form, playlistPopup, this);

@@ -201,6 +201,8 @@ private:
     // Reads the library file `path` that came from `source` into
     // `playlists`, then prepares the settings page.
     void _readLibraryFile(const QString &path, const QString &source);
+    // The player cancelled the scan of `folder` that open() began.
+    void _libraryScanCancelled(const QString &folder);
     // The rest of the start-up once `playlists` holds the library.
     void _libraryRead();
     // The welcome page's library source, the chooser's status line and the

@@ -7,6 +7,7 @@ class LibrarySourceSheet;
 class MusicFolderScan;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QWidget;
 
 // Where the library comes from, up to the library file the controller
@@ -14,7 +15,10 @@ class QWidget;
 // file on a worker thread, the demo music made and scanned, or, when no
 // library is found, the player's choice on the welcome page's sheet. The
 // work's progress shows on the welcome page's status line and in a bar
-// under it; the event loop never waits for a scan.
+// under it; the event loop never waits for a scan. A folder scan can be
+// cancelled (its button under the bar, or Escape): the scan stops without
+// writing, and once its worker has ended the player goes back to where
+// they were before it.
 class LibrarySource : public QObject
 {
     Q_OBJECT
@@ -31,6 +35,9 @@ public:
     // none).
     void offer(const QString &problem);
     bool isScanning() const;
+    // Stops the folder scan under way; nothing happens until its worker has
+    // ended. Not for the demo, whose music is made in one go.
+    void cancelScan();
 
 signals:
     // The player chose a source on the sheet; its work begins now.
@@ -38,16 +45,26 @@ signals:
     // `path` is the library file to read; `source` is what the player chose
     // (the file itself, or the music folder it was scanned from).
     void libraryFileReady(const QString &path, const QString &source);
+    // A scan of `folder` begun by open() was cancelled and has ended; the
+    // caller decides where the player goes. One begun from the sheet goes
+    // back to the sheet instead.
+    void scanCancelled(const QString &folder);
 
 private:
     // Makes the demo music and scans it.
     void openDemo();
+    void startScan(const QString &folder);
+    void showWork(bool cancellable);
+    void hideWork();
     void scanProgressed();
     void scanFinished();
 
     QLabel &m_statusField;
     // Owned by the welcome page.
     QProgressBar *m_progress = nullptr;
+    QPushButton *m_cancelButton = nullptr;
     LibrarySourceSheet *m_sheet = nullptr;
     MusicFolderScan *m_scan = nullptr; // a child of this object
+    bool m_scanFromSheet = false;
+    bool m_cancelled = false;
 };

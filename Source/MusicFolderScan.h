@@ -35,6 +35,9 @@ public:
     // `prepare` when one is given. Not while a scan runs.
     void start(const QString &folder, Preparation prepare = {});
     bool isRunning() const { return m_running; }
+    // Asks the worker to end the scan early, writing nothing; finished()
+    // follows once it has. The preparation is not stopped.
+    void stop() { m_progress.stop = true; }
     // Blocks until the worker is done (tests and tools).
     void waitForFinished();
 

@@ -507,6 +507,14 @@ Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translatio
         <source>The music folder %1 could not be read: %2</source>
         <translation>Der Musikordner %1 konnte nicht gelesen werden: %2</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Stopping…</source>
+        <translation>Wird abgebrochen …</translation>
+    </message>
 </context>
 <context>
     <name>PlaylistStatusLine</name>

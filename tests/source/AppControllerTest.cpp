@@ -7,6 +7,7 @@
 #include "Source/HelpWindow.h"
 #include "Source/LEDBar.h"
 #include "Source/MainInterface.h"
+#include "Source/MusicFolderScan.h"
 #include "Source/QuestionKinds.h"
 #include "Source/SoundLossAlert.h"
 #include "Source/Track.h"
@@ -15,6 +16,7 @@
 #include "tests/support/GameTestHome.h"
 #include "tests/support/TestLibrary.h"
 
+#include "library/FolderScan.h"
 #include "plist/Plist.h"
 
 #include "media/Movie.h"
@@ -1154,6 +1156,195 @@ TEST_F(AppControllerTest, ClosingTheWindowQuits)
 
     EXPECT_TRUE(closed);
     EXPECT_EQ(status, 0);
+}
+
+// --- Cancelling a folder scan ----------------------------------------------
+
+// The welcome page with a music folder of `songs` files that no tag reader
+// takes: enough work that a cancel pressed at once lands while the scan
+// runs. The library files go under the test's home.
+class ScanCancelTest : public AppControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        AppControllerTest::SetUp();
+        m_savedData = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home(QStringLiteral(".local/share"))));
+    }
+    void TearDown() override
+    {
+        AppControllerTest::TearDown();
+        qputenv("XDG_DATA_HOME", m_savedData);
+    }
+
+    QString music() const { return home(QStringLiteral("Music")); }
+    QString folderLibrary() const { return library::libraryFileForFolder(music()); }
+
+    void makeSongs(int songs)
+    {
+        for (int i = 0; i < songs; ++i)
+            writeFile(music() + QStringLiteral("/Band %1/Song %2.mp3").arg(i % 20).arg(i),
+                      "not really a song");
+    }
+
+    MusicFolderScan &scan()
+    {
+        auto *found = controller().findChild<MusicFolderScan *>();
+        EXPECT_NE(found, nullptr);
+        return *found;
+    }
+    QAbstractButton *cancelButton() { return widget<QAbstractButton>("cancelScanButton"); }
+    QWidget *sheet() { return widget<QWidget>("librarySourceSheet"); }
+
+    QByteArray bytes(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QByteArray m_savedData;
+};
+
+// The first run's choice of the music folder, cancelled by the button or
+// by Escape: back to the same choices, with no library made and none
+// stored for the next run.
+TEST_F(ScanCancelTest, CancellingTheFirstScanGoesBackToTheChoice)
+{
+    makeSongs(3000);
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Escape" : "button");
+        m_interface.reset();
+        interface().mainWindow().show();
+        interface().mainWindow().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&interface().mainWindow()));
+        ASSERT_FALSE(launch());
+        const QString stored = GamePreferences::iTunesMusicLibraryPath();
+        EXPECT_TRUE(cancelButton()->isHidden()) << "nothing to cancel before the choice";
+        ASSERT_FALSE(clickSheetButton("musicFolderButton"));
+        ASSERT_TRUE(scan().isRunning());
+        EXPECT_FALSE(cancelButton()->isHidden());
+        EXPECT_EQ(cancelButton()->text(), QStringLiteral("Cancel"));
+
+        if (byEscape)
+            QTest::keyClick(&interface().mainWindow(), Qt::Key_Escape);
+        else
+            cancelButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !sheet()->isHidden(); }, 60000));
+
+        EXPECT_FALSE(scan().isRunning());
+        EXPECT_FALSE(scan().result().ok) << "the scan was stopped, not finished";
+        EXPECT_TRUE(cancelButton()->isHidden());
+        EXPECT_TRUE(widget<QWidget>("libraryProgress")->isHidden());
+        EXPECT_FALSE(widget<QWidget>("musicFolderButton")->isHidden());
+        EXPECT_FALSE(widget<QWidget>("demoLibraryButton")->isHidden());
+        EXPECT_EQ(widget<QLabel>("splashStatusField")->text(), QString());
+        EXPECT_FALSE(QFileInfo::exists(folderLibrary())) << "no library is written";
+        EXPECT_EQ(GamePreferences::iTunesMusicLibraryPath(), stored);
+        EXPECT_EQ(page(), QStringLiteral("Welcome"));
+        EXPECT_EQ(popup()->count(), 0);
+        EXPECT_FALSE(m_clock.hasPending()) << "the settings page is never scheduled";
+        EXPECT_TRUE(shown(PanelRecord::Kind::Alert).empty());
+    }
+}
+
+// A start on the stored music folder rescans it; cancelled, the game goes
+// on with the folder's earlier library, untouched, or without one back to
+// the choice. The stored folder stays either way.
+TEST_F(ScanCancelTest, CancellingARescanPlaysTheEarlierLibraryOrOffersTheChoice)
+{
+    makeSongs(3000);
+    GamePreferences::setITunesMusicLibraryPath(music());
+    for (const bool earlierLibrary : {true, false}) {
+        SCOPED_TRACE(earlierLibrary ? "with an earlier library" : "without one");
+        m_interface.reset();
+        QFile::remove(folderLibrary());
+        if (earlierLibrary)
+            writeFile(folderLibrary(), namedLibrary("earlier"));
+        const QByteArray earlier = bytes(folderLibrary());
+
+        ASSERT_FALSE(launch());
+        ASSERT_TRUE(scan().isRunning());
+        EXPECT_TRUE(sheet()->isHidden());
+        cancelButton()->click();
+        EXPECT_FALSE(cancelButton()->isEnabled()) << "one cancel is enough";
+        EXPECT_EQ(widget<QLabel>("splashStatusField")->text(), QStringLiteral("Stopping…"));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !scan().isRunning(); }, 60000));
+
+        EXPECT_FALSE(scan().result().ok);
+        EXPECT_EQ(bytes(folderLibrary()), earlier) << "byte for byte as it was";
+        EXPECT_EQ(GamePreferences::iTunesMusicLibraryPath(), music());
+        EXPECT_EQ(sheet()->isHidden(), earlierLibrary);
+        if (earlierLibrary) {
+            EXPECT_EQ(popup()->itemText(0), QStringLiteral("earlier (12 songs)"));
+            m_clock.advance(5.0);
+            EXPECT_EQ(page(), QStringLiteral("GameSettings"));
+        } else {
+            EXPECT_EQ(popup()->count(), 0);
+            EXPECT_FALSE(m_clock.hasPending());
+            EXPECT_EQ(page(), QStringLiteral("Welcome"));
+        }
+        EXPECT_TRUE(shown(PanelRecord::Kind::Alert).empty());
+    }
+}
+
+// "Choose Library…" with a library in hand: a cancelled scan of the new
+// folder goes back to the settings page with the library as it was.
+TEST_F(ScanCancelTest, CancellingAChosenFolderKeepsTheLibraryInHand)
+{
+    makeSongs(3000);
+    writeFile(musicPath(), namedLibrary("music"));
+    ASSERT_FALSE(launch());
+    m_clock.advance(5.0);
+    ASSERT_EQ(page(), QStringLiteral("GameSettings"));
+    auto *menuItem = interface().mainWindow().findChild<QAction *>(u"actionChooseLibrary"_qs);
+    ASSERT_NE(menuItem, nullptr);
+
+    m_responder.queueOpenPanelAnswer({music()});
+    menuItem->trigger();
+    ASSERT_TRUE(scan().isRunning());
+    EXPECT_EQ(page(), QStringLiteral("Welcome"));
+    cancelButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return page() == u"GameSettings"; }, 60000));
+
+    EXPECT_TRUE(sheet()->isHidden());
+    EXPECT_EQ(popup()->itemText(0), QStringLiteral("music (12 songs)"));
+    EXPECT_EQ(GamePreferences::iTunesMusicLibraryPath(), musicPath());
+    EXPECT_FALSE(QFileInfo::exists(folderLibrary()));
+    EXPECT_TRUE(menuItem->isEnabled());
+}
+
+// A cancel pressed when the worker has just ended, before its end is
+// handled, still goes back to the choice once, and nothing else follows;
+// pressed once the end was handled, it is too late and changes nothing.
+TEST_F(ScanCancelTest, ACancelAsTheScanEndsLeavesOnePageUp)
+{
+    makeSongs(3);
+    ASSERT_FALSE(launch());
+    const QString stored = GamePreferences::iTunesMusicLibraryPath();
+    ASSERT_FALSE(clickSheetButton("musicFolderButton"));
+    scan().waitForFinished();
+    ASSERT_TRUE(scan().isRunning()) << "its end is not handled yet";
+    cancelButton()->click();
+    QTest::qWait(100);
+
+    EXPECT_FALSE(sheet()->isHidden());
+    EXPECT_TRUE(cancelButton()->isHidden());
+    EXPECT_EQ(popup()->count(), 0) << "the finished library is not read";
+    EXPECT_FALSE(m_clock.hasPending());
+    EXPECT_EQ(GamePreferences::iTunesMusicLibraryPath(), stored);
+    m_clock.advance(10.0);
+    EXPECT_EQ(page(), QStringLiteral("Welcome"));
+
+    // The same folder again, this time to its end; the late cancel is lost.
+    ASSERT_FALSE(clickSheetButton("musicFolderButton"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !scan().isRunning(); }, 60000));
+    cancelButton()->click();
+    QTest::qWait(100);
+    EXPECT_TRUE(sheet()->isHidden());
+    EXPECT_EQ(GamePreferences::iTunesMusicLibraryPath(), music());
+    m_clock.advance(5.0);
+    EXPECT_EQ(page(), QStringLiteral("GameSettings"));
 }
 
 } // namespace
