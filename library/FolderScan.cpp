@@ -269,7 +269,7 @@ ScanResult scanMusicFolder(const QString &folder, const QString &libraryFile,
         }
         LibraryTreeInput input{root, songs, playlistFiles, earlier.playlistIDs};
         QString error;
-        if (!writeLibraryTree(libraryFile, input, &error)) {
+        if (!writeLibraryTree(libraryFile, input, &error, stop)) {
             result.error = error;
             return result;
         }

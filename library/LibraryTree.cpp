@@ -316,7 +316,8 @@ QString displayName(QByteArrayView bytes)
     return decoder.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
-bool writeLibraryTree(const QString &libraryFile, const LibraryTreeInput &input, QString *error)
+bool writeLibraryTree(const QString &libraryFile, const LibraryTreeInput &input, QString *error,
+                      const std::atomic<bool> *stop)
 {
     const std::int64_t now = QDateTime::currentSecsSinceEpoch();
     PlistText out;
@@ -448,6 +449,13 @@ bool writeLibraryTree(const QString &libraryFile, const LibraryTreeInput &input,
     out.close("array");
     out.close("dict");
 
+    // Making the text of a large folder takes a moment, in which the player
+    // may have cancelled: the earlier library is then left as it was.
+    if (stop && stop->load()) {
+        if (error)
+            *error = QStringLiteral("stopped");
+        return false;
+    }
     if (!QDir().mkpath(QFileInfo(libraryFile).absolutePath())) {
         if (error)
             *error = QStringLiteral("cannot make the folder of ") + libraryFile;

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -68,6 +69,9 @@ QString locationOfPath(const QByteArray &path);
 QString displayName(QByteArrayView bytes);
 
 // Writes the songs and playlists of a scan as an iTunes-format library.
-bool writeLibraryTree(const QString &libraryFile, const LibraryTreeInput &input, QString *error);
+// `stop`, when set once the text is made, leaves the file untouched and
+// answers false with "stopped".
+bool writeLibraryTree(const QString &libraryFile, const LibraryTreeInput &input, QString *error,
+                      const std::atomic<bool> *stop = nullptr);
 
 } // namespace library

@@ -434,6 +434,17 @@ TEST_F(FolderScan, AStoppedScanOrAFailedWriteLeavesTheEarlierLibrary)
     EXPECT_FALSE(stopped.written);
     EXPECT_EQ(bytes(), earlier);
 
+    // A stop that comes while the text is made, after the tags were read.
+    const QByteArray root = QFile::encodeName(base);
+    const std::vector<library::ScannedSong> songs;
+    const std::vector<library::ScannedPlaylistFile> playlistFiles;
+    const std::map<QString, std::int64_t> playlistIDs;
+    QString error;
+    EXPECT_FALSE(library::writeLibraryTree(file, {root, songs, playlistFiles, playlistIDs}, &error,
+                                           &progress.stop));
+    EXPECT_EQ(error, QStringLiteral("stopped"));
+    EXPECT_EQ(bytes(), earlier);
+
     for (const platform::WriteStep failing :
          {platform::WriteStep::Write, platform::WriteStep::Sync, platform::WriteStep::Rename}) {
         platform::setWriteFaultForTesting(
