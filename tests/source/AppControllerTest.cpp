@@ -183,6 +183,19 @@ protected:
         return platform::selectedTabViewItemIdentifier(widget<QStackedWidget>("tabView"));
     }
 
+    // Launches on a library named "music", on to the settings page; the
+    // Game menu's "Choose Library…".
+    QAction *launchToChooseLibrary()
+    {
+        writeFile(musicPath(), namedLibrary("music"));
+        EXPECT_FALSE(launch());
+        m_clock.advance(5.0);
+        EXPECT_EQ(page(), QStringLiteral("GameSettings"));
+        auto *menuItem = interface().mainWindow().findChild<QAction *>(u"actionChooseLibrary"_qs);
+        EXPECT_NE(menuItem, nullptr);
+        return menuItem;
+    }
+
     // Runs the launch; answers whether the program was ended.
     bool launch()
     {
@@ -439,11 +452,7 @@ TEST_F(AppControllerTest, TheDemoLibraryIsMadeByTheGameItself)
 // hand; one that cannot be read leaves it, with the reason.
 TEST_F(AppControllerTest, ChooseLibraryReplacesTheLibraryOrKeepsIt)
 {
-    writeFile(musicPath(), namedLibrary("music"));
-    ASSERT_FALSE(launch());
-    m_clock.advance(5.0);
-    ASSERT_EQ(page(), QStringLiteral("GameSettings"));
-    auto *menuItem = interface().mainWindow().findChild<QAction *>(u"actionChooseLibrary"_qs);
+    QAction *menuItem = launchToChooseLibrary();
     ASSERT_NE(menuItem, nullptr);
     EXPECT_TRUE(menuItem->isEnabled());
 
@@ -1293,11 +1302,7 @@ TEST_F(ScanCancelTest, CancellingARescanPlaysTheEarlierLibraryOrOffersTheChoice)
 TEST_F(ScanCancelTest, CancellingAChosenFolderKeepsTheLibraryInHand)
 {
     makeSongs(3000);
-    writeFile(musicPath(), namedLibrary("music"));
-    ASSERT_FALSE(launch());
-    m_clock.advance(5.0);
-    ASSERT_EQ(page(), QStringLiteral("GameSettings"));
-    auto *menuItem = interface().mainWindow().findChild<QAction *>(u"actionChooseLibrary"_qs);
+    QAction *menuItem = launchToChooseLibrary();
     ASSERT_NE(menuItem, nullptr);
 
     m_responder.queueOpenPanelAnswer({music()});
