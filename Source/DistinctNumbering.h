@@ -15,12 +15,14 @@ inline constexpr std::size_t kThreadsFrom = 20000;
 inline constexpr std::size_t kPartsFrom = 200000;
 
 // Runs work(begin, end) over [0, count) in slices, on several threads when
-// the work is large: `size` items in all (count when 0). What a slice
-// throws (want of memory) comes out here.
-template <typename Work> void inParallel(std::size_t count, const Work &work, std::size_t size = 0)
+// the work is large: `size` items in all (count when 0), at least `from`.
+// What a slice throws (want of memory) comes out here.
+template <typename Work>
+void inParallel(std::size_t count, const Work &work, std::size_t size = 0,
+                std::size_t from = kThreadsFrom)
 {
     const std::size_t threads =
-        std::max(size, count) < kThreadsFrom
+        std::max(size, count) < from
             ? 1
             : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
     if (threads == 1) {
@@ -55,14 +57,13 @@ DistinctNumbering numberDistinct(const std::vector<Item> &items, const Hash &has
     const std::size_t count = items.size();
     const std::size_t parts = count < kPartsFrom ? 1 : 16;
     std::vector<std::uint64_t> hashes(count);
-    const auto hashSlice = [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i)
-            hashes[i] = hash(items[i]);
-    };
-    if (parts == 1)
-        hashSlice(0, count);
-    else
-        inParallel(count, hashSlice);
+    inParallel(
+        count,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                hashes[i] = hash(items[i]);
+        },
+        0, kPartsFrom);
 
     // Parts by the hash's top bits, buckets by its low bits.
     const auto partOf = [parts](std::uint64_t h) {
@@ -111,21 +112,14 @@ DistinctNumbering numberDistinct(const std::vector<Item> &items, const Hash &has
             }
         }
     };
-    if (parts == 1) {
-        numberPart(0);
-    } else {
-        std::vector<std::future<void>> done;
-        const std::size_t threads =
-            std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-        for (std::size_t t = 0; t < threads; ++t) {
-            done.push_back(std::async(std::launch::async, [&, t] {
-                for (std::size_t p = t; p < parts; p += threads)
-                    numberPart(p);
-            }));
-        }
-        for (std::future<void> &part : done)
-            part.get();
-    }
+    // The parts on threads of their own, sized by the items they share.
+    inParallel(
+        parts,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t p = begin; p < end; ++p)
+                numberPart(p);
+        },
+        count, kPartsFrom);
 
     DistinctNumbering result;
     result.numberOf.resize(count);

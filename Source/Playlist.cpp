@@ -138,17 +138,18 @@ void TrackTable::numberTexts(std::size_t k, std::optional<plist::KeyId> key)
     // Each entry's text, looked up on several threads for very many
     // tracks; a text of nothing marks an entry without one.
     std::vector<std::string_view> found(m_entries.size());
-    const auto lookUp = [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            const plist::Value value = findKey(m_entries[i].dictionary, key);
-            if (value.isString())
-                found[i] = value.string().data() ? value.string() : std::string_view("", 0);
-        }
-    };
-    if (m_entries.size() < kPartsFrom)
-        lookUp(0, m_entries.size());
-    else
-        inParallel(m_entries.size(), lookUp);
+    inParallel(
+        m_entries.size(),
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                const plist::Value value = findKey(m_entries[i].dictionary, key);
+                if (!value.isString())
+                    continue;
+                const std::string_view text = value.string();
+                found[i] = text.data() ? text : std::string_view("", 0);
+            }
+        },
+        0, kPartsFrom);
     std::vector<std::uint32_t> entryOf; // the entry of each found text
     entryOf.reserve(m_entries.size());
     std::size_t kept = 0;
