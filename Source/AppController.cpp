@@ -313,11 +313,10 @@ void AppController::_reportMissingSoundOutput()
     soundOutputReported = true;
     if (media::soundOutputAvailable())
         return;
-    QString message = tr("Tonrix will run the quiz without sound. Check that a sound device is "
-                         "connected and not in use by another program, then start Tonrix again.");
-    const QString reason = media::soundOutputError();
-    if (!reason.isEmpty())
-        message += QStringLiteral("\n\n") + tr("The sound system said: %1").arg(reason);
+    const QString message = SoundLossAlert::withSoundSystemReason(
+        tr("Tonrix will run the quiz without sound. Check that a sound device is "
+           "connected and not in use by another program, then start Tonrix again."),
+        media::soundOutputError());
     platform::runAlertPanel(tr("No sound output could be opened."), message, tr("OK"));
 }
 

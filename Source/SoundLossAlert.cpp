@@ -20,12 +20,18 @@ SoundLossAlert::~SoundLossAlert()
 
 QString SoundLossAlert::messageFor(const QString &reason)
 {
-    QString message = tr("Tonrix goes on without sound. Check that a sound device is connected and "
-                         "not in use by another program: the sound comes back by itself with the "
-                         "next song once the device works again.");
-    if (!reason.isEmpty())
-        message += QStringLiteral("\n\n") + tr("The sound system said: %1").arg(reason);
-    return message;
+    return withSoundSystemReason(
+        tr("Tonrix goes on without sound. Check that a sound device is connected and "
+           "not in use by another program: the sound comes back by itself with the "
+           "next song once the device works again."),
+        reason);
+}
+
+QString SoundLossAlert::withSoundSystemReason(const QString &message, const QString &reason)
+{
+    if (reason.isEmpty())
+        return message;
+    return message + QStringLiteral("\n\n") + tr("The sound system said: %1").arg(reason);
 }
 
 void SoundLossAlert::soundOutputChanged(const QString &error)

@@ -28,6 +28,9 @@ public:
 
     // The alert's message for a device that stopped opening for `reason`.
     static QString messageFor(const QString &reason);
+    // `message` followed by the sound system's own `reason`, when it gave
+    // one: the paragraph every no-sound alert ends with.
+    static QString withSoundSystemReason(const QString &message, const QString &reason);
 
 private:
     void soundOutputChanged(const QString &error);
