@@ -53,7 +53,6 @@ signals:
 private:
     // Makes the demo music and scans it.
     void openDemo();
-    void startScan(const QString &folder);
     void showWork(bool cancellable);
     void hideWork();
     void scanProgressed();
