@@ -329,6 +329,15 @@ protected:
         return shownPanels(m_responder, kind);
     }
 
+    // The no-sound alert, ending with the sound system's own `reason`, for
+    // the player or whoever helps them.
+    static void expectNoSoundAlert(const PanelRecord &alert, const QString &reason)
+    {
+        EXPECT_EQ(alert.title, u"No sound output could be opened."_s);
+        EXPECT_TRUE(alert.message.endsWith(u"\n\nThe sound system said: "_s + reason))
+            << alert.message.toStdString();
+    }
+
     GameTestHome m_home;
     CountingClock m_clock;
     platform::ScopedClock m_scopedClock{m_clock};
@@ -1302,11 +1311,7 @@ TEST_F(QuizEngineTest, MissingSoundOutputIsReportedOnceAfterTheSettingsPage)
     launch(fullTracks(12));
     auto alerts = shown(PanelRecord::Kind::Alert);
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].title, u"No sound output could be opened."_s);
-    // The sound system's own reason, for the player or whoever helps them.
-    EXPECT_TRUE(alerts[0].message.endsWith(
-        u"\n\nThe sound system said: Could not connect to the sound server"_s))
-        << alerts[0].message.toStdString();
+    expectNoSoundAlert(alerts[0], u"Could not connect to the sound server"_s);
     controller().setupQuiz(nullptr);
     EXPECT_EQ(shown(PanelRecord::Kind::Alert).size(), 1u);
 }
@@ -1335,10 +1340,7 @@ TEST_F(QuizEngineTest, ALostSoundDeviceIsToldOnceAndTheQuizGoesOn)
     m_clock.runPending();
     auto alerts = shown(PanelRecord::Kind::Alert);
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].title, u"No sound output could be opened."_s);
-    EXPECT_TRUE(alerts[0].message.endsWith(
-        u"\n\nThe sound system said: Connection to the sound server lost"_s))
-        << alerts[0].message.toStdString();
+    expectNoSoundAlert(alerts[0], u"Connection to the sound server lost"_s);
     EXPECT_FALSE(alerts[0].message.contains(u"start Tonrix again"_s))
         << "the sound comes back by itself";
     EXPECT_TRUE(pausedBehindTheAlert);
@@ -1368,7 +1370,7 @@ TEST_F(QuizEngineTest, ALostSoundDeviceIsToldOnceAndTheQuizGoesOn)
     m_clock.runPending();
     alerts = shown(PanelRecord::Kind::Alert);
     ASSERT_EQ(alerts.size(), 2u);
-    EXPECT_TRUE(alerts[1].message.endsWith(u"\n\nThe sound system said: Device unplugged"_s));
+    expectNoSoundAlert(alerts[1], u"Device unplugged"_s);
     EXPECT_EQ(sheets, 2);
     runDelay();
     runFadeIn();
