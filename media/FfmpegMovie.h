@@ -96,8 +96,10 @@ public:
     const std::shared_ptr<AudioOutput> &audioOutput() const { return m_output; }
 
 private:
-    std::shared_ptr<AudioOutput> m_output;
+    // Before the output: the default constructor's opening writes the
+    // reason into it, which must not be constructed (emptied) afterwards.
     QString m_outputError;
+    std::shared_ptr<AudioOutput> m_output;
 };
 
 } // namespace media

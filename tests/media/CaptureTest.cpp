@@ -24,14 +24,16 @@ struct Capture
     std::vector<float> samples; // interleaved as the output opened
 };
 
-Capture capture(const QString &path, const QStringList &options)
+// Through SDL's `driver`: the disk driver unless a test asks for another.
+Capture capture(const QString &path, const QStringList &options,
+                const QString &driver = QStringLiteral("disk"))
 {
     const QString file = QStringLiteral(TONRIX_BINARY_DIR "/tests/media/capture-") +
                          QFileInfo(path).fileName() + QStringLiteral(".raw");
     QFile::remove(file);
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("disk"));
+    environment.insert(QStringLiteral("SDL_AUDIODRIVER"), driver);
     environment.insert(QStringLiteral("SDL_DISKAUDIOFILE"), file);
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(TONRIX_BINARY_DIR "/bin/tonrix-inspect"),
@@ -83,6 +85,22 @@ TEST(Capture, PlayNamesItsOutputAndStartsExactlyAtTheSecondAsked)
     // After the stop, a 5 ms fade-out and silence.
     for (std::size_t at = first + (frames + 240) * 2; at < heard.samples.size(); ++at)
         ASSERT_EQ(heard.samples[at], 0.0f) << "after the stop, at " << at;
+}
+
+// No device to open: the play goes on silently and says why, in SDL's own
+// words (what the game's no-sound alert shows the player).
+TEST(Capture, PlayWithoutASoundOutputSaysWhy)
+{
+    const Capture heard = capture(
+        tones::path(QStringLiteral("index48.wav")),
+        {QStringLiteral("--seconds"), QStringLiteral("0.1"), QStringLiteral("--no-loudness")},
+        QStringLiteral("nosuchdriver"));
+    ASSERT_GE(heard.lines.size(), 1);
+    const QJsonObject output = heard.lines.front();
+    EXPECT_FALSE(output[QStringLiteral("soundOutput")].toBool(true));
+    EXPECT_TRUE(output[QStringLiteral("soundOutputError")].toString().contains(u"nosuchdriver"))
+        << output[QStringLiteral("soundOutputError")].toString().toStdString();
+    EXPECT_TRUE(heard.samples.empty());
 }
 
 TEST(Capture, FadeInRisesInTheGamesStepsWithoutClicks)
