@@ -49,7 +49,11 @@ Capture capture(const QString &path, const QStringList &options,
     raw.open(QIODevice::ReadOnly);
     const QByteArray bytes = raw.readAll();
     result.samples.resize(std::size_t(bytes.size()) / sizeof(float));
-    std::memcpy(result.samples.data(), bytes.constData(), result.samples.size() * sizeof(float));
+    // Nothing heard (no device) leaves no file: nothing to copy, and no
+    // null pointer for memcpy.
+    if (!result.samples.empty())
+        std::memcpy(result.samples.data(), bytes.constData(),
+                    result.samples.size() * sizeof(float));
     return result;
 }
 
