@@ -1,26 +1,26 @@
 #include "Source/AppController.h"
-#include "Source/PreferencesFailureAlert.h"
-#include "Source/SoundLossAlert.h"
+#include "Source/interface/PreferencesFailureAlert.h"
+#include "Source/interface/SoundLossAlert.h"
 
-#include "Source/ArrayAdditions.h"
-#include "Source/AttributedStringAdditions.h"
-#include "Source/GameMenu.h"
-#include "Source/GamePreferences.h"
-#include "Source/GameSelector.h"
-#include "Source/HallOfFameController.h"
-#include "Source/HallOfFameTable.h"
-#include "Source/HelpWindow.h"
-#include "Source/LEDBar.h"
-#include "Source/LibrarySource.h"
-#include "Source/LoudnessWarmUp.h"
-#include "Source/MainInterface.h"
-#include "Source/MovieAdditions.h"
-#include "Source/MusicLibraryLoader.h"
-#include "Source/PlaylistChooser.h"
-#include "Source/PlaylistStatusLine.h"
-#include "Source/QuestionKinds.h"
-#include "Source/Random.h"
-#include "Source/SampleFade.h"
+#include "Source/halloffame/HallOfFameController.h"
+#include "Source/halloffame/HallOfFameTable.h"
+#include "Source/interface/AttributedStringAdditions.h"
+#include "Source/interface/GameMenu.h"
+#include "Source/interface/GameSelector.h"
+#include "Source/interface/HelpWindow.h"
+#include "Source/interface/LEDBar.h"
+#include "Source/music/LibrarySource.h"
+#include "Source/music/LoudnessWarmUp.h"
+#include "Source/music/MusicLibraryLoader.h"
+#include "Source/music/PlaylistChooser.h"
+#include "Source/music/PlaylistStatusLine.h"
+#include "Source/quiz/ArrayAdditions.h"
+#include "Source/quiz/MovieAdditions.h"
+#include "Source/quiz/QuestionKinds.h"
+#include "Source/quiz/Random.h"
+#include "Source/quiz/SampleFade.h"
+#include "Source/startup/GamePreferences.h"
+#include "platform/PopUpButtons.h"
 
 #include "library/FolderScan.h"
 #include "media/Loudness.h"
@@ -165,7 +165,7 @@ void AppController::awakeFromNib()
     const bool storedIsCount = platform::isNumber(stored) && stored.typeId() != QMetaType::Bool;
     int index = -1;
     for (int i = 0; storedIsCount && i < numberOfQuestions->count(); ++i) {
-        if (MainInterface::itemTag(*numberOfQuestions, i) == stored.toDouble()) {
+        if (platform::itemTag(*numberOfQuestions, i) == stored.toDouble()) {
             index = i;
             break;
         }
@@ -174,7 +174,7 @@ void AppController::awakeFromNib()
         // A count the pop-up does not offer (or none at all) becomes its
         // first item's.
         index = 0;
-        GamePreferences::setNumberOfQuestions(MainInterface::itemTag(*numberOfQuestions, 0));
+        GamePreferences::setNumberOfQuestions(platform::itemTag(*numberOfQuestions, 0));
     }
     numberOfQuestions->setCurrentIndex(index);
     if (matchLoudnessCheckBox)
@@ -323,7 +323,7 @@ void AppController::_reportMissingSoundOutput()
 void AppController::numberOfQuestionsChanged(QObject *)
 {
     GamePreferences::setNumberOfQuestions(
-        MainInterface::itemTag(*numberOfQuestions, numberOfQuestions->currentIndex()));
+        platform::itemTag(*numberOfQuestions, numberOfQuestions->currentIndex()));
 }
 
 void AppController::startQuiz(QObject *)

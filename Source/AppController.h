@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Source/Playlist.h"
-#include "Source/QuestionKinds.h"
-#include "Source/QuizRecap.h"
-#include "Source/Track.h"
-#include "Source/TrackFileCheck.h"
+#include "Source/halloffame/QuizRecap.h"
+#include "Source/music/Playlist.h"
+#include "Source/music/Track.h"
+#include "Source/music/TrackFileCheck.h"
+#include "Source/quiz/QuestionKinds.h"
 
 #include "platform/Timer.h"
 #include "platform/TrackLocation.h"

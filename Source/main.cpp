@@ -1,5 +1,5 @@
-#include "Source/FirstPaintReport.h"
-#include "Source/MainInterface.h"
+#include "Source/interface/MainInterface.h"
+#include "Source/startup/FirstPaintReport.h"
 
 int main(int argc, char *argv[])
 {

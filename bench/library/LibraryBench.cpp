@@ -7,9 +7,9 @@
 // loads the same way, then times the check of every track's file on the
 // worker threads (THREADS, default as the game chooses) and prints what it
 // found.
-#include "Source/ITunesLibraryPlace.h"
-#include "Source/Playlist.h"
-#include "Source/TrackFileCheck.h"
+#include "Source/music/ITunesLibraryPlace.h"
+#include "Source/music/Playlist.h"
+#include "Source/music/TrackFileCheck.h"
 
 #include "platform/FreedMemory.h"
 #include "plist/Plist.h"

@@ -8,8 +8,8 @@
 // "Could not find any music." stands is measured by a 1 ms heartbeat timer.
 // Prints one line of key=value figures.
 #include "Source/AppController.h"
-#include "Source/GamePreferences.h"
-#include "Source/MainInterface.h"
+#include "Source/interface/MainInterface.h"
+#include "Source/startup/GamePreferences.h"
 
 #include "media/Movie.h"
 #include "media/SilentBackend.h"

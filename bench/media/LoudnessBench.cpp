@@ -7,7 +7,7 @@
 // Usage: tonrix-loudness-bench [--trials N]
 // The cache lives in a temporary folder; the sound device is SDL's default
 // (set SDL_AUDIODRIVER=dummy for none).
-#include "Source/MovieAdditions.h"
+#include "Source/quiz/MovieAdditions.h"
 #include "bench/media/MediaBenchSupport.h"
 #include "media/FfmpegMovie.h"
 #include "media/Loudness.h"

@@ -6,7 +6,7 @@
 //   as possible, and process CPU while playing at real pace.
 // Usage: tonrix-media-bench [--trials N] [--seconds S]
 // The sound device is SDL's default (set SDL_AUDIODRIVER=dummy for none).
-#include "Source/MovieAdditions.h"
+#include "Source/quiz/MovieAdditions.h"
 #include "bench/media/MediaBenchSupport.h"
 #include "media/AudioOutput.h"
 #include "media/FfmpegMovie.h"

@@ -3,7 +3,7 @@
 // What the media benchmarks share: the kinds of file they measure, the
 // clocks they time with, and the end of an event-loop pass (where movies
 // hand their changes on).
-#include "Source/MovieAdditions.h"
+#include "Source/quiz/MovieAdditions.h"
 #include "media/FfmpegMovie.h"
 #include "media/Movie.h"
 #include "media/Voice.h"

@@ -3,7 +3,7 @@
 // A repaint of a 400 x 300 selector with five answers and shadows (into an
 // image at 1x and 2x pixel density, shadows cached), a first paint at a new
 // size (shadows rendered), and a pointer-motion event over the bars.
-#include "Source/GameSelector.h"
+#include "Source/interface/GameSelector.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,5 +1,5 @@
 // Opening, durations and positions of real files through the FFmpeg backend.
-#include "Source/MovieAdditions.h"
+#include "Source/quiz/MovieAdditions.h"
 #include "tests/media/MediaRig.h"
 
 #include "media/AudioDecoder.h"

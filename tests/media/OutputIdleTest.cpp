@@ -6,7 +6,7 @@
 #include "tests/media/ToneFiles.h"
 #include "tests/source/QtPrinters.h"
 
-#include "Source/MovieAdditions.h"
+#include "Source/quiz/MovieAdditions.h"
 #include "media/AudioOutput.h"
 #include "media/FfmpegMovie.h"
 #include "media/Voice.h"

@@ -1,6 +1,6 @@
 // What the output gets: exact positions, the sample start, fades, stop and
 // start, the end of a track. All rendered offline, sample by sample.
-#include "Source/MovieAdditions.h"
+#include "Source/quiz/MovieAdditions.h"
 #include "tests/media/MediaRig.h"
 
 #include <gtest/gtest.h>

@@ -2,15 +2,15 @@
 // driven through the real main interface on a virtual clock, with HOME and
 // the preferences in a temporary folder and panels answered by a responder.
 #include "Source/AppController.h"
-#include "Source/GamePreferences.h"
-#include "Source/GameSelector.h"
-#include "Source/HelpWindow.h"
-#include "Source/LEDBar.h"
-#include "Source/MainInterface.h"
-#include "Source/MusicFolderScan.h"
-#include "Source/QuestionKinds.h"
-#include "Source/SoundLossAlert.h"
-#include "Source/Track.h"
+#include "Source/interface/GameSelector.h"
+#include "Source/interface/HelpWindow.h"
+#include "Source/interface/LEDBar.h"
+#include "Source/interface/MainInterface.h"
+#include "Source/interface/SoundLossAlert.h"
+#include "Source/music/MusicFolderScan.h"
+#include "Source/music/Track.h"
+#include "Source/quiz/QuestionKinds.h"
+#include "Source/startup/GamePreferences.h"
 #include "tests/source/LibraryText.h"
 
 #include "tests/support/GameTestHome.h"
@@ -24,6 +24,7 @@
 #include "platform/Bundle.h"
 #include "platform/Documents.h"
 #include "platform/PanelResponder.h"
+#include "platform/PopUpButtons.h"
 #include "platform/UserDefaults.h"
 #include "platform/VirtualClock.h"
 
@@ -690,12 +691,12 @@ TEST_F(AppControllerTest, EveryNumberOfQuestionsItemIsTaggedWithItsCount)
     auto *count = widget<QComboBox>("numberOfQuestions");
     ASSERT_GE(count->count(), 3);
     for (int i = 0; i < count->count(); ++i)
-        EXPECT_EQ(MainInterface::itemTag(*count, i), count->itemText(i).toInt());
+        EXPECT_EQ(platform::itemTag(*count, i), count->itemText(i).toInt());
 
     // The player's choice is stored as the item's tag.
     count->setCurrentIndex(3);
     emit count->activated(3);
-    EXPECT_EQ(GamePreferences::numberOfQuestions(), MainInterface::itemTag(*count, 3));
+    EXPECT_EQ(GamePreferences::numberOfQuestions(), platform::itemTag(*count, 3));
 }
 
 // --- The playlist chooser -----------------------------------------------

@@ -2,16 +2,16 @@
 // clock, with silent movies: quiz start, track choice, question set-up, the
 // fades, the countdown, answers and scoring, pause and resume, the end of a
 // quiz and the hall of fame, and a monkey that mixes all of them.
-#include "Source/AnswerFolding.h"
 #include "Source/AppController.h"
-#include "Source/GamePreferences.h"
-#include "Source/GameSelector.h"
-#include "Source/HallOfFameController.h"
-#include "Source/LEDBar.h"
-#include "Source/MainInterface.h"
-#include "Source/Playlist.h"
-#include "Source/QuestionKinds.h"
-#include "Source/Random.h"
+#include "Source/halloffame/HallOfFameController.h"
+#include "Source/interface/GameSelector.h"
+#include "Source/interface/LEDBar.h"
+#include "Source/interface/MainInterface.h"
+#include "Source/music/Playlist.h"
+#include "Source/quiz/AnswerFolding.h"
+#include "Source/quiz/QuestionKinds.h"
+#include "Source/quiz/Random.h"
+#include "Source/startup/GamePreferences.h"
 
 #include "tests/support/GameTestHome.h"
 #include "tests/support/TestLibrary.h"

@@ -4,12 +4,12 @@
 // name sheet answered at the end. Every wait is for an outcome, with a
 // generous limit, so a busy machine only makes the test slower.
 #include "Source/AppController.h"
-#include "Source/GamePreferences.h"
-#include "Source/GameSelector.h"
-#include "Source/HallOfFameController.h"
-#include "Source/LEDBar.h"
-#include "Source/MainInterface.h"
-#include "Source/Random.h"
+#include "Source/halloffame/HallOfFameController.h"
+#include "Source/interface/GameSelector.h"
+#include "Source/interface/LEDBar.h"
+#include "Source/interface/MainInterface.h"
+#include "Source/quiz/Random.h"
+#include "Source/startup/GamePreferences.h"
 #include "tests/source/QtPrinters.h"
 
 #include "tests/support/GameTestHome.h"

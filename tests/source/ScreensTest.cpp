@@ -6,12 +6,12 @@
 // colours through the window's style, readable texts) and, when
 // TONRIX_SCREENS_DIR names a folder, written there as PNG files.
 #include "Source/AppController.h"
-#include "Source/GamePreferences.h"
-#include "Source/GameSelector.h"
-#include "Source/HallOfFameController.h"
-#include "Source/LEDBar.h"
-#include "Source/MainInterface.h"
-#include "Source/Random.h"
+#include "Source/halloffame/HallOfFameController.h"
+#include "Source/interface/GameSelector.h"
+#include "Source/interface/LEDBar.h"
+#include "Source/interface/MainInterface.h"
+#include "Source/quiz/Random.h"
+#include "Source/startup/GamePreferences.h"
 
 #include "tests/support/GameTestHome.h"
 #include "tests/support/TestLibrary.h"

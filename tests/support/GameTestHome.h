@@ -4,7 +4,7 @@
 // the real user's, and the panels' records picked by kind.
 
 #include "Source/AppController.h"
-#include "Source/HallOfFameController.h"
+#include "Source/halloffame/HallOfFameController.h"
 
 #include "platform/PanelResponder.h"
 #include "platform/UserDefaults.h"

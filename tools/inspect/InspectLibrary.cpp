@@ -1,10 +1,10 @@
 #include "tools/inspect/InspectCommands.h"
 
 #include "Source/AppController.h"
-#include "Source/GamePreferences.h"
-#include "Source/ITunesLibraryPlace.h"
-#include "Source/Playlist.h"
-#include "Source/TrackFileCheck.h"
+#include "Source/music/ITunesLibraryPlace.h"
+#include "Source/music/Playlist.h"
+#include "Source/music/TrackFileCheck.h"
+#include "Source/startup/GamePreferences.h"
 
 #include "library/FolderScan.h"
 #include "library/LibraryTree.h"

@@ -2,8 +2,8 @@
 // files, and how they sound through it.
 #include "tools/inspect/InspectCommands.h"
 
-#include "Source/MovieAdditions.h"
-#include "Source/SampleFade.h"
+#include "Source/quiz/MovieAdditions.h"
+#include "Source/quiz/SampleFade.h"
 #include "media/Loudness.h"
 #include "media/MediaModule.h"
 #include "media/Movie.h"

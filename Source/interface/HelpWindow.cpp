@@ -1,0 +1,31 @@
+#include "Source/interface/HelpWindow.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+void showHelpWindow(const QString &path, QWidget *owner)
+{
+    auto *window = owner ? owner->findChild<QDialog *>(QStringLiteral("helpWindow")) : nullptr;
+    if (!window) {
+        window = new QDialog(owner); // owned by the main window
+        window->setObjectName(QStringLiteral("helpWindow"));
+        window->setWindowFlag(Qt::Window);
+        window->setWindowTitle(QCoreApplication::translate("MainWindow", "Tonrix Help"));
+        auto *text = new QTextBrowser(window);
+        text->setObjectName(QStringLiteral("helpText"));
+        text->setOpenExternalLinks(true);
+        auto *layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(text);
+        window->resize(680, 620);
+    }
+    auto *text = window->findChild<QTextBrowser *>(QStringLiteral("helpText"));
+    text->setSource(QUrl::fromLocalFile(path));
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

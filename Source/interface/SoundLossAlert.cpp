@@ -1,0 +1,60 @@
+#include "Source/interface/SoundLossAlert.h"
+
+#include "media/Movie.h"
+#include "platform/Alerts.h"
+#include "platform/DelayedMessage.h"
+#include "platform/Sheets.h"
+
+#include <QPointer>
+
+SoundLossAlert::SoundLossAlert(Presenter present, QObject *parent)
+    : QObject(parent), m_present(std::move(present))
+{
+    media::watchSoundOutput([this](const QString &error) { soundOutputChanged(error); });
+}
+
+SoundLossAlert::~SoundLossAlert()
+{
+    media::watchSoundOutput({});
+}
+
+QString SoundLossAlert::messageFor(const QString &reason)
+{
+    return withSoundSystemReason(
+        tr("Tonrix goes on without sound. Check that a sound device is connected and "
+           "not in use by another program: the sound comes back by itself with the "
+           "next song once the device works again."),
+        reason);
+}
+
+QString SoundLossAlert::withSoundSystemReason(const QString &message, const QString &reason)
+{
+    if (reason.isEmpty())
+        return message;
+    return message + QStringLiteral("\n\n") + tr("The sound system said: %1").arg(reason);
+}
+
+void SoundLossAlert::soundOutputChanged(const QString &error)
+{
+    // Back before the player was told: nothing to tell any more.
+    if (m_pendingAlert != 0) {
+        platform::clock().cancel(m_pendingAlert);
+        m_pendingAlert = 0;
+    }
+    if (error.isEmpty())
+        return;
+    const QString message = messageFor(error);
+    QPointer<SoundLossAlert> alive(this);
+    m_pendingAlert = platform::performAfterDelay(0.0, [alive, message] {
+        if (!alive)
+            return;
+        alive->m_pendingAlert = 0;
+        alive->m_present([message] {
+            const std::unique_ptr<QDialog> alert =
+                platform::getAlertPanel(tr("No sound output could be opened."), message, tr("OK"));
+            platform::beginSheet(alert.get(), platform::mainWindow());
+            platform::runModalForWindow(alert.get());
+            platform::orderOut(alert.get());
+        });
+    });
+}

@@ -1,0 +1,188 @@
+#include "Source/music/LibrarySource.h"
+
+#include "Source/music/LibrarySourceSheet.h"
+#include "Source/music/MusicFolderScan.h"
+#include "Source/music/MusicLibraryLoader.h"
+
+#include "library/DemoMusic.h"
+#include "platform/Application.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+LibrarySource::LibrarySource(QWidget *welcome, QLabel &statusField, QObject *parent)
+    : QObject(parent), m_statusField(statusField)
+{
+    m_scan = new MusicFolderScan(this);
+    connect(m_scan, &MusicFolderScan::progressed, this, &LibrarySource::scanProgressed);
+    connect(m_scan, &MusicFolderScan::finished, this, &LibrarySource::scanFinished);
+
+    auto *layout = welcome ? qobject_cast<QVBoxLayout *>(welcome->layout()) : nullptr;
+    if (!layout)
+        return;
+    const int below = layout->indexOf(&statusField) + 1;
+    m_progress = new QProgressBar(welcome);
+    m_progress->setObjectName(QStringLiteral("libraryProgress"));
+    m_progress->setTextVisible(false);
+    m_progress->setFixedWidth(360);
+    m_progress->hide();
+    layout->insertWidget(below, m_progress, 0, Qt::AlignHCenter);
+    m_cancelButton = new QPushButton(tr("Cancel"), welcome);
+    m_cancelButton->setObjectName(QStringLiteral("cancelScanButton"));
+    m_cancelButton->hide();
+    layout->insertWidget(below + 1, m_cancelButton, 0, Qt::AlignHCenter);
+    connect(m_cancelButton, &QPushButton::clicked, this, &LibrarySource::cancelScan);
+    // Live only while the button shows, wherever the focus is: the page has
+    // no other use for Escape. Not the button's own shortcut, whose click
+    // comes a tenth of a second late, when the scan may be over.
+    new QShortcut(QKeySequence(Qt::Key_Escape), m_cancelButton, this, &LibrarySource::cancelScan,
+                  Qt::WindowShortcut);
+    m_sheet = new LibrarySourceSheet(welcome);
+    layout->insertWidget(below + 2, m_sheet, 0, Qt::AlignHCenter);
+
+    // The start-up goes on from the player's choice.
+    connect(m_sheet, &LibrarySourceSheet::musicFolderChosen, this, [this](const QString &folder) {
+        emit sourceChosen();
+        open(folder);
+        m_scanFromSheet = true;
+    });
+    connect(m_sheet, &LibrarySourceSheet::chooseChosen, this, [this] {
+        const QString chosen = MusicLibraryLoader::chooseLibrarySource();
+        if (chosen.isEmpty())
+            return; // the sheet stays
+        emit sourceChosen();
+        m_sheet->hide();
+        open(chosen);
+        m_scanFromSheet = true;
+    });
+    connect(m_sheet, &LibrarySourceSheet::demoChosen, this, [this] {
+        emit sourceChosen();
+        openDemo();
+    });
+    connect(m_sheet, &LibrarySourceSheet::quitChosen, this, [] { platform::terminate(0); });
+}
+
+LibrarySource::~LibrarySource() = default;
+
+bool LibrarySource::isScanning() const
+{
+    return m_scan->isRunning();
+}
+
+void LibrarySource::open(const QString &source)
+{
+    if (!QFileInfo(source).isDir()) {
+        emit libraryFileReady(source, source);
+        return;
+    }
+    if (m_sheet)
+        m_sheet->hide();
+    m_statusField.setText(tr("Looking for songs…"));
+    showWork(true);
+    m_scanFromSheet = false;
+    m_scan->start(source);
+}
+
+void LibrarySource::cancelScan()
+{
+    // Too late once the worker has ended; the demo cannot stop its making.
+    if (!m_scan->isRunning() || !m_cancelButton || m_cancelButton->isHidden() || m_cancelled)
+        return;
+    m_cancelled = true;
+    m_scan->stop();
+    m_cancelButton->setEnabled(false);
+    m_statusField.setText(tr("Stopping…"));
+}
+
+void LibrarySource::showWork(bool cancellable)
+{
+    m_cancelled = false;
+    if (!m_progress)
+        return;
+    m_progress->setRange(0, 0);
+    m_progress->show();
+    m_cancelButton->setEnabled(true);
+    m_cancelButton->setVisible(cancellable);
+    if (cancellable)
+        m_cancelButton->setFocus();
+}
+
+void LibrarySource::hideWork()
+{
+    if (!m_progress)
+        return;
+    m_progress->hide();
+    m_cancelButton->hide();
+}
+
+void LibrarySource::openDemo()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/tonrix/Demo Music");
+    m_sheet->hide();
+    m_statusField.setText(tr("Making the demo music…"));
+    showWork(false);
+    m_scan->start(folder, [folder](std::atomic<int> &made, std::atomic<int> &total) {
+        return library::makeDemoMusic(folder, &made, &total);
+    });
+}
+
+void LibrarySource::scanProgressed()
+{
+    if (m_cancelled)
+        return; // "Stopping…" stays
+    const int done = m_scan->done();
+    const int total = m_scan->total();
+    if (total <= 0) {
+        m_progress->setRange(0, 0);
+        return;
+    }
+    m_progress->setRange(0, total);
+    m_progress->setValue(done);
+    if (!m_scan->isPreparing() && done >= total) {
+        m_statusField.setText(tr("Writing the library…"));
+        return;
+    }
+    const QLocale locale;
+    m_statusField.setText(
+        m_scan->isPreparing()
+            ? tr("Making the demo music: %1 of %2 songs…")
+                  .arg(locale.toString(done), locale.toString(total))
+            : tr("Reading %1 of %2 songs…").arg(locale.toString(done), locale.toString(total)));
+}
+
+void LibrarySource::scanFinished()
+{
+    hideWork();
+    // A cancel wins over a scan that ended in the same moment: the player
+    // asked to go back, and a library written just then is only kept for
+    // the folder's next scan.
+    if (m_cancelled) {
+        m_cancelled = false;
+        if (m_scanFromSheet)
+            offer({});
+        else
+            emit scanCancelled(m_scan->folder());
+        return;
+    }
+    const library::ScanResult &result = m_scan->result();
+    if (!result.ok) {
+        offer(tr("The music folder %1 could not be read: %2")
+                  .arg(QDir::toNativeSeparators(m_scan->folder()), result.error));
+        return;
+    }
+    emit libraryFileReady(result.libraryFile, m_scan->folder());
+}
+
+void LibrarySource::offer(const QString &problem)
+{
+    m_statusField.setText({});
+    m_sheet->offer(problem);
+}

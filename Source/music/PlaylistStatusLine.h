@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Source/music/Playlist.h"
+
+#include "platform/TrackLocation.h"
+
+#include <QObject>
+#include <QString>
+
+class QAbstractButton;
+class QFormLayout;
+class QLabel;
+class QWidget;
+class TrackFileCheck;
+
+// The line under the playlist chooser (PlaylistStatus's text) and, while
+// files of the chosen playlist are missing, "Locate Music Folder…" beside it.
+class PlaylistStatusLine : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Puts the row under `chooser` in `form`; the row belongs to the form's
+    // widget.
+    PlaylistStatusLine(QFormLayout &form, QWidget *chooser, QObject *parent);
+
+    // Shows what `playlist` (null: none chosen) can play, as far as `files`
+    // knows.
+    void show(const Playlist *playlist, const TrackFileCheck &files,
+              const platform::LibraryPlace &place);
+
+    // The open panel for the folder where the music of the library at
+    // `place` now lies. The choice is kept for that library, so the next
+    // run looks there first too, and `files` looks again for the missing
+    // ones. False when the player cancels.
+    static bool locateMusicFolder(platform::LibraryPlace &place, TrackFileCheck &files);
+
+signals:
+    void locateChosen(); // "Locate Music Folder…" was pressed
+
+private:
+    // Where the library expects its music: its "Music Folder", else the
+    // common folder of its missing tracks.
+    static QString expectedMusicFolder(const platform::LibraryPlace &place,
+                                       const TrackFileCheck &files);
+
+    QLabel *m_field = nullptr;
+    QAbstractButton *m_locateButton = nullptr;
+};

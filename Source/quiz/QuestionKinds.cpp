@@ -1,0 +1,81 @@
+#include "Source/quiz/QuestionKinds.h"
+
+#include "Source/music/Playlist.h"
+#include "Source/music/Track.h"
+#include "Source/quiz/Random.h"
+
+#include "platform/Localization.h"
+
+#include <QCoreApplication>
+
+#include <array>
+
+namespace {
+
+// The texts keep the controller's translation context, where they were
+// first written and translated.
+constexpr const char *kContext = "AppController";
+
+constexpr std::array<QuestionKind, 5> kQuestionKinds = {{
+    {QT_TRANSLATE_NOOP("AppController", "Track"), "Name",
+     QT_TRANSLATE_NOOP("AppController", "What is the title of this song?"), false},
+    {QT_TRANSLATE_NOOP("AppController", "Album"), "Album",
+     QT_TRANSLATE_NOOP("AppController", "Name the album on which this song appears"), false},
+    {QT_TRANSLATE_NOOP("AppController", "Artist"), "Artist",
+     QT_TRANSLATE_NOOP("AppController", "Name the artist or group that performs this song"), false},
+    {QT_TRANSLATE_NOOP("AppController", "Year"), "Year",
+     QT_TRANSLATE_NOOP("AppController", "What year was this song, by %@, released on the album %@"),
+     true},
+    {QT_TRANSLATE_NOOP("AppController", "Composer"), "Composer",
+     QT_TRANSLATE_NOOP("AppController", "Name the composer of this song"), false},
+}};
+
+} // namespace
+
+const QuestionKind &QuestionKind::ofType(QuestionType type)
+{
+    return kQuestionKinds.at(std::size_t(type));
+}
+
+QuestionType QuestionKind::typeForTrack(const Track &track, const Playlist &playlist)
+{
+    const auto usable = [&track](QuestionType type, bool offered) {
+        return offered && !track.stringForKey(ofType(type).key).isEmpty();
+    };
+    const bool title = usable(0, playlist.hasNames());
+    const bool album = usable(1, playlist.hasAlbums());
+    const bool artist = usable(2, playlist.hasArtists());
+    const bool year = usable(3, playlist.hasYears());
+    const bool composer = usable(4, playlist.hasComposers());
+
+    if (title && album && artist && year && composer)
+        return RandomInteger(0, 4);
+    if (title && album && artist && year)
+        return RandomInteger(0, 3);
+    if (title && album && artist)
+        return RandomInteger(0, 2);
+    if (title && album)
+        return RandomInteger(0, 1);
+    if (title)
+        return 0;
+    if (album)
+        return 1;
+    if (artist)
+        return 2;
+    // Nothing else can be asked, and a title question needs a title and
+    // titles to offer: without them no question can be built.
+    return -1;
+}
+
+QString QuestionKind::localizedLabel() const
+{
+    return QCoreApplication::translate(kContext, label);
+}
+
+QString QuestionKind::questionAbout(const Track &track) const
+{
+    const QString text = QCoreApplication::translate(kContext, question);
+    if (!namesArtistAndAlbum)
+        return text;
+    return platform::format(text, {track.stringForKey("Artist"), track.stringForKey("Album")});
+}
