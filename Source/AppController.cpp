@@ -1,54 +1,40 @@
 #include "Source/AppController.h"
-#include "Source/interface/PreferencesFailureAlert.h"
-#include "Source/interface/SoundLossAlert.h"
 
-#include "Source/halloffame/HallOfFameController.h"
-#include "Source/halloffame/HallOfFameTable.h"
 #include "Source/interface/AttributedStringAdditions.h"
 #include "Source/interface/GameMenu.h"
 #include "Source/interface/GameSelector.h"
 #include "Source/interface/HelpWindow.h"
 #include "Source/interface/LEDBar.h"
-#include "Source/music/LibrarySource.h"
+#include "Source/interface/PreferencesFailureAlert.h"
+#include "Source/interface/SoundLossAlert.h"
 #include "Source/music/LoudnessWarmUp.h"
+#include "Source/music/MusicLibrary.h"
 #include "Source/music/MusicLibraryLoader.h"
 #include "Source/music/PlaylistChooser.h"
-#include "Source/music/PlaylistStatusLine.h"
-#include "Source/quiz/ArrayAdditions.h"
 #include "Source/quiz/MovieAdditions.h"
-#include "Source/quiz/QuestionKinds.h"
 #include "Source/quiz/Random.h"
 #include "Source/quiz/SampleFade.h"
 #include "Source/startup/GamePreferences.h"
-#include "platform/PopUpButtons.h"
+#include "Source/startup/StoredSettings.h"
 
-#include "library/FolderScan.h"
 #include "media/Loudness.h"
 #include "media/Movie.h"
 #include "platform/Alerts.h"
-#include "platform/Application.h"
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
 #include "platform/DelayedMessage.h"
 #include "platform/Documents.h"
 #include "platform/Localization.h"
-#include "platform/PropertyList.h"
+#include "platform/Outlets.h"
 #include "platform/Sheets.h"
 #include "platform/Timer.h"
-#include "platform/UserDefaults.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
-#include <QDialog>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QLocale>
 #include <QMainWindow>
-#include <QShortcut>
 #include <QStackedWidget>
 
 #include <algorithm>
@@ -58,38 +44,27 @@ namespace {
 // The one pending movie of a delay timer, under "Movie" in its user info.
 const QString kMovieKey = QStringLiteral("Movie");
 
-// The welcome page stays up at least this long from the start of the read.
-constexpr double kMinimumWelcomeTime = 5.0;
-
-// The value of an information key, when present and not empty.
-QVariant presentValue(const QVariantMap &dictionary, const QString &key)
-{
-    const QVariant value = dictionary.value(key);
-    if (!value.isValid() || value.isNull())
-        return {};
-    if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
-        return {};
-    return value;
-}
-
-// Sets an outlet to the object of that name and type below `root`. A name
-// the interface files lack is a fault of those files: say so at once rather
-// than crash later far from the cause.
-template <typename Object>
-void connectOutlet(const QObject &root, Object *&outlet, const char *name)
-{
-    outlet = root.findChild<Object *>(QLatin1String(name));
-    if (!outlet)
-        qWarning("The interface has no outlet \"%s\" of the expected class", name);
-}
+using platform::connectOutlet;
 
 } // namespace
 
 AppController::AppController(QObject *parent) : QObject(parent)
 {
+    m_library = new MusicLibrary(this);
+    m_picker = std::make_unique<TrackPicker>(m_library->trackFiles());
+    connect(m_library, &MusicLibrary::aboutToReplace, this, [this] {
+        // The last quiz's tracks belong to the library that goes now.
+        m_picker->forgetLibrary();
+        m_course.drop();
+    });
+    connect(m_library, &MusicLibrary::libraryRead, this, &AppController::_libraryRead);
+    connect(m_library, &MusicLibrary::earlierLibraryKept, this, [this] { setupQuiz(this); });
+    connect(m_library, &MusicLibrary::trackFileCheckFinished, this,
+            &AppController::_trackFileCheckFinished);
+    connect(m_library, &MusicLibrary::locateChosen, this, [this] { locateMusicFolder(this); });
     new PreferencesFailureAlert(this);
-    new SoundLossAlert([this](const std::function<void()> &alert) { _runWithGamePaused(alert); },
-                       this);
+    m_soundLossAlert = new SoundLossAlert(
+        [this](const std::function<void()> &alert) { _runWithGamePaused(alert); }, this);
 }
 
 AppController::~AppController() = default;
@@ -136,17 +111,8 @@ void AppController::connectOutlets(QMainWindow &window, QDialog &aboutPanel, QDi
     connectOutlet(window, playlistPopup, "playlistPopup");
     connectOutlet(window, matchLoudnessCheckBox, "matchLoudnessCheckBox");
     connectOutlet(window, splashStatusField, "splashStatusField");
-    hallOfFamePanel = &namePanel;
-    connectOutlet(namePanel, hallOfFameName, "hallOfFameName");
-    connectOutlet(window, hallOfFamePlaceMatrix, "hallOfFamePlaceMatrix");
-    connectOutlet(window, hallOfFameNameMatrix, "hallOfFameNameMatrix");
-    connectOutlet(window, hallOfFameScoreMatrix, "hallOfFameScoreMatrix");
-    connectOutlet(window, hallOfFamePlaylist, "hallOfFamePlaylist");
-    if (auto *page = window.findChild<QWidget *>(QStringLiteral("HallOfFame")))
-        m_recap.install(*page);
-    aboutBoxPanel = &aboutPanel;
-    connectOutlet(aboutPanel, aboutBoxVersionNumber, "aboutBoxVersionNumber");
-    connectOutlet(aboutPanel, aboutBoxCopyrightNotice, "aboutBoxCopyrightNotice");
+    m_hallOfFame.connectOutlets(window, namePanel);
+    m_aboutBox.connectOutlets(aboutPanel);
     connectOutlet(window, pauseButton, "pauseButton");
     connectOutlet(window, hallOfFameMenuItem, "actionHallOfFame");
     _installGameMenu(window);
@@ -155,31 +121,7 @@ void AppController::connectOutlets(QMainWindow &window, QDialog &aboutPanel, QDi
 
 void AppController::awakeFromNib()
 {
-    // The raw value: a count the store does not hold (no resource) is
-    // replaced below, so the hall of fame always finds one stored. The
-    // hall of fame files scores under the stored object's text, so only an
-    // object that is the very number of an item may stay: a text "20" (read
-    // as the registered count) or 20.5 would file scores under another count
-    // than the quiz plays.
-    const QVariant stored = GamePreferences::numberOfQuestionsObject();
-    const bool storedIsCount = platform::isNumber(stored) && stored.typeId() != QMetaType::Bool;
-    int index = -1;
-    for (int i = 0; storedIsCount && i < numberOfQuestions->count(); ++i) {
-        if (platform::itemTag(*numberOfQuestions, i) == stored.toDouble()) {
-            index = i;
-            break;
-        }
-    }
-    if (index < 0) {
-        // A count the pop-up does not offer (or none at all) becomes its
-        // first item's.
-        index = 0;
-        GamePreferences::setNumberOfQuestions(platform::itemTag(*numberOfQuestions, 0));
-    }
-    numberOfQuestions->setCurrentIndex(index);
-    if (matchLoudnessCheckBox)
-        matchLoudnessCheckBox->setChecked(GamePreferences::matchLoudness());
-
+    showStoredSettings(*numberOfQuestions, matchLoudnessCheckBox);
     // The answer selector follows the pointer.
     mainWindow->setMouseTracking(true);
     platform::selectTabViewItemWithIdentifier(tabView, QStringLiteral("Welcome"));
@@ -190,7 +132,7 @@ void AppController::awakeFromNib()
         hallOfFameMenuItem->setEnabled(false);
     if (chooseLibraryMenuItem)
         chooseLibraryMenuItem->setEnabled(false);
-    recentlyPlayedTracks.clear();
+    m_picker->forgetRecentlyPlayed();
 }
 
 void AppController::applicationDidFinishLaunching(QObject *)
@@ -215,49 +157,12 @@ const platform::Bundle &AppController::bundle() const
 
 void AppController::showHelp(QObject *)
 {
-    // The page in the player's language where there is one ("TonrixHelp_de").
-    QString path;
-    for (const QString &language : QLocale().uiLanguages()) {
-        path = bundle().pathForResource(QStringLiteral("TonrixHelp_") + language.left(2),
-                                        QStringLiteral("html"));
-        if (!path.isNull())
-            break;
-    }
-    if (path.isNull())
-        path = bundle().pathForResource(QStringLiteral("TonrixHelp"), QStringLiteral("html"));
-    if (!path.isNull() && !platform::openFile(path))
-        showHelpWindow(path, mainWindow);
-}
-
-QString AppController::aboutBoxVersionText(const QVariant &shortVersion, const QVariant &build)
-{
-    if (!shortVersion.isValid())
-        return QStringLiteral("");
-    if (!build.isValid())
-        return shortVersion.toString();
-    return platform::format(tr("%@ (%@)"), {shortVersion, build});
+    showHelpPage(bundle(), mainWindow);
 }
 
 void AppController::showAboutBox(QObject *)
 {
-    const QVariantMap localizedInfo = bundle().localizedInfoDictionary();
-    const QVariantMap info = bundle().infoDictionary();
-    const QVariant shortVersion =
-        presentValue(localizedInfo, QStringLiteral("CFBundleShortVersionString"));
-    const QVariant build = presentValue(info, QStringLiteral("CFBundleVersion"));
-    const QVariant copyright =
-        presentValue(localizedInfo, QStringLiteral("NSHumanReadableCopyright"));
-
-    aboutBoxVersionNumber->setText(aboutBoxVersionText(shortVersion, build));
-    aboutBoxCopyrightNotice->setText(copyright.isValid() ? copyright.toString()
-                                                         : QStringLiteral(""));
-
-    _runWithGamePaused([this] {
-        platform::beginSheet(aboutBoxPanel, platform::mainWindow(), this,
-                             &AppController::sheetDidEnd, nullptr);
-        platform::runModalForWindow(aboutBoxPanel);
-        platform::orderOut(aboutBoxPanel);
-    });
+    _runWithGamePaused([this] { m_aboutBox.run(bundle()); });
 }
 
 void AppController::_runWithGamePaused(const std::function<void()> &modal)
@@ -301,47 +206,31 @@ void AppController::matchLoudnessChanged(QObject *sender)
 void AppController::_warmUpLoudness()
 {
     if (GamePreferences::matchLoudness())
-        LoudnessWarmUp::start(currentPlaylist(), m_trackFiles);
+        LoudnessWarmUp::start(currentPlaylist(), trackFiles());
     else
         LoudnessWarmUp::stop();
 }
 
 void AppController::_reportMissingSoundOutput()
 {
-    if (soundOutputReported)
-        return;
-    soundOutputReported = true;
-    if (media::soundOutputAvailable())
-        return;
-    const QString message = SoundLossAlert::withSoundSystemReason(
-        tr("Tonrix will run the quiz without sound. Check that a sound device is "
-           "connected and not in use by another program, then start Tonrix again."),
-        media::soundOutputError());
-    platform::runAlertPanel(tr("No sound output could be opened."), message, tr("OK"));
+    m_soundLossAlert->reportMissingOutputOnce();
 }
 
 void AppController::numberOfQuestionsChanged(QObject *)
 {
-    GamePreferences::setNumberOfQuestions(
-        platform::itemTag(*numberOfQuestions, numberOfQuestions->currentIndex()));
+    storeNumberOfQuestions(*numberOfQuestions);
 }
 
 void AppController::startQuiz(QObject *)
 {
     const Playlist *playlist = currentPlaylist();
-    playlistTracks.clear();
-    quizHasPlayableTrack.reset();
-    if (playlist) {
-        playlistTracks.reserve(playlist->tracks().size());
-        for (const Track &track : playlist->tracks())
-            playlistTracks.push_back(&track);
-    }
+    m_picker->beginQuiz(playlist);
     if (!playlist || !playlist->validPlaylist())
         return;
 
     playlistName->setText(
         platform::format(tr("%@ (%d songs)"), {textOfValue(playlist->valueForUndefinedKey("Name")),
-                                               qulonglong(playlistTracks.size())}));
+                                               qulonglong(playlist->tracks().size())}));
     platform::selectTabViewItemWithIdentifier(tabView, QStringLiteral("Quiz"));
     _setQuizUnderway(true);
     // The questions' own measurements come first now.
@@ -362,13 +251,7 @@ void AppController::startQuiz(QObject *)
     movieView->stop();
     _dropSampleTimer();
 
-    totalQuestions = GamePreferences::numberOfQuestions();
-    score = 0;
-    m_recap.clear();
-    answeredQuestions = 0;
-    answeredCorrectly = 0;
-    answeredIncorrectly = 0;
-    unansweredQuestions = 0;
+    m_course.begin(GamePreferences::numberOfQuestions());
     _setupForNewQuestion();
 }
 
@@ -379,6 +262,7 @@ void AppController::pauseGame(QObject *sender)
         if (button)
             button->setText(tr("Resume"));
         platform::setTag(sender, 1);
+        m_course.pause(platform::clock().now());
         if (sampleTimer && sampleTimer->isValid()) {
             sampleTimerRemaining = sampleTimer->fireDate() - platform::clock().now();
             sampleTimer->setFireDate(platform::Timer::distantFuture());
@@ -400,6 +284,7 @@ void AppController::pauseGame(QObject *sender)
         if (button)
             button->setText(tr("Pause"));
         platform::setTag(sender, 0);
+        m_course.resume(platform::clock().now());
         if (sampleTimer && sampleTimer->isValid())
             sampleTimer->setFireDate(platform::clock().now() + sampleTimerRemaining);
         // The state from before the pause: a question not yet open or
@@ -422,9 +307,9 @@ void AppController::endGame(QObject *)
     _dropSampleTimer();
     // The open question is dropped, not judged: nothing may answer it later.
     gameSelector->setEnabled(false);
-    currentTrack = nullptr;
+    m_course.drop();
     _showHallOfFame(-1);
-    m_recap.show(score, true);
+    m_hallOfFame.showRecap(m_course, true);
 }
 
 void AppController::_dropSampleTimer()
@@ -444,16 +329,8 @@ void AppController::_scheduleSampleTimer(SampleTimerKind kind, double interval,
 
 AppController::QuizProgress AppController::quizProgress() const
 {
-    QuizProgress progress;
-    progress.totalQuestions = totalQuestions;
-    progress.answeredQuestions = answeredQuestions;
-    progress.answeredCorrectly = answeredCorrectly;
-    progress.answeredIncorrectly = answeredIncorrectly;
-    progress.unansweredQuestions = unansweredQuestions;
-    progress.score = score;
-    progress.currentTrack = currentTrack;
-    progress.correctAnswerRow = correctAnswerTag;
-    progress.recentlyPlayedTracks = recentlyPlayedTracks.size();
+    QuizProgress progress = m_course.progress();
+    progress.recentlyPlayedTracks = m_picker->recentlyPlayedCount();
     return progress;
 }
 
@@ -469,11 +346,12 @@ AppController::PendingTimer AppController::pendingTimer() const
 
 void AppController::_updateStatsAndScore()
 {
-    statsRemaining->setText(QString::number(totalQuestions - answeredQuestions));
-    statsCorrect->setText(QString::number(answeredCorrectly));
-    statsIncorrect->setText(QString::number(answeredIncorrectly));
-    statsUnanswered->setText(QString::number(unansweredQuestions));
-    scoreField->setText(QString::number(score));
+    const QuizPlayer &player = m_course.soloPlayer();
+    statsRemaining->setText(QString::number(m_course.remainingQuestions()));
+    statsCorrect->setText(QString::number(player.answeredCorrectly));
+    statsIncorrect->setText(QString::number(player.answeredIncorrectly));
+    statsUnanswered->setText(QString::number(player.unansweredQuestions));
+    scoreField->setText(QString::number(player.score));
 }
 
 bool AppController::_quizUnderway() const
@@ -491,125 +369,24 @@ void AppController::_setQuizUnderway(bool underway)
 
 void AppController::_installGameMenu(QMainWindow &window)
 {
-    // Each item acts only where its button can be seen.
     gameMenu = new GameMenu(window);
-    connect(gameMenu->newGameItem(), &QAction::triggered, this, [this] {
-        const QString page = platform::selectedTabViewItemIdentifier(tabView);
-        if (page == u"GameSettings")
-            startQuiz(this);
-        else if (page == u"HallOfFame")
-            setupQuiz(this);
-    });
-    connect(gameMenu->pauseItem(), &QAction::triggered, this, [this] {
-        if (_quizUnderway() && pauseButton)
-            pauseGame(pauseButton);
-    });
-    connect(gameMenu->endGameItem(), &QAction::triggered, this, [this] {
-        if (_quizUnderway())
-            endGame(this);
-    });
-    if (tabView)
-        connect(tabView, &QStackedWidget::currentChanged, this, [this] { _updateGameMenu(); });
-    _updateGameMenu();
+    gameMenu->follow(tabView, pauseButton,
+                     {[this] { startQuiz(this); }, [this] { setupQuiz(this); },
+                      [this] { pauseGame(pauseButton); }, [this] { endGame(this); }});
 }
 
 void AppController::_updateGameMenu()
 {
     if (gameMenu)
-        gameMenu->showPage(platform::selectedTabViewItemIdentifier(tabView),
-                           pauseButton ? pauseButton->text() : QString());
+        gameMenu->update();
 }
 
 // ---------------------------------------------------------------------------
 // Question set-up
 
-namespace {
-
-// Tracks the check has not reached that one set-up judges itself: a few
-// stats each, a millisecond or two at most.
-constexpr int kTrackJudgementsPerSetup = 64;
-// Picks one set-up makes while the check runs: well under a millisecond.
-constexpr int kTrackPicksPerSetup = 20000;
-
-} // namespace
-
-std::uint64_t AppController::playedTrackKey(const Track &track)
-{
-    // The track's entry in the library's "Tracks", the one its "Track ID"
-    // names, whichever playlist's object stands for it; a track made apart
-    // from a library is only itself.
-    if (track.index() != Track::noIndex)
-        return track.index();
-    return (std::uint64_t(1) << 63) | reinterpret_cast<std::uintptr_t>(&track);
-}
-
 const Track *AppController::_selectNextTrack(QString &localPath)
 {
-    const std::int64_t minimumSeconds = GamePreferences::minimumTrackSeconds();
-    // A large playlist whose files are all gone would otherwise cost as many
-    // picks as it has tracks, ten times per question.
-    if (!_quizHasPlayableTrack(minimumSeconds))
-        return nullptr;
-    const std::size_t tries = playlistTracks.size();
-    // While the check runs, a large playlist whose files are mostly judged
-    // missing would take its full count of picks, ten times: past a bound
-    // the set-up waits for the check instead.
-    const bool checking = !m_trackFiles.isFinished();
-    for (std::size_t i = 0; i < tries; ++i) {
-        if (checking && trackPicksLeft-- <= 0) {
-            trackChoiceWaitsForCheck = true;
-            return nullptr;
-        }
-        const Track *track = anyObject(playlistTracks);
-        // The cheap tests first: the file system is asked only about tracks
-        // not played lately and that the check has not judged.
-        if (recentlyPlayedTracks.contains(playedTrackKey(*track)))
-            continue;
-        TrackFileState state = m_trackFiles.state(*track);
-        if (state == TrackFileState::Missing || state == TrackFileState::NoFile)
-            continue;
-        const plist::Value totalTime = track->valueForUndefinedKey("Total Time");
-        const std::int64_t seconds = totalTime.isInteger() ? totalTime.integer() / 1000 : 0;
-        if (seconds < minimumSeconds)
-            continue;
-        if (state == TrackFileState::Unchecked) {
-            // Judging many here would block the event loop on a library
-            // whose files are gone: past a few, the check's workers decide.
-            if (trackJudgementsLeft <= 0) {
-                trackChoiceWaitsForCheck = true;
-                return nullptr;
-            }
-            --trackJudgementsLeft;
-            state = m_trackFiles.judge(*track);
-            if (state != TrackFileState::Found)
-                continue;
-        }
-        localPath = m_trackFiles.path(*track);
-        recentlyPlayedTracks.insert(playedTrackKey(*track));
-        return track;
-    }
-    return nullptr;
-}
-
-bool AppController::_quizHasPlayableTrack(std::int64_t minimumSeconds)
-{
-    if (quizHasPlayableTrack)
-        return *quizHasPlayableTrack;
-    if (!m_trackFiles.isFinished())
-        return true; // not known yet: the picks find out
-    // No file found in the whole library: known without a pass over the
-    // playlist. A file that vanishes later is met where its movie opens.
-    bool playable = false;
-    for (std::size_t i = 0; m_trackFiles.foundCount() > 0 && i < playlistTracks.size(); ++i) {
-        const Track *track = playlistTracks[i];
-        if (m_trackFiles.state(*track) == TrackFileState::Found &&
-            m_trackFiles.seconds(*track) >= minimumSeconds) {
-            playable = true;
-            break;
-        }
-    }
-    quizHasPlayableTrack = playable;
-    return playable;
+    return m_picker->selectNextTrack(localPath);
 }
 
 void AppController::_waitForTrackFileCheck()
@@ -637,18 +414,16 @@ void AppController::_setupForNewQuestion()
     std::shared_ptr<media::Movie> movie;
     QuestionType type = -1;
     QString path;
-    trackJudgementsLeft = kTrackJudgementsPerSetup;
-    trackPicksLeft = kTrackPicksPerSetup;
-    trackChoiceWaitsForCheck = false;
+    m_picker->beginQuestion();
     for (int attempt = 0; attempt < 5 && !movie; ++attempt) {
         track = _selectNextTrack(path);
-        if (!track && !trackChoiceWaitsForCheck) {
-            recentlyPlayedTracks.clear();
+        if (!track && !m_picker->waitsForCheck()) {
+            m_picker->forgetRecentlyPlayed();
             track = _selectNextTrack(path);
         }
         // Nothing is refused for want of a judgement: the set-up comes
         // back once the check has judged more.
-        if (trackChoiceWaitsForCheck) {
+        if (m_picker->waitsForCheck()) {
             _waitForTrackFileCheck();
             return;
         }
@@ -672,7 +447,6 @@ void AppController::_setupForNewQuestion()
     if (GamePreferences::matchLoudness())
         media::matchLoudness(movie, path);
 
-    currentTrack = track;
     gameSelector->setCorrectAnswerRow(-1);
     gameSelector->setIncorrectAnswerRow(-1);
     _updateStatsAndScore();
@@ -685,8 +459,9 @@ void AppController::_setupForNewQuestion()
     QStringList answers = getPossibleAnswers(type, 4, correctAnswer);
     // With fewer wrong answers than rows the right one goes no lower than
     // just after them, and its row is the one judged and shown.
-    correctAnswerTag = std::int32_t(std::min<qsizetype>(RandomInteger(0, 4), answers.size()));
-    answers.insert(correctAnswerTag, correctAnswer);
+    const auto correctRow = std::int32_t(std::min<qsizetype>(RandomInteger(0, 4), answers.size()));
+    answers.insert(correctRow, correctAnswer);
+    m_course.setUp(*track, type, answers, correctRow);
 
     gameSelector->setGameControllerHidden(true);
     gameSelector->setEnabled(false);
@@ -701,17 +476,12 @@ void AppController::_setupForNewQuestion()
 void AppController::_showNoMusicAlert()
 {
     questionField->setText(QStringLiteral(""));
-    currentTrack = nullptr;
+    m_course.drop();
     _dropSampleTimer();
-    const std::unique_ptr<QDialog> alert =
-        platform::getAlertPanel(tr("Could not find any music."),
-                                tr("Tonrix was unable to locate any music to play. Please verify "
-                                   "that your iTunes music library is accessible."),
-                                tr("OK"));
-    platform::beginSheet(alert.get(), platform::mainWindow(), this, &AppController::sheetDidEnd,
-                         nullptr);
-    platform::runModalForWindow(alert.get());
-    platform::orderOut(alert.get());
+    platform::runAlertSheet(tr("Could not find any music."),
+                            tr("Tonrix was unable to locate any music to play. Please verify "
+                               "that your iTunes music library is accessible."),
+                            tr("OK"));
     setupQuiz(this);
 }
 
@@ -733,6 +503,7 @@ void AppController::questionDelayTimer(platform::Timer *timer)
 {
     auto movie = timer->userInfo().toMap().value(kMovieKey).value<std::shared_ptr<media::Movie>>();
     _startMovieSampleWithMovie(std::move(movie));
+    m_course.openAnswers(platform::clock().now());
     gameSelector->setGameControllerHidden(false);
     gameSelector->setEnabled(true);
     gameSelector->setFocus(Qt::OtherFocusReason);
@@ -829,45 +600,24 @@ void AppController::answerSelected(QObject *)
 {
     // Only an open question takes an answer: once judged (currentTrack is
     // cleared) a late action must not count it again.
-    if (!currentTrack || !gameSelector->enabled())
+    if (!m_course.currentTrack() || !gameSelector->enabled())
         return;
-    _questionAnswered(gameSelector->selectedRow() == correctAnswerTag ? 0 : 1);
+    _questionAnswered(gameSelector->selectedRow() == m_course.correctRow() ? 0 : 1);
 }
 
 void AppController::_questionAnswered(AnswerResult result)
 {
     gameSelector->setEnabled(false);
-    gameSelector->setCorrectAnswerRow(correctAnswerTag);
+    gameSelector->setCorrectAnswerRow(m_course.correctRow());
     if (result == 1)
         gameSelector->setIncorrectAnswerRow(gameSelector->selectedRow());
     _dropSampleTimer();
     _startFadeOut();
-    if (currentTrack) {
-        _showCorrectInfo(*currentTrack);
-        const QStringList answers = gameSelector->values();
-        const auto answerOnRow = [&answers](int row) {
-            return row >= 0 && row < answers.size() ? answers[row] : QString();
-        };
-        m_recap.add({currentTrack->stringForKey("Name"), currentTrack->stringForKey("Artist"),
-                     result == 2 ? QString() : answerOnRow(gameSelector->selectedRow()),
-                     answerOnRow(correctAnswerTag), result,
-                     result == 0 ? countdownCounter->text().toInt() : 0});
+    if (const Track *track = m_course.currentTrack()) {
+        _showCorrectInfo(*track);
+        m_course.judge(result, gameSelector->selectedRow(), countdownCounter->text().toInt(),
+                       platform::clock().now());
     }
-    currentTrack = nullptr;
-
-    switch (result) {
-    case 0:
-        ++answeredCorrectly;
-        score += countdownCounter->text().toInt();
-        break;
-    case 1:
-        ++answeredIncorrectly;
-        break;
-    default:
-        ++unansweredQuestions;
-        break;
-    }
-    ++answeredQuestions;
     _updateStatsAndScore();
 }
 
@@ -889,10 +639,10 @@ void AppController::_showCorrectInfo(const Track &track)
 void AppController::questionTimer(platform::Timer *)
 {
     sampleTimer = nullptr;
-    if (answeredQuestions < totalQuestions)
+    if (!m_course.isOver())
         _setupForNewQuestion();
     else
-        _enterHallOfFameWithScore(score);
+        _enterHallOfFameWithScore(m_course.soloPlayer().score);
 }
 
 // ---------------------------------------------------------------------------
@@ -900,77 +650,19 @@ void AppController::questionTimer(platform::Timer *)
 
 void AppController::_enterHallOfFameWithScore(std::int32_t offered)
 {
-    HallOfFameController &store = HallOfFameController::sharedInstance();
-    if (store.canEnterWithScore(offered, GamePreferences::numberOfQuestionsObject(),
-                                GamePreferences::selectedPlaylistID()))
-        _enterHallOfFame();
-    else
-        _showHallOfFame(-1);
+    _showHallOfFame(m_hallOfFame.enterWithScore(offered));
     // Entered or not, the player sees how the quiz went.
-    m_recap.show(offered, true);
-}
-
-QString AppController::scoreAndPlaceText(std::int32_t points, int place)
-{
-    // English ordinals; a translation gives each form its own.
-    const int n = place + 1;
-    const int lastTwo = n % 100;
-    const int last = n % 10;
-    const QString ordinal = lastTwo >= 11 && lastTwo <= 13 ? tr("%1th").arg(n)
-                            : last == 1                    ? tr("%1st").arg(n)
-                            : last == 2                    ? tr("%1nd").arg(n)
-                            : last == 3                    ? tr("%1rd").arg(n)
-                                                           : tr("%1th").arg(n);
-    return points == 1 ? tr("1 point \u2014 %1 place").arg(ordinal)
-                       : tr("%1 points \u2014 %2 place").arg(points).arg(ordinal);
+    m_hallOfFame.showRecap(m_course, true);
 }
 
 void AppController::_enterHallOfFame()
 {
-    hallOfFameName->setText(GamePreferences::lastHallOfFameName());
-    if (auto *scoreLabel =
-            hallOfFamePanel->findChild<QLabel *>(QStringLiteral("hallOfFameScore"))) {
-        const int place = HallOfFameController::sharedInstance().placeForScore(
-            score, GamePreferences::numberOfQuestionsObject(),
-            GamePreferences::selectedPlaylistID());
-        scoreLabel->setText(scoreAndPlaceText(score, place));
-    }
-    platform::beginSheet(hallOfFamePanel, mainWindow, this, &AppController::sheetDidEnd, nullptr);
-    // Typing goes to the name at once, and replaces the last one entered.
-    hallOfFameName->setFocus(Qt::OtherFocusReason);
-    hallOfFameName->selectAll();
-    const int code = platform::runModalForWindow(hallOfFamePanel);
-    platform::orderOut(hallOfFamePanel);
-
-    int place = -1;
-    if (code == 1) {
-        // Taken as typed: the player may want spaces, or no name at all.
-        const QString name = hallOfFameName->text();
-        GamePreferences::setLastHallOfFameName(name);
-        place = HallOfFameController::sharedInstance().registerName(
-            name, score, GamePreferences::numberOfQuestionsObject(),
-            GamePreferences::selectedPlaylistID());
-    }
-    _showHallOfFame(place);
+    _showHallOfFame(m_hallOfFame.enter(m_course.soloPlayer().score));
 }
 
 void AppController::_showHallOfFame(std::int32_t place)
 {
-    const QVariant questions = GamePreferences::numberOfQuestionsObject();
-    const HallOfFameController::List list =
-        HallOfFameController::sharedInstance().hallOfFameWithNumberOfQuestions(
-            questions, GamePreferences::selectedPlaylistID());
-    HallOfFameTable{hallOfFamePlaceMatrix, hallOfFameNameMatrix, hallOfFameScoreMatrix}.show(list,
-                                                                                             place);
-
-    // Without a matching playlist there is no name to give: the title
-    // names the number of questions alone rather than show a gap.
-    const Playlist *playlist = currentPlaylist();
-    hallOfFamePlaylist->setText(
-        playlist
-            ? platform::format(tr("%@ questions from playlist %@"),
-                               {questions, textOfValue(playlist->valueForUndefinedKey("Name"))})
-            : platform::format(tr("%@ questions"), {questions}));
+    m_hallOfFame.show(place, currentPlaylist());
     platform::selectTabViewItemWithIdentifier(tabView, QStringLiteral("HallOfFame"));
     _setQuizUnderway(false);
 }
@@ -982,7 +674,7 @@ void AppController::showHallOfFame(QObject *)
     if (_quizUnderway() || platform::selectedTabViewItemIdentifier(tabView) == u"Welcome")
         return;
     _showHallOfFame(-1);
-    m_recap.show(score, false);
+    m_hallOfFame.showRecap(m_course, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -990,70 +682,12 @@ void AppController::showHallOfFame(QObject *)
 
 void AppController::_readMusicLibrary()
 {
-    libraryReadStartedAt = platform::clock().now();
-
-    // The read blocks the event loop: draw the status line now, or it would
-    // only appear once the read is over.
-    splashStatusField->setText(tr("Reading iTunes Music Library"));
-    splashStatusField->repaint();
-
     _loadMusicLibrary();
 }
 
 void AppController::_loadMusicLibrary()
 {
-    const QString source = MusicLibraryLoader::findLibrarySource();
-    if (source.isEmpty()) {
-        librarySource->offer({});
-        return;
-    }
-    librarySource->open(source);
-}
-
-void AppController::_readLibraryFile(const QString &path, const QString &source)
-{
-    if (libraryLoaded) {
-        // A new choice that cannot be read leaves the library in hand.
-        std::optional<MusicLibraryLoader::Library> library =
-            MusicLibraryLoader::loadChoice(path, source);
-        if (!library) {
-            setupQuiz(this);
-            return;
-        }
-        // The last quiz's tracks belong to the library that goes now.
-        recentlyPlayedTracks.clear();
-        playlistTracks.clear();
-        currentTrack = nullptr;
-        playlists.clear();
-        libraryPlace = std::move(library->place);
-        playlists = std::move(library->playlists);
-        m_trackFiles.start(std::move(library->tracks), libraryPlace);
-    } else {
-        playlists.clear();
-        MusicLibraryLoader::Library library = MusicLibraryLoader::load(path, source);
-        libraryPlace = std::move(library.place);
-        playlists = std::move(library.playlists);
-        m_trackFiles.start(std::move(library.tracks), libraryPlace);
-    }
-    libraryLoaded = true;
-    _libraryRead();
-}
-
-void AppController::_libraryScanCancelled(const QString &folder)
-{
-    // Back to the library in hand; at start-up, to the folder's earlier
-    // library, which the stored preference already names; else the choice.
-    if (libraryLoaded) {
-        setupQuiz(this);
-        return;
-    }
-    const QString earlier = library::libraryFileForFolder(folder);
-    if (QFileInfo::exists(earlier)) {
-        splashStatusField->setText(tr("Reading iTunes Music Library"));
-        _readLibraryFile(earlier, folder);
-        return;
-    }
-    librarySource->offer({});
+    m_library->read();
 }
 
 void AppController::_libraryRead()
@@ -1061,44 +695,27 @@ void AppController::_libraryRead()
     _showCountdown(false);
     gameSelector->setTarget(this);
     gameSelector->setAction(QByteArrayLiteral("answerSelected"));
-    _setupPlaylistPopup(playlists);
-    _showPlaylistStatus();
+    _setupPlaylistPopup(m_library->playlists());
+    m_library->showPlaylistStatus();
     gameSelector->setEnabled(false);
-
-    const double elapsed = platform::clock().now() - libraryReadStartedAt;
-    const double delay = std::max(0.0, kMinimumWelcomeTime - elapsed);
-    platform::performSelector(this, &AppController::setupQuiz, static_cast<QObject *>(this), delay);
+    platform::performSelector(this, &AppController::setupQuiz, static_cast<QObject *>(this),
+                              m_library->welcomeTimeLeft());
 }
 
 void AppController::_makeLibraryControls()
 {
     auto *welcome = tabView ? tabView->findChild<QWidget *>(QStringLiteral("Welcome")) : nullptr;
-    librarySource = new LibrarySource(welcome, *splashStatusField, this);
-    connect(librarySource, &LibrarySource::sourceChosen, this,
-            [this] { libraryReadStartedAt = platform::clock().now(); });
-    connect(librarySource, &LibrarySource::libraryFileReady, this,
-            &AppController::_readLibraryFile);
-    connect(librarySource, &LibrarySource::scanCancelled, this,
-            &AppController::_libraryScanCancelled);
-
-    if (auto *form = mainWindow->findChild<QFormLayout *>(QStringLiteral("settingsForm"))) {
-        playlistStatusLine = new PlaylistStatusLine(*form, playlistPopup, this);
-        connect(playlistStatusLine, &PlaylistStatusLine::locateChosen, this,
-                [this] { locateMusicFolder(this); });
-    }
-    connect(&m_trackFiles, &TrackFileCheck::finished, this,
-            &AppController::_trackFileCheckFinished);
-
-    chooseLibraryMenuItem = new QAction(tr("Choose Library…"), mainWindow);
-    chooseLibraryMenuItem->setObjectName(QStringLiteral("actionChooseLibrary"));
-    gameMenu->addAfterHallOfFame(chooseLibraryMenuItem);
+    m_library->installControls(welcome, *splashStatusField,
+                               mainWindow->findChild<QFormLayout *>(QStringLiteral("settingsForm")),
+                               playlistPopup);
+    chooseLibraryMenuItem = gameMenu->addChooseLibraryItem();
     connect(chooseLibraryMenuItem, &QAction::triggered, this,
             [this] { chooseLibrary(chooseLibraryMenuItem); });
 }
 
 void AppController::_trackFileCheckFinished()
 {
-    _showPlaylistStatus();
+    m_library->showPlaylistStatus();
     // The warm-up takes its files from the check: begun before the check
     // had judged them, it begins again with all of them. Never during a
     // quiz, whose own measurements come first.
@@ -1106,24 +723,17 @@ void AppController::_trackFileCheckFinished()
         _warmUpLoudness();
 }
 
-void AppController::_showPlaylistStatus()
-{
-    if (playlistStatusLine)
-        playlistStatusLine->show(currentPlaylist(), m_trackFiles, libraryPlace);
-}
-
 void AppController::locateMusicFolder(QObject *)
 {
     if (_quizUnderway())
         return;
-    if (PlaylistStatusLine::locateMusicFolder(libraryPlace, m_trackFiles))
-        _showPlaylistStatus();
+    m_library->locateMusicFolder();
 }
 
 void AppController::chooseLibrary(QObject *)
 {
     // Not during a quiz, nor while the welcome page is still busy.
-    if (_quizUnderway() || librarySource->isScanning() ||
+    if (_quizUnderway() || m_library->isScanning() ||
         platform::selectedTabViewItemIdentifier(tabView) == u"Welcome")
         return;
     const QString chosen = MusicLibraryLoader::chooseLibrarySource();
@@ -1135,13 +745,21 @@ void AppController::chooseLibrary(QObject *)
         hallOfFameMenuItem->setEnabled(false);
     if (chooseLibraryMenuItem)
         chooseLibraryMenuItem->setEnabled(false);
-    libraryReadStartedAt = platform::clock().now();
-    splashStatusField->setText(tr("Reading iTunes Music Library"));
-    librarySource->open(chosen);
+    m_library->open(chosen);
 }
 
 // ---------------------------------------------------------------------------
 // Playlist chooser
+
+QString AppController::aboutBoxVersionText(const QVariant &shortVersion, const QVariant &build)
+{
+    return AboutBox::aboutBoxVersionText(shortVersion, build);
+}
+
+QString AppController::scoreAndPlaceText(std::int32_t points, int place)
+{
+    return HallOfFameScreens::scoreAndPlaceText(points, place);
+}
 
 QString AppController::titleForPlaylist(const QString &name, std::size_t trackCount)
 {
@@ -1160,17 +778,21 @@ void AppController::playlistChanged(QObject *sender)
         return;
     GamePreferences::setSelectedPlaylistID(
         popup->currentIndex() >= 0 ? popup->currentData(Qt::UserRole) : QVariant());
-    _showPlaylistStatus();
+    m_library->showPlaylistStatus();
     _warmUpLoudness();
 }
 
 const Playlist *AppController::currentPlaylist() const
 {
-    // Compared in 64 bits: ids 2 and 4294967298 are two playlists.
-    const std::int64_t selected = GamePreferences::selectedPlaylistIDValue();
-    for (const Playlist &playlist : playlists) {
-        if (playlist.playlistID().value_or(0) == selected)
-            return &playlist;
-    }
-    return nullptr;
+    return m_library->currentPlaylist();
+}
+
+const TrackFileCheck &AppController::trackFiles() const
+{
+    return m_library->trackFiles();
+}
+
+TrackFileCheck &AppController::trackFiles()
+{
+    return m_library->trackFiles();
 }

@@ -155,6 +155,14 @@ std::unique_ptr<QDialog> getAlertPanel(const QString &title, const QString &mess
     return panel;
 }
 
+void runAlertSheet(const QString &title, const QString &message, const QString &defaultButton)
+{
+    const std::unique_ptr<QDialog> alert = getAlertPanel(title, message, defaultButton);
+    beginSheet(alert.get(), mainWindow());
+    runModalForWindow(alert.get());
+    orderOut(alert.get());
+}
+
 void prepareAlertPanels()
 {
     AlertPanelStock::install(mainWindow());

@@ -21,6 +21,9 @@ int runAlertPanel(const QString &title, const QString &message, const QString &d
 std::unique_ptr<QDialog> getAlertPanel(const QString &title, const QString &message,
                                        const QString &defaultButton);
 
+// An alert panel run as a sheet on the main window until its button ends it.
+void runAlertSheet(const QString &title, const QString &message, const QString &defaultButton);
+
 // Keeps one alert panel for the main window made ahead, styled like it,
 // so that the turn that shows an alert does not pay for making the panel
 // and parsing the window's style sheet: getAlertPanel hands it out (a new

@@ -1,5 +1,7 @@
 #include "Source/halloffame/QuizRecap.h"
 
+#include "Source/quiz/QuizCourse.h"
+
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -42,7 +44,7 @@ void QuizRecap::install(QWidget &page)
     m_table->hide();
 }
 
-void QuizRecap::show(std::int32_t score, bool visible)
+void QuizRecap::show(const QuizCourse &course, bool visible)
 {
     if (!m_table)
         return;
@@ -50,22 +52,23 @@ void QuizRecap::show(std::int32_t score, bool visible)
     m_table->setVisible(visible);
     if (!visible)
         return;
+    const std::vector<AskedQuestion> &questions = course.questions();
     int right = 0, wrong = 0, unanswered = 0;
-    for (const Question &question : m_questions)
+    for (const AskedQuestion &question : questions)
         ++(question.result == 0 ? right : question.result == 1 ? wrong : unanswered);
     m_summary->setText(tr("Your score: %1 \u2014 %2 right, %3 wrong, %4 unanswered")
-                           .arg(score)
+                           .arg(course.soloPlayer().score)
                            .arg(right)
                            .arg(wrong)
                            .arg(unanswered));
-    m_table->setRowCount(int(m_questions.size()));
-    for (int row = 0; row < int(m_questions.size()); ++row) {
-        const Question &question = m_questions[std::size_t(row)];
+    m_table->setRowCount(int(questions.size()));
+    for (int row = 0; row < int(questions.size()); ++row) {
+        const AskedQuestion &question = questions[std::size_t(row)];
         const QString track = question.artist.isEmpty()
                                   ? question.title
                                   : tr("%1 by %2").arg(question.title, question.artist);
-        const QString answer = question.result == 2 ? tr("(no answer)") : question.answer;
-        const QString cells[] = {track, answer, question.rightAnswer,
+        const QString answer = question.result == 2 ? tr("(no answer)") : question.chosenAnswer();
+        const QString cells[] = {track, answer, question.correctAnswer(),
                                  QString::number(question.points)};
         for (int column = 0; column < 4; ++column) {
             auto *item = new QTableWidgetItem(cells[column]);

@@ -1,10 +1,14 @@
 #include "Source/interface/GameMenu.h"
 
+#include "platform/Documents.h"
+
+#include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStackedWidget>
 
 namespace {
 
@@ -62,6 +66,14 @@ void GameMenu::addAfterHallOfFame(QAction *item)
     m_gameItems.insert(at < 0 ? m_gameItems.size() : at + 1, item);
 }
 
+QAction *GameMenu::addChooseLibraryItem()
+{
+    auto *item = new QAction(tr("Choose Library…"), &m_window);
+    item->setObjectName(QStringLiteral("actionChooseLibrary"));
+    addAfterHallOfFame(item);
+    return item;
+}
+
 void GameMenu::build()
 {
     if (m_built)
@@ -89,4 +101,38 @@ void GameMenu::showPage(const QString &page, const QString &pauseText)
     }
     if (m_endGame)
         m_endGame->setEnabled(page == u"Quiz");
+}
+
+QString GameMenu::currentPage() const
+{
+    return platform::selectedTabViewItemIdentifier(m_tabView);
+}
+
+void GameMenu::follow(QStackedWidget *tabView, QAbstractButton *pauseButton, Actions actions)
+{
+    m_tabView = tabView;
+    m_pauseButton = pauseButton;
+    connect(m_newGame, &QAction::triggered, this, [this, actions] {
+        const QString page = currentPage();
+        if (page == u"GameSettings")
+            actions.startQuiz();
+        else if (page == u"HallOfFame")
+            actions.setupQuiz();
+    });
+    connect(m_pause, &QAction::triggered, this, [this, actions] {
+        if (currentPage() == u"Quiz" && m_pauseButton)
+            actions.pauseGame();
+    });
+    connect(m_endGame, &QAction::triggered, this, [this, actions] {
+        if (currentPage() == u"Quiz")
+            actions.endGame();
+    });
+    if (tabView)
+        connect(tabView, &QStackedWidget::currentChanged, this, &GameMenu::update);
+    update();
+}
+
+void GameMenu::update()
+{
+    showPage(currentPage(), m_pauseButton ? m_pauseButton->text() : QString());
 }

@@ -2,9 +2,14 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
+#include <functional>
+
+class QAbstractButton;
 class QAction;
 class QMainWindow;
+class QStackedWidget;
 class QString;
 
 // The main window's Game and Help menus, over the actions its Designer file
@@ -15,6 +20,8 @@ class QString;
 // up the first paint by tens of milliseconds.
 class GameMenu : public QObject
 {
+    Q_OBJECT
+
 public:
     // A child of `window`.
     explicit GameMenu(QMainWindow &window);
@@ -26,13 +33,28 @@ public:
     // Puts `item` right after the hall of fame (both are for outside a quiz);
     // before build().
     void addAfterHallOfFame(QAction *item);
+    // Adds "Choose Library…" there; the window owns it.
+    QAction *addChooseLibraryItem();
     // Makes the menu bar with both menus, once.
     void build();
     // Offers only what can be done on the page `page`; Pause reads as the
     // button does, `pauseText`.
     void showPage(const QString &page, const QString &pauseText);
 
+    // What the items do; each acts only on the page where its button is.
+    struct Actions
+    {
+        std::function<void()> startQuiz, setupQuiz, pauseGame, endGame;
+    };
+    // Follows the pages of `tabView` and the text of `pauseButton` from now
+    // on, and runs `actions` for the items.
+    void follow(QStackedWidget *tabView, QAbstractButton *pauseButton, Actions actions);
+    // Shows the items for the page shown now (after the pause button changed).
+    void update();
+
 private:
+    QString currentPage() const;
+
     QMainWindow &m_window;
     QAction *m_newGame = nullptr;
     QAction *m_pause = nullptr;
@@ -42,4 +64,6 @@ private:
     QList<QAction *> m_helpItems;
     QAction *m_hallOfFame = nullptr;
     bool m_built = false;
+    QPointer<QStackedWidget> m_tabView;
+    QPointer<QAbstractButton> m_pauseButton;
 };

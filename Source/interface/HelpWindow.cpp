@@ -1,11 +1,30 @@
 #include "Source/interface/HelpWindow.h"
 
+#include "platform/Bundle.h"
+#include "platform/Documents.h"
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
+#include <QLocale>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+
+void showHelpPage(const platform::Bundle &bundle, QWidget *owner)
+{
+    QString path;
+    for (const QString &language : QLocale().uiLanguages()) {
+        path = bundle.pathForResource(QStringLiteral("TonrixHelp_") + language.left(2),
+                                      QStringLiteral("html"));
+        if (!path.isNull())
+            break;
+    }
+    if (path.isNull())
+        path = bundle.pathForResource(QStringLiteral("TonrixHelp"), QStringLiteral("html"));
+    if (!path.isNull() && !platform::openFile(path))
+        showHelpWindow(path, owner);
+}
 
 void showHelpWindow(const QString &path, QWidget *owner)
 {

@@ -50,11 +50,21 @@ void SoundLossAlert::soundOutputChanged(const QString &error)
             return;
         alive->m_pendingAlert = 0;
         alive->m_present([message] {
-            const std::unique_ptr<QDialog> alert =
-                platform::getAlertPanel(tr("No sound output could be opened."), message, tr("OK"));
-            platform::beginSheet(alert.get(), platform::mainWindow());
-            platform::runModalForWindow(alert.get());
-            platform::orderOut(alert.get());
+            platform::runAlertSheet(tr("No sound output could be opened."), message, tr("OK"));
         });
     });
+}
+
+void SoundLossAlert::reportMissingOutputOnce()
+{
+    if (m_missingOutputReported)
+        return;
+    m_missingOutputReported = true;
+    if (media::soundOutputAvailable())
+        return;
+    const QString message = withSoundSystemReason(
+        tr("Tonrix will run the quiz without sound. Check that a sound device is "
+           "connected and not in use by another program, then start Tonrix again."),
+        media::soundOutputError());
+    platform::runAlertPanel(tr("No sound output could be opened."), message, tr("OK"));
 }

@@ -32,9 +32,14 @@ public:
     // one: the paragraph every no-sound alert ends with.
     static QString withSoundSystemReason(const QString &message, const QString &reason);
 
+    // Once per run, after the settings page first appears: says so when the
+    // game has to play silently from the start.
+    void reportMissingOutputOnce();
+
 private:
     void soundOutputChanged(const QString &error);
 
     Presenter m_present;
     platform::CallbackId m_pendingAlert = 0;
+    bool m_missingOutputReported = false;
 };

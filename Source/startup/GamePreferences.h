@@ -27,7 +27,8 @@ public:
     static const QString numberOfQuestionsKey;
     static const QString selectedPlaylistIDKey;
     static const QString iTunesMusicLibraryPathKey;
-    // Beyond the specified keys: a dictionary from library file to folder.
+    // Where the player located the music of a copied library: a dictionary
+    // from library file to music folder, kept apart from the game's settings.
     static const QString locatedMusicFoldersKey;
     static const QString musicSampleTimeKey;
     static const QString musicSampleStartTimeKey;

@@ -23,20 +23,8 @@
 <context>
     <name>AppController</name>
     <message>
-        <source>Choose Library…</source>
-        <translation>Mediathek wählen …</translation>
-    </message>
-    <message>
         <source>Choose an &quot;iTunes Music Library.xml&quot; file or a folder of music.</source>
         <translation>Wählen Sie eine Datei „iTunes Music Library.xml“ oder einen Musikordner.</translation>
-    </message>
-    <message>
-        <source>%@ (%@)</source>
-        <translation>%@ (%@)</translation>
-    </message>
-    <message>
-        <source>Reading iTunes Music Library</source>
-        <translation>iTunes-Mediathek wird gelesen</translation>
     </message>
     <message>
         <source>Choose</source>
@@ -85,10 +73,6 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
     <message>
         <source>No sound output could be opened.</source>
         <translation>Es konnte keine Tonausgabe geöffnet werden.</translation>
-    </message>
-    <message>
-        <source>Tonrix will run the quiz without sound. Check that a sound device is connected and not in use by another program, then start Tonrix again.</source>
-        <translation>Tonrix spielt das Quiz ohne Ton. Prüfen Sie, ob ein Audiogerät angeschlossen ist und von keinem anderen Programm benutzt wird, und starten Sie Tonrix dann neu.</translation>
     </message>
     <message>
         <source>The sound system said: %1</source>
@@ -161,14 +145,6 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
     <message>
         <source>Tonrix was unable to locate any music to play. Please verify that your iTunes music library is accessible.</source>
         <translation>Tonrix konnte keine Musik zum Abspielen finden. Bitte prüfen Sie, ob Ihre iTunes-Mediathek erreichbar ist.</translation>
-    </message>
-    <message>
-        <source>%@ questions from playlist %@</source>
-        <translation>%@ Fragen aus der Wiedergabeliste %@</translation>
-    </message>
-    <message>
-        <source>%@ questions</source>
-        <translation>%@ Fragen</translation>
     </message>
 </context>
 <context>
@@ -608,30 +584,6 @@ Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translatio
 <context>
     <name>AppController</name>
     <message>
-        <source>%1st</source>
-        <translation>%1.</translation>
-    </message>
-    <message>
-        <source>%1nd</source>
-        <translation>%1.</translation>
-    </message>
-    <message>
-        <source>%1rd</source>
-        <translation>%1.</translation>
-    </message>
-    <message>
-        <source>%1th</source>
-        <translation>%1.</translation>
-    </message>
-    <message>
-        <source>1 point — %1 place</source>
-        <translation>1 Punkt – %1 Platz</translation>
-    </message>
-    <message>
-        <source>%1 points — %2 place</source>
-        <translation>%1 Punkte – %2 Platz</translation>
-    </message>
-    <message>
         <source>Tonrix is already running.</source>
         <translation>Tonrix läuft bereits.</translation>
     </message>
@@ -707,6 +659,66 @@ Sie können weiterspielen, aber neue Einträge in der Bestenliste und geänderte
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Tonrix will run the quiz without sound. Check that a sound device is connected and not in use by another program, then start Tonrix again.</source>
+        <translation>Tonrix spielt das Quiz ohne Ton. Prüfen Sie, ob ein Audiogerät angeschlossen ist und von keinem anderen Programm benutzt wird, und starten Sie Tonrix dann neu.</translation>
+    </message>
+</context>
+<context>
+    <name>AboutBox</name>
+    <message>
+        <source>%@ (%@)</source>
+        <translation>%@ (%@)</translation>
+    </message>
+</context>
+<context>
+    <name>HallOfFameScreens</name>
+    <message>
+        <source>%@ questions from playlist %@</source>
+        <translation>%@ Fragen aus der Wiedergabeliste %@</translation>
+    </message>
+    <message>
+        <source>%@ questions</source>
+        <translation>%@ Fragen</translation>
+    </message>
+    <message>
+        <source>%1st</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <source>%1nd</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <source>%1rd</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <source>%1th</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <source>1 point — %1 place</source>
+        <translation>1 Punkt – %1 Platz</translation>
+    </message>
+    <message>
+        <source>%1 points — %2 place</source>
+        <translation>%1 Punkte – %2 Platz</translation>
+    </message>
+</context>
+<context>
+    <name>MusicLibrary</name>
+    <message>
+        <source>Reading iTunes Music Library</source>
+        <translation>iTunes-Mediathek wird gelesen</translation>
+    </message>
+</context>
+<context>
+    <name>GameMenu</name>
+    <message>
+        <source>Choose Library…</source>
+        <translation>Mediathek wählen …</translation>
     </message>
 </context>
 </TS>

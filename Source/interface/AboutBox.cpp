@@ -1,0 +1,59 @@
+#include "Source/interface/AboutBox.h"
+
+#include "platform/Bundle.h"
+#include "platform/Localization.h"
+#include "platform/Outlets.h"
+#include "platform/Sheets.h"
+
+#include <QDialog>
+#include <QLabel>
+
+namespace {
+
+// The value of an information key, when present and not empty.
+QVariant presentValue(const QVariantMap &dictionary, const QString &key)
+{
+    const QVariant value = dictionary.value(key);
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
+        return {};
+    return value;
+}
+
+} // namespace
+
+void AboutBox::connectOutlets(QDialog &panel)
+{
+    aboutBoxPanel = &panel;
+    platform::connectOutlet(panel, aboutBoxVersionNumber, "aboutBoxVersionNumber");
+    platform::connectOutlet(panel, aboutBoxCopyrightNotice, "aboutBoxCopyrightNotice");
+}
+
+QString AboutBox::aboutBoxVersionText(const QVariant &shortVersion, const QVariant &build)
+{
+    if (!shortVersion.isValid())
+        return QStringLiteral("");
+    if (!build.isValid())
+        return shortVersion.toString();
+    return platform::format(tr("%@ (%@)"), {shortVersion, build});
+}
+
+void AboutBox::run(const platform::Bundle &bundle)
+{
+    const QVariantMap localizedInfo = bundle.localizedInfoDictionary();
+    const QVariantMap info = bundle.infoDictionary();
+    const QVariant shortVersion =
+        presentValue(localizedInfo, QStringLiteral("CFBundleShortVersionString"));
+    const QVariant build = presentValue(info, QStringLiteral("CFBundleVersion"));
+    const QVariant copyright =
+        presentValue(localizedInfo, QStringLiteral("NSHumanReadableCopyright"));
+
+    aboutBoxVersionNumber->setText(aboutBoxVersionText(shortVersion, build));
+    aboutBoxCopyrightNotice->setText(copyright.isValid() ? copyright.toString()
+                                                         : QStringLiteral(""));
+    platform::beginSheet(aboutBoxPanel, platform::mainWindow(),
+                         [](QWidget *sheet, int code) { platform::endSheet(sheet, code); });
+    platform::runModalForWindow(aboutBoxPanel);
+    platform::orderOut(aboutBoxPanel);
+}
