@@ -5,7 +5,11 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tonrix)
 set(CPACK_PACKAGE_VENDOR "The Tonrix developers")
-set(CPACK_PACKAGE_CONTACT "The Tonrix developers <developers@tonrix.org>")
+# Debian requires a maintainer with a mail address, and the project has none
+# of its own: the address lies under ".invalid", a name reserved never to
+# resolve (RFC 2606, RFC 6761), so no mail can reach a stranger. For the same
+# reason the package names no home page.
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Tonrix developers <developers@tonrix.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "music quiz on your own iTunes library")
 # CPack puts the summary first and indents every further line itself.
 set(CPACK_PACKAGE_DESCRIPTION "Tonrix reads the library file that iTunes writes, lets you pick one of your
@@ -20,7 +24,6 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://tonrix.org/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins")
