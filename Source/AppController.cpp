@@ -6,6 +6,7 @@
 #include "Source/interface/HelpWindow.h"
 #include "Source/interface/LEDBar.h"
 #include "Source/interface/PreferencesFailureAlert.h"
+#include "Source/interface/SettingsPage.h"
 #include "Source/interface/SoundLossAlert.h"
 #include "Source/music/LoudnessWarmUp.h"
 #include "Source/music/MusicLibrary.h"
@@ -15,7 +16,6 @@
 #include "Source/quiz/Random.h"
 #include "Source/quiz/SampleFade.h"
 #include "Source/startup/GamePreferences.h"
-#include "Source/startup/StoredSettings.h"
 
 #include "media/Loudness.h"
 #include "media/Movie.h"
@@ -52,6 +52,7 @@ AppController::AppController(QObject *parent) : QObject(parent)
 {
     m_library = new MusicLibrary(this);
     m_picker = std::make_unique<TrackPicker>(m_library->trackFiles());
+    m_settings = std::make_unique<SettingsPage>(*m_library);
     connect(m_library, &MusicLibrary::aboutToReplace, this, [this] {
         // The last quiz's tracks belong to the library that goes now.
         m_picker->forgetLibrary();
@@ -96,7 +97,6 @@ void AppController::connectOutlets(QMainWindow &window, QDialog &aboutPanel, QDi
     connectOutlet(window, statsIncorrect, "statsIncorrect");
     connectOutlet(window, statsUnanswered, "statsUnanswered");
     connectOutlet(window, gameSelector, "gameSelector");
-    connectOutlet(window, numberOfQuestions, "numberOfQuestions");
     connectOutlet(window, playlistName, "playlistName");
     connectOutlet(window, countdownBar, "countdownBar");
     connectOutlet(window, countdownCounter, "countdownCounter");
@@ -108,8 +108,7 @@ void AppController::connectOutlets(QMainWindow &window, QDialog &aboutPanel, QDi
     // fit is cut; the whole text is in the tooltip.
     if (lastSongPlayedField)
         lastSongPlayedField->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    connectOutlet(window, playlistPopup, "playlistPopup");
-    connectOutlet(window, matchLoudnessCheckBox, "matchLoudnessCheckBox");
+    m_settings->connectOutlets(window);
     connectOutlet(window, splashStatusField, "splashStatusField");
     m_hallOfFame.connectOutlets(window, namePanel);
     m_aboutBox.connectOutlets(aboutPanel);
@@ -121,7 +120,7 @@ void AppController::connectOutlets(QMainWindow &window, QDialog &aboutPanel, QDi
 
 void AppController::awakeFromNib()
 {
-    showStoredSettings(*numberOfQuestions, matchLoudnessCheckBox);
+    m_settings->showStoredSettings();
     // The answer selector follows the pointer.
     mainWindow->setMouseTracking(true);
     platform::selectTabViewItemWithIdentifier(tabView, QStringLiteral("Welcome"));
@@ -199,16 +198,17 @@ void AppController::setupQuiz(QObject *)
 void AppController::matchLoudnessChanged(QObject *sender)
 {
     if (auto *box = qobject_cast<QAbstractButton *>(sender))
-        GamePreferences::setMatchLoudness(box->isChecked());
-    _warmUpLoudness();
+        m_settings->matchLoudnessChosen(*box);
+}
+
+void AppController::questionKindsChanged(QObject *)
+{
+    m_settings->questionKindsChosen();
 }
 
 void AppController::_warmUpLoudness()
 {
-    if (GamePreferences::matchLoudness())
-        LoudnessWarmUp::start(currentPlaylist(), trackFiles());
-    else
-        LoudnessWarmUp::stop();
+    m_settings->warmUpLoudness();
 }
 
 void AppController::_reportMissingSoundOutput()
@@ -218,7 +218,7 @@ void AppController::_reportMissingSoundOutput()
 
 void AppController::numberOfQuestionsChanged(QObject *)
 {
-    storeNumberOfQuestions(*numberOfQuestions);
+    m_settings->numberOfQuestionsChosen();
 }
 
 void AppController::startQuiz(QObject *)
@@ -405,7 +405,8 @@ void AppController::fileCheckTimer(platform::Timer *)
 QuestionType AppController::_questionTypeForTrack(const Track &track) const
 {
     const Playlist *playlist = currentPlaylist();
-    return playlist ? QuestionKind::typeForTrack(track, *playlist) : -1;
+    return playlist ? QuestionKind::typeForTrack(track, *playlist, GamePreferences::questionMix())
+                    : -1;
 }
 
 void AppController::_setupForNewQuestion()
@@ -707,7 +708,7 @@ void AppController::_makeLibraryControls()
     auto *welcome = tabView ? tabView->findChild<QWidget *>(QStringLiteral("Welcome")) : nullptr;
     m_library->installControls(welcome, *splashStatusField,
                                mainWindow->findChild<QFormLayout *>(QStringLiteral("settingsForm")),
-                               playlistPopup);
+                               m_settings->playlistPopup());
     chooseLibraryMenuItem = gameMenu->addChooseLibraryItem();
     connect(chooseLibraryMenuItem, &QAction::triggered, this,
             [this] { chooseLibrary(chooseLibraryMenuItem); });
@@ -768,18 +769,13 @@ QString AppController::titleForPlaylist(const QString &name, std::size_t trackCo
 
 void AppController::_setupPlaylistPopup(const std::vector<Playlist> &list)
 {
-    PlaylistChooser::fill(*playlistPopup, list);
+    m_settings->fillPlaylists(list);
 }
 
 void AppController::playlistChanged(QObject *sender)
 {
-    auto *popup = qobject_cast<QComboBox *>(sender);
-    if (!popup)
-        return;
-    GamePreferences::setSelectedPlaylistID(
-        popup->currentIndex() >= 0 ? popup->currentData(Qt::UserRole) : QVariant());
-    m_library->showPlaylistStatus();
-    _warmUpLoudness();
+    if (auto *popup = qobject_cast<QComboBox *>(sender))
+        m_settings->playlistChosen(*popup);
 }
 
 const Playlist *AppController::currentPlaylist() const

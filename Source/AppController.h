@@ -32,6 +32,7 @@ class QLabel;
 class QMainWindow;
 class QStackedWidget;
 class QWidget;
+class SettingsPage;
 class SoundLossAlert;
 
 namespace media {
@@ -118,8 +119,9 @@ public slots:
     void answerSelected(QObject *sender);
     // The playlist chooser.
     void playlistChanged(QObject *sender);
-    // The settings page's "Even out loudness" check box.
+    // The settings page's "Even out loudness" and "Questions".
     void matchLoudnessChanged(QObject *sender);
+    void questionKindsChanged(QObject *sender);
     void showHallOfFame(QObject *sender);
     void showHelp(QObject *sender);
     void showAboutBox(QObject *sender);
@@ -206,14 +208,11 @@ private:
     QLabel *statsIncorrect = nullptr;
     QLabel *statsUnanswered = nullptr;
     GameSelector *gameSelector = nullptr;
-    QComboBox *numberOfQuestions = nullptr;
     QLabel *playlistName = nullptr;
     LEDBar *countdownBar = nullptr;
     QLabel *countdownCounter = nullptr;
     QLabel *questionTypeField = nullptr;
     QLabel *lastSongPlayedField = nullptr;
-    QComboBox *playlistPopup = nullptr;
-    QAbstractButton *matchLoudnessCheckBox = nullptr;
     QLabel *splashStatusField = nullptr;
     // Starting a quiz puts it back to "Pause" with tag 0, so a game ended
     // while paused does not leave the next one paused.
@@ -235,6 +234,7 @@ private:
     QuizCourse m_course;
     // The quiz's tracks (`playlistTracks`) and the recently played ones.
     std::unique_ptr<TrackPicker> m_picker;
+    std::unique_ptr<SettingsPage> m_settings;
     // The one pending timer of the question cycle; the clock owns it.
     platform::TimerRef sampleTimer;
     SampleTimerKind sampleTimerKind = SampleTimerKind::None;

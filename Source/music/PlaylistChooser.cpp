@@ -1,4 +1,5 @@
 #include "Source/music/PlaylistChooser.h"
+#include "Source/music/PlaylistStatus.h"
 
 #include "Source/startup/GamePreferences.h"
 
@@ -31,7 +32,7 @@ QString PlaylistChooser::titleForPlaylist(const QString &name, std::size_t track
     return platform::format(tr("%@ (%d songs)"), {name, qulonglong(trackCount)});
 }
 
-void PlaylistChooser::fill(QComboBox &popup, const std::vector<Playlist> &list)
+void PlaylistChooser::fill(QComboBox &popup, const std::vector<Playlist> &list, QuestionMix mix)
 {
     // Filling the menu stores nothing: only the player's choice, which comes
     // through the pop-up's `activated` signal, reaches playlistChanged().
@@ -57,7 +58,9 @@ void PlaylistChooser::fill(QComboBox &popup, const std::vector<Playlist> &list)
         }
         // Invalid playlists are listed, so the player sees every playlist,
         // but cannot be chosen.
-        model->item(index)->setEnabled(playlist.validPlaylist());
+        const QString why = PlaylistStatus::whyNotPlayable(playlist, mix);
+        model->item(index)->setEnabled(why.isEmpty());
+        popup.setItemData(index, why.isEmpty() ? QVariant() : QVariant(why), Qt::ToolTipRole);
         popup.setItemData(index, playlistID, Qt::UserRole);
     }
 

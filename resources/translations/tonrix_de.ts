@@ -721,4 +721,93 @@ Sie können weiterspielen, aber neue Einträge in der Bestenliste und geänderte
         <translation>Mediathek wählen …</translation>
     </message>
 </context>
+<context>
+    <name>QuestionMix</name>
+    <message>
+        <source>Classic mix</source>
+        <translation>Klassische Mischung</translation>
+    </message>
+    <message>
+        <source>Every kind</source>
+        <translation>Alle Arten</translation>
+    </message>
+    <message>
+        <source>Titles</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Albums</source>
+        <translation>Alben</translation>
+    </message>
+    <message>
+        <source>Artists</source>
+        <translation>Interpreten</translation>
+    </message>
+    <message>
+        <source>Years</source>
+        <translation>Jahre</translation>
+    </message>
+    <message>
+        <source>Composers</source>
+        <translation>Komponisten</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistStatus</name>
+    <message>
+        <source>Too few different titles to ask about: they need at least %1.</source>
+        <translation>Zu wenige verschiedene Titel zum Fragen: Es braucht mindestens %1.</translation>
+    </message>
+    <message>
+        <source>Too few different albums to ask about: they need at least %1.</source>
+        <translation>Zu wenige verschiedene Alben zum Fragen: Es braucht mindestens %1.</translation>
+    </message>
+    <message>
+        <source>Too few different artists to ask about: they need at least %1.</source>
+        <translation>Zu wenige verschiedene Interpreten zum Fragen: Es braucht mindestens %1.</translation>
+    </message>
+    <message>
+        <source>Too few different years to ask about: they need at least %1.</source>
+        <translation>Zu wenige verschiedene Jahre zum Fragen: Es braucht mindestens %1.</translation>
+    </message>
+    <message>
+        <source>Too few different composers to ask about: they need at least %1.</source>
+        <translation>Zu wenige verschiedene Komponisten zum Fragen: Es braucht mindestens %1.</translation>
+    </message>
+    <message>
+        <source>None of the songs can be played: none has what the chosen questions ask about.</source>
+        <translation>Keines der Lieder kann gespielt werden: Keines hat, wonach die gewählten Fragen fragen.</translation>
+    </message>
+    <message>
+        <source>%1 have no file.</source>
+        <translation>%1 haben keine Datei.</translation>
+    </message>
+    <message>
+        <source>%1 lack what the chosen questions ask about.</source>
+        <translation>%1 fehlt, wonach die gewählten Fragen fragen.</translation>
+    </message>
+    <message>
+        <source>Only title questions: fewer than %1 different albums.</source>
+        <translation>Nur Fragen nach dem Titel: weniger als %1 verschiedene Alben.</translation>
+    </message>
+    <message>
+        <source>Choose “Every kind” to be asked about its %1 artists too.</source>
+        <translation>Wählen Sie „Alle Arten“, um auch nach den %1 Interpreten gefragt zu werden.</translation>
+    </message>
+    <message>
+        <source>Choose “Every kind” to be asked about its %1 composers too.</source>
+        <translation>Wählen Sie „Alle Arten“, um auch nach den %1 Komponisten gefragt zu werden.</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Questions:</source>
+        <translation>Fragen:</translation>
+    </message>
+    <message>
+        <source>Which kinds of question the quiz asks</source>
+        <translation>Welche Arten von Fragen das Quiz stellt</translation>
+    </message>
+</context>
 </TS>

@@ -1193,6 +1193,57 @@ TEST_F(QuizEngineTest, KindOfQuestionFollowsWhatTheTrackOffers)
     EXPECT_EQ(distribution(15)[0], 5000) << "only year and composer: no question";
 }
 
+// The other mixes on the same tracks: every kind the track allows, drawn
+// evenly, or one kind alone, which passes over a track without it.
+TEST_F(QuizEngineTest, EveryKindDrawsEvenlyAndOneKindAsksOnlyThat)
+{
+    std::vector<TrackSpec> tracks = fullTracks(12);
+    tracks.push_back({u"T"_s, u"A"_s, u"R"_s, u"C"_s, 0}); // 12: no year
+    tracks.push_back({{}, u"A"_s, u"R"_s, u"C"_s, 1999});  // 13: no title
+    tracks.push_back({{}, {}, u"R"_s, u"C"_s, 1999});      // 14: no title or album
+    tracks.push_back({{}, {}, {}, u"C"_s, 1999});          // 15: year and composer only
+    launch(tracks);
+    const std::vector<Playlist> playlists = Playlist::playlistsWithLibrary(
+        plist::readFile(QFile::encodeName(libraryPath()).toStdString()).document);
+    ASSERT_EQ(playlists.size(), 1u);
+    const Playlist &everything = playlists.front();
+    const struct
+    {
+        int track;
+        QuestionMix mix;
+        std::vector<QuestionType> kinds; // drawn evenly; none: no question
+    } cases[] = {
+        {0, QuestionMix::EveryKind, {0, 1, 2, 3, 4}},
+        {12, QuestionMix::EveryKind, {0, 1, 2, 4}},
+        {13, QuestionMix::EveryKind, {1, 2, 3, 4}},
+        // The year names the artist and the album: not asked without both.
+        {14, QuestionMix::EveryKind, {2, 4}},
+        {15, QuestionMix::EveryKind, {4}},
+        {0, QuestionMix::Albums, {1}},
+        {13, QuestionMix::Titles, {}},
+        {14, QuestionMix::Years, {}},
+        {15, QuestionMix::Composers, {4}},
+        {12, QuestionMix::Years, {}},
+    };
+    for (const auto &c : cases) {
+        std::vector<int> counts(6);
+        for (int i = 0; i < 3000; ++i)
+            ++counts[std::size_t(QuestionKind::typeForTrack(
+                                     everything.tracks()[std::size_t(c.track)], everything, c.mix) +
+                                 1)];
+        if (c.kinds.empty()) {
+            EXPECT_EQ(counts[0], 3000) << c.track << " " << mixName(c.mix).toStdString();
+            continue;
+        }
+        const double share = 3000.0 / double(c.kinds.size());
+        for (QuestionType k = 0; k < 5; ++k) {
+            const bool drawn = std::find(c.kinds.begin(), c.kinds.end(), k) != c.kinds.end();
+            EXPECT_NEAR(counts[std::size_t(k + 1)], drawn ? share : 0.0, share * 0.12)
+                << c.track << " " << mixName(c.mix).toStdString() << " kind " << k;
+        }
+    }
+}
+
 TEST_F(QuizEngineTest, AFileGoneAfterTheCheckIsCaughtWhereItsMovieOpens)
 {
     defaults().setInteger(30, GamePreferences::numberOfQuestionsKey);
