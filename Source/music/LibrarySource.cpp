@@ -14,7 +14,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 LibrarySource::LibrarySource(QWidget *welcome, QLabel &statusField, QObject *parent)
@@ -124,8 +123,7 @@ void LibrarySource::hideWork()
 
 void LibrarySource::openDemo()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                           QStringLiteral("/tonrix/Demo Music");
+    const QString folder = library::demoMusicFolder();
     m_sheet->hide();
     m_statusField.setText(tr("Making the demo music…"));
     showWork(false);

@@ -261,6 +261,7 @@ TrackFileState TrackFileCheck::publish(std::uint32_t index, TrackFileState state
 
 TrackFileState TrackFileCheck::state(const Track &track) const
 {
+    ++m_stateLookups;
     if (track.index() >= m_tracks.size())
         return TrackFileState::Unchecked;
     return stateOf(m_slots[track.index()].load(std::memory_order_acquire));

@@ -76,6 +76,9 @@ public:
 
     // What is known of the track's file; no file system access.
     TrackFileState state(const Track &track) const;
+    // How many times state() was asked, judge() and path() included: what
+    // a question's set-up costs, for tests that bound it.
+    std::size_t stateLookups() const { return m_stateLookups; }
     // The same, judging the track here and now when the workers have not
     // come to it yet: a few stats of one track at most.
     TrackFileState judge(const Track &track);
@@ -150,4 +153,5 @@ private:
     bool m_held = false; // under m_holdLock
     std::atomic<bool> m_done{true};
     std::uint64_t m_generation = 0;
+    mutable std::size_t m_stateLookups = 0; // the object's thread only
 };

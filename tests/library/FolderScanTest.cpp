@@ -11,6 +11,8 @@
 #include "platform/WholeFileWrite.h"
 #include "plist/Plist.h"
 
+#include "tests/support/ToneSongs.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -52,29 +54,12 @@ struct Tags
 // A short tone with the given tags, in the format the extension names.
 void makeSong(const QString &path, const Tags &tags, double seconds = 1.0, int frequency = 440)
 {
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QStringList arguments{
-        QStringLiteral("-loglevel"),
-        QStringLiteral("error"),
-        QStringLiteral("-y"),
-        QStringLiteral("-f"),
-        QStringLiteral("lavfi"),
-        QStringLiteral("-i"),
-        QStringLiteral("sine=frequency=%1:duration=%2").arg(frequency).arg(seconds)};
-    const auto add = [&](const char *key, const QString &value) {
-        if (!value.isEmpty())
-            arguments << QStringLiteral("-metadata") << QString::fromLatin1(key) + u'=' + value;
-    };
-    add("title", tags.title);
-    add("artist", tags.artist);
-    add("album", tags.album);
-    add("composer", tags.composer);
-    add("genre", tags.genre);
-    add("date", tags.year);
-    if (path.endsWith(u".aiff"))
-        arguments << QStringLiteral("-write_id3v2") << QStringLiteral("1");
-    arguments << path;
-    run(QStringLiteral("ffmpeg"), arguments);
+    tonesongs::Song song{.path = path, .frequency = frequency, .seconds = seconds};
+    song.tags = {{QStringLiteral("title"), tags.title}, {QStringLiteral("artist"), tags.artist},
+                 {QStringLiteral("album"), tags.album}, {QStringLiteral("composer"), tags.composer},
+                 {QStringLiteral("genre"), tags.genre}, {QStringLiteral("date"), tags.year}};
+    const QString failed = tonesongs::make({song});
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 }
 
 // The tags and duration ffprobe reads, keys lower-cased; Ogg and Opus keep

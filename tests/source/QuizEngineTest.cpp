@@ -1355,6 +1355,49 @@ INSTANTIATE_TEST_SUITE_P(Causes, NoMusicTest,
                                            NoMusicCase{"OnlyYearAndComposer", true}),
                          [](const auto &info) { return std::string(info.param.label); });
 
+struct UnplayableQuizCase
+{
+    const char *label;
+    TrackSpec::Place place;
+    qint64 totalTime; // under the minimum of 10 s: the files are there, but too short
+};
+
+class UnplayableQuizTest : public QuizEngineTest,
+                           public ::testing::WithParamInterface<UnplayableQuizCase>
+{
+};
+
+// Once the check has judged every file, a large playlist of which no track
+// can play is known at once: the alert comes without a pick per track for
+// each of the ten tries, which would cost a long pause on the event loop.
+TEST_P(UnplayableQuizTest, IsKnownWithoutPickingItsTracks)
+{
+    constexpr std::size_t size = 5000;
+    std::vector<TrackSpec> tracks = fullTracks(int(size));
+    for (TrackSpec &track : tracks) {
+        track.place = GetParam().place;
+        track.totalTime = GetParam().totalTime;
+    }
+    launch(tracks);
+    waitForTrackFileCheck();
+    const std::size_t lookupsBefore = controller().trackFiles().stateLookups();
+    controller().startQuiz(nullptr);
+
+    ASSERT_EQ(shown(PanelRecord::Kind::Alert).size(), 1u);
+    EXPECT_EQ(shown(PanelRecord::Kind::Alert)[0].title, u"Could not find any music."_s);
+    EXPECT_EQ(page(), u"GameSettings"_s);
+    EXPECT_EQ(m_opens, 0);
+    // One pass over the playlist at most (and the loudness warm-up's few
+    // once the settings page is back), where picking costs ten.
+    EXPECT_LT(controller().trackFiles().stateLookups() - lookupsBefore, 2 * size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, UnplayableQuizTest,
+    ::testing::Values(UnplayableQuizCase{"FilesAllGone", TrackSpec::Missing, 200000},
+                      UnplayableQuizCase{"FilesAllTooShort", TrackSpec::File, 9000}),
+    [](const auto &info) { return std::string(info.param.label); });
+
 TEST_F(QuizEngineTest, MissingSoundOutputIsReportedOnceAfterTheSettingsPage)
 {
     static_cast<media::SilentBackend &>(m_scopedBackend.get())

@@ -22,6 +22,8 @@ const Command commands[] = {
     {"track", "track FILE_OR_LOCATION...", inspectTrack},
     {"play", "play FILE [--start S] [--seconds N] [--fade-in F] [--fade-steps K]", inspectPlay},
     {"prefs", "prefs", inspectPrefs},
+    {"demo", "demo [FOLDER]", inspectDemo},
+    {"launch-plan", "launch-plan [--prepare]", inspectLaunchPlan},
 };
 
 int usage()
