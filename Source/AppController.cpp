@@ -63,6 +63,10 @@ AppController::AppController(QObject *parent) : QObject(parent)
     connect(m_library, &MusicLibrary::trackFileCheckFinished, this,
             &AppController::_trackFileCheckFinished);
     connect(m_library, &MusicLibrary::locateChosen, this, [this] { locateMusicFolder(this); });
+    connect(m_library, &MusicLibrary::chosenPlaylistPlayable, this, [this](bool playable) {
+        m_settings->setCanStartQuiz(playable);
+        gameMenu->setCanStartQuiz(playable);
+    });
     new PreferencesFailureAlert(this);
     m_soundLossAlert = new SoundLossAlert(
         [this](const std::function<void()> &alert) { _runWithGamePaused(alert); }, this);

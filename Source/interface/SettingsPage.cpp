@@ -20,6 +20,7 @@ void SettingsPage::connectOutlets(QMainWindow &window)
     platform::connectOutlet(window, m_numberOfQuestions, "numberOfQuestions");
     platform::connectOutlet(window, m_questionKinds, "questionKindsPopup");
     platform::connectOutlet(window, m_matchLoudnessCheckBox, "matchLoudnessCheckBox");
+    platform::connectOutlet(window, m_startButton, "startButton");
     // One item per mix, its tag the mix's number, in the mixes' order.
     if (m_questionKinds) {
         m_questionKinds->clear();
@@ -86,6 +87,12 @@ void SettingsPage::questionKindsChosen()
     // itself stays, and the line under it says why when it cannot be played.
     fillPlaylists(m_library.playlists());
     m_library.showPlaylistStatus();
+}
+
+void SettingsPage::setCanStartQuiz(bool canStart)
+{
+    if (m_startButton)
+        m_startButton->setEnabled(canStart);
 }
 
 void SettingsPage::warmUpLoudness()

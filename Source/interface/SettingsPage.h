@@ -42,6 +42,9 @@ public:
     void matchLoudnessChosen(const QAbstractButton &box);
     void questionKindsChosen();
 
+    // Start Quiz is closed while the chosen playlist cannot give a quiz.
+    void setCanStartQuiz(bool canStart);
+
     // Measures the chosen playlist in the background while the page shows,
     // when loudness matching is on.
     void warmUpLoudness();
@@ -53,4 +56,5 @@ private:
     QComboBox *m_numberOfQuestions = nullptr;
     QComboBox *m_questionKinds = nullptr;
     QAbstractButton *m_matchLoudnessCheckBox = nullptr;
+    QAbstractButton *m_startButton = nullptr;
 };

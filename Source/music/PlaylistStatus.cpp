@@ -14,7 +14,7 @@ PlaylistStatus::Line PlaylistStatus::lineFor(const Playlist *playlist,
     if (const QString why = whyNotPlayable(*playlist, mix); !why.isEmpty())
         return {why, false};
     if (!checkFinished && files.playable == 0)
-        return {tr("Looking for the songs' files…"), false};
+        return {tr("Looking for the songs' files…"), false, true};
 
     const QLocale locale;
     const auto number = [&locale](std::size_t n) { return locale.toString(qulonglong(n)); };
@@ -56,7 +56,7 @@ PlaylistStatus::Line PlaylistStatus::lineFor(const Playlist *playlist,
     }
     if (const QString advice = onlyTitlesAdvice(*playlist, mix); !advice.isEmpty())
         text += u' ' + advice;
-    return {text, missing && checkFinished};
+    return {text, missing && checkFinished, true};
 }
 
 QString PlaylistStatus::whyNotPlayable(const Playlist &playlist, QuestionMix mix)

@@ -18,6 +18,9 @@ public:
     {
         QString text;
         bool filesMissing = false; // offer "Locate Music Folder…"
+        // A quiz can start: the playlist can give questions, and its songs
+        // can be played or are still being looked for.
+        bool playable = false;
     };
 
     // `files` as the check knows them so far; `expectedFolder` is where the

@@ -63,6 +63,7 @@ void PlaylistStatusLine::show(const Playlist *playlist, const TrackFileCheck &fi
         playlist, counts, files.isFinished(), expectedMusicFolder(place, files), mix);
     m_field->setText(line.text);
     m_locateButton->setVisible(line.filesMissing);
+    emit playableShown(line.playable);
     // A wrapped label in a form row is not given the height of its lines
     // once the page has its size: ask for it, at the width the row allows.
     m_field->ensurePolished(); // the style sheet's font

@@ -782,12 +782,18 @@ TEST_F(AppControllerTest, MissingMusicIsLocatedAndRemembered)
               QStringLiteral("None of the songs can be played: their files are "
                              "missing. The library expects them in /gone/Old Music."));
     ASSERT_FALSE(widget<QWidget>("locateMusicFolderButton")->isHidden());
+    // Nothing to play: no way into an empty quiz, by the button or the menu.
+    controller().setupQuiz(nullptr);
+    EXPECT_FALSE(widget<QWidget>("startButton")->isEnabled());
+    EXPECT_FALSE(widget<QAction>("actionNewGame")->isEnabled());
 
     m_responder.queueOpenPanelAnswer({home(QStringLiteral("Moved Music"))});
     widget<QAbstractButton>("locateMusicFolderButton")->click();
     settle();
     EXPECT_EQ(status->text(), QStringLiteral("All 12 songs can be played."));
     EXPECT_TRUE(widget<QWidget>("locateMusicFolderButton")->isHidden());
+    EXPECT_TRUE(widget<QWidget>("startButton")->isEnabled());
+    EXPECT_TRUE(widget<QAction>("actionNewGame")->isEnabled());
     const auto panels = shown(PanelRecord::Kind::OpenPanel);
     ASSERT_EQ(panels.size(), 1u);
     EXPECT_EQ(panels[0].title, QStringLiteral("Where does the music of this library lie now?"));
