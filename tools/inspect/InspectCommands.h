@@ -12,6 +12,7 @@ int inspectPlay(const QStringList &arguments);
 int inspectPrefs(const QStringList &arguments);
 int inspectDemo(const QStringList &arguments);
 int inspectLaunchPlan(const QStringList &arguments);
+int inspectQuiz(const QStringList &arguments);
 
 // Makes the demo music into `folder` and scans it into its library file,
 // which goes into `libraryFile`. Answers an error text, empty on success.
