@@ -1,5 +1,6 @@
 #include "Source/startup/SingleInstance.h"
 
+#include "Source/startup/LockFileHolder.h"
 #include "Source/startup/PrivateRuntimeFolder.h"
 
 #include "platform/Application.h"
@@ -19,6 +20,9 @@
 namespace {
 
 constexpr int kAnswerMilliseconds = 2000;
+// Starts racing for one stale lock take turns; beyond this many, the lock
+// is taken as held.
+constexpr int kLockAttempts = 3;
 // A second start asks, the game answers once it has come forward.
 const QByteArray kComeForward = QByteArrayLiteral("come forward\n");
 const QByteArray kComingForward = QByteArrayLiteral("coming\n");
@@ -89,7 +93,22 @@ bool SingleInstance::claim(bool *told)
 // the game then runs unguarded.
 bool SingleInstance::takeLock()
 {
-    return m_lock.tryLock(0) || m_lock.error() != QLockFile::LockFailedError;
+    const QString path = m_lock.fileName();
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+        if (isOddLockEntry(path))
+            removeStaleLock(path);
+        if (m_lock.tryLock(0))
+            return true;
+        if (m_lock.error() != QLockFile::LockFailedError)
+            return true;
+        m_runningGamePid = liveGameNamedBy(path);
+        if (m_runningGamePid != 0)
+            return false;
+        removeStaleLock(path);
+    }
+    qWarning("tonrix: the lock file %s names no running game but could not be taken over",
+             qPrintable(path));
+    return false;
 }
 
 void SingleInstance::listen()

@@ -10,8 +10,8 @@ class QLocalServer;
 
 // One game per user and preferences folder: two games writing the same
 // preferences would drop each other's hall-of-fame entries. The first game
-// holds a lock file beside the preferences (a crashed game's lock is stale
-// and taken over) and listens on a local
+// holds a lock file beside the preferences (a lock that names no live game
+// of this user on this host is stale and taken over) and listens on a local
 // socket in the user's private runtime folder; a second start asks it to
 // bring its window forward and ends. Both ends talk only to a process of
 // the same user.
@@ -41,6 +41,9 @@ public:
     // Where the socket is, in the private runtime folder; empty when there
     // is no such folder (the lock alone then keeps a second game out).
     QString socketPath() const { return m_socketPath; }
+    // After a claim that failed: the process id of the game named by the
+    // lock, or 0 when the lock names none but could not be taken over.
+    qint64 runningGamePid() const { return m_runningGamePid; }
 
 signals:
     // A second start asked this game to come forward.
@@ -55,6 +58,7 @@ private:
     QString m_socketPath;
     QLockFile m_lock;
     std::unique_ptr<QLocalServer> m_server;
+    qint64 m_runningGamePid = 0;
 };
 
 // Brings the application's main window to the front: shown, raised and

@@ -1,12 +1,17 @@
 // One game per preferences folder: the second start finds the first, asks
 // it to come forward and gives way. The socket lives in the user's private
 // runtime folder and both ends talk only to a process of the same user; a
-// lock or a socket left by a game that is gone is taken over.
+// lock or a socket left by a game that is gone, or a lock that names no
+// live game, is taken over.
 //
 // Every test has a runtime folder and a temporary folder of its own, and
 // checks at its end that nothing it made is in the system's temporary
 // folder.
 #include "Source/startup/SingleInstance.h"
+#include "Source/startup/AlreadyRunningAlert.h"
+#include "Source/startup/LockFileHolder.h"
+
+#include "platform/PanelResponder.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -234,6 +239,112 @@ TEST_F(SingleInstanceTest, TheSocketOfAGameThatWasKilledIsReplaced)
     EXPECT_EQ(asked.count(), 1);
 }
 
+// An empty lock is what a full disk leaves; each of these once kept every
+// start out with "Tonrix is already running." and no game running.
+TEST_F(SingleInstanceTest, ALockThatNamesNoLiveGameOfThisUserHereIsTakenOver)
+{
+    std::unique_ptr<QProcess> notTheGame;
+    const std::vector<std::pair<const char *, std::function<void(const QString &)>>> cases = {
+        {"empty", [](const QString &lock) { writeFile(lock, {}); }},
+        {"garbled", [](const QString &lock) { writeFile(lock, "\xff\xfe\x01garbage\n\n\n"); }},
+        {"only a number", [](const QString &lock) { writeFile(lock, "1\n"); }},
+        {"a folder",
+         [](const QString &lock) {
+             makeFolder(lock, 0755);
+             writeFile(lock + QStringLiteral("/inside"), "x");
+         }},
+        {"a FIFO",
+         [](const QString &lock) { ASSERT_EQ(::mkfifo(encoded(lock).constData(), 0600), 0); }},
+        {"a link to nowhere",
+         [](const QString &lock) {
+             ASSERT_EQ(::symlink("/nonexistent/Tonrix.lock", encoded(lock).constData()), 0);
+         }},
+        // This very process is a live game of this user; only the host or
+        // the boot makes it none.
+        {"another host",
+         [](const QString &lock) { writeFile(lock, lockNaming(::getpid(), "elsewhere")); }},
+        {"an earlier boot",
+         [](const QString &lock) {
+             writeFile(lock, lockNaming(::getpid(), QSysInfo::machineHostName().toUtf8(),
+                                        "00000000-0000-0000-0000-000000000000"));
+         }},
+        {"a dead process",
+         [](const QString &lock) { writeFile(lock, lockNaming(pidOfAProcessThatIsGone())); }},
+        {"a live process that is not the game",
+         [&notTheGame](const QString &lock) {
+             notTheGame = std::make_unique<QProcess>();
+             notTheGame->start(QStringLiteral("sleep"), {QStringLiteral("60")});
+             ASSERT_TRUE(notTheGame->waitForStarted());
+             writeFile(lock, lockNaming(notTheGame->processId()));
+         }},
+    };
+    QDir().mkpath(QFileInfo(preferences()).absolutePath());
+    for (const auto &[what, makeLock] : cases) {
+        SCOPED_TRACE(what);
+        makeLock(lockPath());
+        SingleInstance &game = start();
+        EXPECT_TRUE(game.claim());
+        EXPECT_EQ(liveGameNamedBy(lockPath()), ::getpid());
+        EXPECT_TRUE(aSecondStartIsTold());
+        game.release();
+        ASSERT_FALSE(entryExists(lockPath()));
+        if (notTheGame) {
+            notTheGame->kill();
+            notTheGame->waitForFinished();
+            notTheGame.reset();
+        }
+    }
+}
+
+// A lock that keeps a start out though no game answers: the alert names the
+// lock, and the process when there is one, so the player knows what to end
+// or remove.
+TEST_F(SingleInstanceTest, AGameThatHoldsTheLockButDoesNotAnswerIsNamedInTheAlert)
+{
+    QDir().mkpath(QFileInfo(preferences()).absolutePath());
+    struct Case
+    {
+        const char *what;
+        QByteArray lock;
+        bool nativeLockHeld;
+        qint64 runningGame;
+    };
+    const std::vector<Case> cases = {
+        // This process is a live game of this user, and has no socket.
+        {"a live game", lockNaming(::getpid()), false, ::getpid()},
+        // Garbled, but a live QLockFile of a game that just made it holds it.
+        {"held while written", "", true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(lockPath(), c.lock);
+        const int held = ::open(encoded(lockPath()).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        if (c.nativeLockHeld) {
+            ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        }
+
+        SingleInstance &game = start();
+        bool told = true;
+        EXPECT_FALSE(game.claim(&told));
+        EXPECT_FALSE(told);
+        EXPECT_EQ(game.runningGamePid(), c.runningGame);
+        EXPECT_TRUE(entryExists(lockPath()));
+
+        platform::PanelResponder responder;
+        AlreadyRunningAlert::run(game);
+        ASSERT_EQ(responder.shown().size(), 1u);
+        EXPECT_EQ(responder.shown().front().title, QStringLiteral("Tonrix is already running."));
+        const QString message = responder.shown().front().message;
+        EXPECT_TRUE(message.contains(lockPath())) << qPrintable(message);
+        if (c.runningGame) {
+            EXPECT_TRUE(message.contains(QString::number(c.runningGame))) << qPrintable(message);
+        }
+        ::close(held);
+        QFile::remove(lockPath());
+    }
+}
+
 TEST_F(SingleInstanceTest, WithoutAPrivateRuntimeFolderTheGameMakesItsOwn)
 {
     const QString everyones = m_folder.filePath(QStringLiteral("everyones"));
@@ -435,8 +546,8 @@ protected:
     static void SetUpTestSuite()
     {
         if (::geteuid() != 0) {
-            s_skipReason = "these tests run a server as another user, and making that user takes "
-                           "root; running as a user without root";
+            s_skipReason = "not run as root: these tests make a user of their own with "
+                           "useradd and run a server and a client as that user";
             return;
         }
         const QString useradd = QStandardPaths::findExecutable(

@@ -2,7 +2,8 @@
 """One game per player, with the real game: a second start brings the first
 forward and ends; the socket and the lock go when the game is ended by
 SIGTERM; a game killed outright leaves both, and the next start replaces
-them. Nothing is left in the system's temporary folder.
+them; an empty lock (what a full disk leaves) keeps no one out. Nothing is
+left in the system's temporary folder.
 
     single_instance_game_test.py GAME"""
 
@@ -123,6 +124,15 @@ class SingleInstanceGame(unittest.TestCase):
         game.send_signal(signal.SIGTERM)
         self.assertEqual(game.wait(timeout=DEADLINE), 0)
         self.assertEqual(sockets_in(self.runtime), [])
+
+    def test_an_empty_lock_keeps_no_one_out(self):
+        os.makedirs(os.path.dirname(self.lock))
+        open(self.lock, "w").close()
+        game = self.start_and_wait_for_its_socket()
+        with open(self.lock, "rb") as lock:
+            self.assertEqual(lock.readline().strip(), str(game.pid).encode())
+        game.send_signal(signal.SIGTERM)
+        self.assertEqual(game.wait(timeout=DEADLINE), 0)
 
 
 if __name__ == "__main__":
