@@ -582,35 +582,6 @@ Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translatio
     </message>
 </context>
 <context>
-    <name>AppController</name>
-    <message>
-<<<<<<< HEAD
-=======
-        <source>%1st</source>
-        <translation>%1.</translation>
-    </message>
-    <message>
-        <source>%1nd</source>
-        <translation>%1.</translation>
-    </message>
-    <message>
-        <source>%1rd</source>
-        <translation>%1.</translation>
-    </message>
-    <message>
-        <source>%1th</source>
-        <translation>%1.</translation>
-    </message>
-    <message>
-        <source>1 point — %1 place</source>
-        <translation>1 Punkt – %1 Platz</translation>
-    </message>
-    <message>
-        <source>%1 points — %2 place</source>
-        <translation>%1 Punkte – %2 Platz</translation>
-    </message>
-</context>
-<context>
     <name>AlreadyRunningAlert</name>
     <message>
         <source>Only one game can run at a time: two games would overwrite each other's hall of fame. The running game (process %1) holds the lock file %2 but does not answer: switch to it, or end it and start Tonrix again.</source>
@@ -621,7 +592,6 @@ Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translatio
         <translation>Es kann nur ein Spiel zugleich laufen: Zwei Spiele würden gegenseitig ihre Bestenliste überschreiben. Die Sperrdatei %1 nennt kein laufendes Spiel, konnte aber nicht ersetzt werden: Entfernen Sie sie und starten Sie Tonrix neu.</translation>
     </message>
     <message>
->>>>>>> wt-single
         <source>Tonrix is already running.</source>
         <translation>Tonrix läuft bereits.</translation>
     </message>
