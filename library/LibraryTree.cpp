@@ -1,7 +1,8 @@
 #include "library/LibraryTree.h"
 
+#include "platform/PropertyList.h"
 #include "platform/WholeFileWrite.h"
-#include "plist/PlistDate.h"
+#include "plist/PlistXmlWriter.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -49,51 +50,21 @@ QByteArray baseName(const QByteArray &path)
     return name;
 }
 
-bool isXmlCharacter(char32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-// An XML property list written as it goes, without a tree in between: a
-// library of many thousand tracks costs its text and no more. Texts are
-// escaped, and characters XML cannot carry (a tag may hold control
-// characters) become U+FFFD, as the preferences store them.
+// The library's XML text, written as it goes. Texts from tags and file
+// names may hold characters XML cannot carry (a tag may hold control
+// characters): they become U+FFFD, as the preferences store them.
 class PlistText
 {
 public:
-    PlistText()
-    {
-        m_out.reserve(1 << 20);
-        m_out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                 "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                 "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-                 "<plist version=\"1.0\">\n";
-    }
-
-    void open(const char *element)
-    {
-        indent();
-        m_out.append("<").append(element).append(">\n");
-        ++m_depth;
-    }
-    void close(const char *element)
-    {
-        --m_depth;
-        indent();
-        m_out.append("</").append(element).append(">\n");
-    }
-    void key(std::string_view key) { element("key", key); }
-    void key(const QString &key) { element("key", key); }
-    void string(const QString &text) { element("string", text); }
-    void string(std::string_view text) { element("string", text); }
-    void integer(std::int64_t value) { element("integer", std::to_string(value)); }
-    void boolean(bool value)
-    {
-        indent();
-        m_out.append(value ? "<true/>\n" : "<false/>\n");
-    }
-    void date(std::int64_t seconds) { element("date", plist::formatDate(seconds)); }
+    void open(const char *element) { m_xml.open(element); }
+    void close(const char *element) { m_xml.close(element); }
+    void key(std::string_view key) { m_xml.key(key); }
+    void key(const QString &key) { m_xml.key(safeUtf8(key)); }
+    void string(const QString &text) { m_xml.string(safeUtf8(text)); }
+    void string(std::string_view text) { m_xml.string(text); }
+    void integer(std::int64_t value) { m_xml.integer(value); }
+    void boolean(bool value) { m_xml.boolean(value); }
+    void date(std::int64_t seconds) { m_xml.date(seconds); }
 
     // An earlier scan's value, as read.
     void value(plist::Value value)
@@ -120,7 +91,7 @@ public:
             integer(value.integer());
             break;
         case plist::Type::Real:
-            element("real", QByteArray::number(value.real(), 'g', 17).toStdString());
+            m_xml.text("real", QByteArray::number(value.real(), 'g', 17).toStdString());
             break;
         case plist::Type::Boolean:
             boolean(value.boolean());
@@ -129,67 +100,20 @@ public:
             date(value.date());
             break;
         case plist::Type::Data:
-            element("data", QByteArray(value.data().data(), qsizetype(value.data().size()))
-                                .toBase64()
-                                .toStdString());
+            m_xml.data(value.data());
             break;
         }
     }
 
-    const std::string &finished()
-    {
-        m_out += "</plist>\n";
-        return m_out;
-    }
+    std::string finished() { return m_xml.finish(); }
 
 private:
-    void indent() { m_out.append(std::size_t(m_depth), '\t'); }
-
-    void element(const char *name, std::string_view utf8)
+    static std::string safeUtf8(const QString &text)
     {
-        indent();
-        m_out.append("<").append(name).append(">");
-        for (const char c : utf8) {
-            switch (c) {
-            case '&':
-                m_out += "&amp;";
-                break;
-            case '<':
-                m_out += "&lt;";
-                break;
-            case '>':
-                m_out += "&gt;";
-                break;
-            default:
-                m_out += c;
-            }
-        }
-        m_out.append("</").append(name).append(">\n");
+        return platform::xmlSafeText(text).toUtf8().toStdString();
     }
 
-    void element(const char *name, const QString &text)
-    {
-        QString safe;
-        safe.reserve(text.size());
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            char32_t c = text[i].unicode();
-            qsizetype units = 1;
-            if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
-                QChar::isLowSurrogate(text[i + 1].unicode())) {
-                c = QChar::surrogateToUcs4(text[i], text[i + 1]);
-                units = 2;
-            }
-            if (isXmlCharacter(c))
-                safe.append(QStringView(text).mid(i, units));
-            else
-                safe.append(QChar::ReplacementCharacter);
-            i += units - 1;
-        }
-        element(name, std::string_view(safe.toUtf8().toStdString()));
-    }
-
-    std::string m_out;
-    int m_depth = 0;
+    plist::XmlWriter m_xml{plist::XmlWriter::Escapes::Markup, 1 << 20};
 };
 
 // Gives each playlist the id it had in the earlier scan, else one derived
@@ -463,7 +387,7 @@ bool writeLibraryTree(const QString &libraryFile, const LibraryTreeInput &input,
     }
     // All or nothing: a crash or a full disk while writing leaves the
     // earlier library (QSaveFile would rename a short file over it).
-    const std::string &text = out.finished();
+    const std::string text = out.finished();
     QString reason;
     if (!platform::writeWholeFile(
             libraryFile, QByteArray::fromRawData(text.data(), qsizetype(text.size())), &reason)) {
