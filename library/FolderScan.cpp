@@ -1,5 +1,6 @@
 #include "library/FolderScan.h"
 
+#include "library/AudioFormats.h"
 #include "library/FolderWalk.h"
 #include "library/LibraryTree.h"
 #include "library/PlaylistFiles.h"

@@ -1,5 +1,7 @@
 #include "library/FolderWalk.h"
 
+#include "library/AudioFormats.h"
+
 #include <algorithm>
 #include <set>
 #include <utility>
@@ -12,22 +14,6 @@
 namespace library {
 
 namespace {
-
-QByteArray lowerExtension(QByteArrayView name)
-{
-    const qsizetype dot = name.lastIndexOf('.');
-    if (dot <= 0)
-        return {};
-    return name.sliced(dot + 1).toByteArray().toLower();
-}
-
-bool hasExtension(QByteArrayView name, std::initializer_list<const char *> extensions)
-{
-    const QByteArray extension = lowerExtension(name);
-    return !extension.isEmpty() &&
-           std::any_of(extensions.begin(), extensions.end(),
-                       [&](const char *known) { return extension == known; });
-}
 
 using Identity = std::pair<dev_t, ino_t>;
 
@@ -117,17 +103,6 @@ private:
 };
 
 } // namespace
-
-bool isAudioFileName(QByteArrayView name)
-{
-    return hasExtension(name, {"mp3", "m4a", "m4b", "mp4", "aac", "flac", "ogg", "oga", "opus",
-                               "wav", "aif", "aiff", "aifc"});
-}
-
-bool isPlaylistFileName(QByteArrayView name)
-{
-    return hasExtension(name, {"m3u", "m3u8", "pls", "xspf"});
-}
 
 std::optional<FoundFile> foundFileAt(const QByteArray &path)
 {

@@ -25,15 +25,11 @@ std::optional<FoundFile> foundFileAt(const QByteArray &path);
 
 struct FolderContents
 {
-    std::vector<FoundFile> audio;     // by file name extension; in path order
+    std::vector<FoundFile> audio;     // by file name extension (AudioFormats); in path order
     std::vector<FoundFile> playlists; // .m3u, .m3u8, .pls, .xspf
     std::size_t files = 0;            // every file met, audio or not
     std::size_t skipped = 0;          // not audio, hidden, empty or gone
 };
-
-// Whether a file name's extension is one the scan reads tags of.
-bool isAudioFileName(QByteArrayView name);
-bool isPlaylistFileName(QByteArrayView name);
 
 // Walks `folder` (a path in the system's bytes) and everything below it.
 // Symbolic links are followed, each folder and file entered once however

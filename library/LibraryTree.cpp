@@ -1,5 +1,7 @@
 #include "library/LibraryTree.h"
 
+#include "library/AudioFormats.h"
+
 #include "platform/PropertyList.h"
 #include "platform/WholeFileWrite.h"
 #include "plist/PlistXmlWriter.h"
@@ -21,24 +23,6 @@ QString persistentID(const QByteArray &identity)
 {
     return QString::fromLatin1(
         QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(16).toUpper());
-}
-
-const char *kindOf(const QByteArray &path)
-{
-    const QByteArray extension = path.mid(path.lastIndexOf('.') + 1).toLower();
-    if (extension == "mp3")
-        return "MPEG audio file";
-    if (extension == "m4a" || extension == "m4b" || extension == "mp4" || extension == "aac")
-        return "AAC audio file";
-    if (extension == "flac")
-        return "FLAC audio file";
-    if (extension == "ogg" || extension == "oga")
-        return "Ogg Vorbis audio file";
-    if (extension == "opus")
-        return "Opus audio file";
-    if (extension == "wav")
-        return "WAV audio file";
-    return "AIFF audio file";
 }
 
 QByteArray baseName(const QByteArray &path)
@@ -196,8 +180,10 @@ SongFacts writeTrack(PlistText &out, const ScannedSong &song, std::int64_t now)
             out.integer(value);
         }
     }
-    out.key(std::string_view("Kind"));
-    out.string(std::string_view(kindOf(song.file.path)));
+    if (const AudioFormat *format = audioFormatOf(song.file.path)) {
+        out.key(std::string_view("Kind"));
+        out.string(format->kind);
+    }
     out.key(std::string_view("Size"));
     out.integer(song.file.size);
     out.key(std::string_view("Date Modified"));

@@ -1,5 +1,7 @@
 #include "library/TagReading.h"
 
+#include "library/AudioFormats.h"
+
 #include <fileref.h>
 #include <tag.h>
 #include <tpropertymap.h>
@@ -36,6 +38,8 @@ std::int32_t leadingNumber(const QString &value)
 
 std::optional<TrackTags> readTrackTags(const QByteArray &path)
 {
+    if (const AudioFormat *format = audioFormatOf(path); format && !format->tagLibReads)
+        return std::nullopt;
     TagLib::FileRef file(path.constData(), true, TagLib::AudioProperties::Fast);
     if (file.isNull() || !file.audioProperties() || file.audioProperties()->sampleRate() <= 0)
         return std::nullopt;

@@ -25,8 +25,9 @@ struct TrackTags
 };
 
 // The tags of the audio file at `path` (the system's bytes), read by
-// TagLib; nothing when TagLib cannot read the file or finds no audio
-// stream in it (a broken file, or one that is no audio at all).
+// TagLib; nothing for a format TagLib does not read (AudioFormats), or when
+// TagLib cannot read the file or finds no audio stream in it (a broken
+// file, or one that is no audio at all).
 std::optional<TrackTags> readTrackTags(const QByteArray &path);
 
 } // namespace library

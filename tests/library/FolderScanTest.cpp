@@ -3,6 +3,7 @@
 // a Latin-1 file name, a symbolic-link loop, hidden, broken, empty and
 // unreadable files; what it finds is held against what ffprobe reports.
 #include "library/FolderScan.h"
+#include "library/AudioFormats.h"
 #include "library/LibraryTree.h"
 
 #include "media/Movie.h"
@@ -480,6 +481,42 @@ TEST_F(FolderScan, TagsXmlCannotCarryStillGiveAReadableLibrary)
     const plist::Value track = written.tracks.begin()->second;
     EXPECT_EQ(text(track["Name"]), u"Bell\uFFFDTone"_qs);
     EXPECT_EQ(text(track["Artist"]), u"A&B <C> \"D\""_qs);
+}
+
+// The one table the walk, the playlist reader, the tag reader and the
+// writer share: by the last extension, in any case, never a dot-name.
+TEST(AudioFormats, KnowFilesByTheirLastExtensionInAnyCase)
+{
+    const struct
+    {
+        const char *name;
+        const char *kind; // nullptr: no audio
+        std::optional<library::PlaylistFormat> playlist;
+    } cases[] = {
+        {"Song.mp3", "MPEG audio file", {}},
+        {"/Music/Album.flac/Song.OGG", "Ogg Vorbis audio file", {}},
+        {"Song.Mp4", "AAC audio file", {}},
+        {"Song.aifc", "AIFF audio file", {}},
+        {".mp3", nullptr, {}},
+        {"mp3", nullptr, {}},
+        {"Song.mp3.txt", nullptr, {}},
+        {"/Music/Album.mp3/Song", nullptr, {}},
+        {"List.M3U8", nullptr, library::PlaylistFormat::M3u},
+        {"List.pls", nullptr, library::PlaylistFormat::Pls},
+        {"List.xspf", nullptr, library::PlaylistFormat::Xspf},
+    };
+    for (const auto &one : cases) {
+        SCOPED_TRACE(one.name);
+        const library::AudioFormat *format = library::audioFormatOf(one.name);
+        ASSERT_EQ(format != nullptr, one.kind != nullptr);
+        if (format) {
+            EXPECT_EQ(format->kind, one.kind);
+        }
+        EXPECT_EQ(library::playlistFormatOf(one.name), one.playlist);
+    }
+    ASSERT_TRUE(library::audioFormatOf("Raw.aac"));
+    EXPECT_FALSE(library::audioFormatOf("Raw.aac")->tagLibReads) << "TagLib 1.13 reads no ADTS";
+    EXPECT_TRUE(library::audioFormatOf("Song.m4a")->tagLibReads);
 }
 
 TEST_F(FolderScan, AFolderThatIsNotThereIsAClearFailure)
