@@ -101,10 +101,15 @@ void XmlWriter::indent()
 
 void XmlWriter::appendEscaped(std::string_view utf8)
 {
-    const std::string_view special = m_escapes == Escapes::Markup ? "&<>" : "&<>\"\r";
+    const bool quoteAndReturn = m_escapes == Escapes::MarkupQuoteAndReturn;
+    const auto special = [quoteAndReturn](char c) {
+        return c == '&' || c == '<' || c == '>' || (quoteAndReturn && (c == '"' || c == '\r'));
+    };
+    // Runs of plain text are appended whole: most texts hold no special.
     std::size_t from = 0;
-    for (std::size_t at = utf8.find_first_of(special); at != std::string_view::npos;
-         at = utf8.find_first_of(special, from)) {
+    for (std::size_t at = 0; at < utf8.size(); ++at) {
+        if (!special(utf8[at]))
+            continue;
         m_out.append(utf8.substr(from, at - from)).append(referenceFor(utf8[at]));
         from = at + 1;
     }

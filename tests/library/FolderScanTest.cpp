@@ -4,7 +4,8 @@
 // unreadable files; what it finds is held against what ffprobe reports.
 #include "library/FolderScan.h"
 #include "library/AudioFormats.h"
-#include "library/LibraryTree.h"
+#include "library/FileLocations.h"
+#include "library/LibraryWriter.h"
 
 #include "media/Movie.h"
 #include "platform/FileNames.h"
@@ -436,14 +437,9 @@ TEST_F(FolderScan, AStoppedScanOrAFailedWriteLeavesTheEarlierLibrary)
     EXPECT_EQ(bytes(), earlier);
 
     // A stop that comes while the text is made, after the tags were read.
-    const QByteArray root = QFile::encodeName(base);
-    const std::vector<library::ScannedSong> songs;
-    const std::vector<library::ScannedPlaylistFile> playlistFiles;
-    const std::map<QString, std::int64_t> playlistIDs;
     QString error;
-    EXPECT_FALSE(library::writeLibraryTree(file, {root, songs, playlistFiles, playlistIDs}, &error,
-                                           &progress.stop));
-    EXPECT_EQ(error, QStringLiteral("stopped"));
+    EXPECT_EQ(library::LibraryWriter({}).save(file, &error, &progress.stop),
+              library::WriteOutcome::Stopped);
     EXPECT_EQ(bytes(), earlier);
 
     for (const platform::WriteStep failing :
@@ -481,6 +477,87 @@ TEST_F(FolderScan, TagsXmlCannotCarryStillGiveAReadableLibrary)
     const plist::Value track = written.tracks.begin()->second;
     EXPECT_EQ(text(track["Name"]), u"Bell\uFFFDTone"_qs);
     EXPECT_EQ(text(track["Artist"]), u"A&B <C> \"D\""_qs);
+}
+
+// Records as an importer of another player's library gives them, no scan
+// involved: what is known is written under iTunes' keys, what is not is
+// left out, and the master playlist holds every track in order.
+TEST(LibraryWriter, WritesRecordsFromAnySourceUnderTheKeysItunesGives)
+{
+    QTemporaryDir folder;
+    const QString file = folder.path() + QStringLiteral("/imported.xml");
+    library::TrackRecord full;
+    full.trackID = 7;
+    full.location = QStringLiteral("file:///Music/Full%20Song.m4a");
+    full.tags = {u"Full"_qs,
+                 u"Artist"_qs,
+                 u"Album Artist"_qs,
+                 u"Album"_qs,
+                 u"Composer"_qs,
+                 u"Genre"_qs,
+                 1984,
+                 3,
+                 1,
+                 215000};
+    full.file = {4096, 1000000000};
+    full.dateAdded = 1100000000;
+    full.playCount = 12;
+    full.rating = 80;
+    library::TrackRecord bare;
+    bare.trackID = 3;
+    bare.location = QStringLiteral("file:///Music/Bare.wma");
+    bare.tags.title = QStringLiteral("Bare");
+    bare.file = {10, 20};
+    const auto write = [&](const std::map<QString, std::int64_t> &earlierIDs) {
+        library::LibraryWriter writer(
+            {QStringLiteral("file:///Music/"), "imported", 1200000000, earlierIDs});
+        writer.addTrack(full);
+        writer.addTrack(bare);
+        writer.addPlaylist({QStringLiteral("Favourites"), "favourites", {3, 7}, {}});
+        QString error;
+        EXPECT_EQ(writer.save(file, &error), library::WriteOutcome::Written) << error.toStdString();
+        return WrittenLibrary(file);
+    };
+    const WrittenLibrary written = write({});
+    const plist::Value track = written.tracks.at(full.location);
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < track.size(); ++i)
+        keys.emplace_back(track.keyAt(i));
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "Track ID",   "Name",   "Artist",        "Album Artist",  "Album",
+                        "Composer",   "Genre",  "Year",          "Track Number",  "Disc Number",
+                        "Total Time", "Kind",   "Size",          "Date Modified", "Date Added",
+                        "Play Count", "Rating", "Persistent ID", "Track Type",    "Location"}));
+    EXPECT_EQ(text(track["Kind"]), u"AAC audio file"_qs);
+    EXPECT_EQ(track["Date Added"].date(), 1100000000);
+    EXPECT_EQ(track["Rating"].integer(), 80);
+    EXPECT_EQ(track["Play Count"].integer(), 12);
+    const plist::Value minimal = written.tracks.at(bare.location);
+    for (const char *absent :
+         {"Artist", "Year", "Total Time", "Kind", "Date Added", "Play Count", "Rating"})
+        EXPECT_FALSE(minimal[absent].isValid()) << absent << " is not known";
+    EXPECT_EQ(minimal["Size"].integer(), 10);
+    EXPECT_EQ(written.itemsOf(u"Music"_qs), (QStringList{full.location, bare.location}));
+    EXPECT_EQ(written.itemsOf(u"Favourites"_qs), (QStringList{bare.location, full.location}));
+
+    // Written again with the ids read back, and with those ids taken by
+    // others: each playlist keeps its own, whatever else is there.
+    const std::int64_t favourites = written.playlists.at(u"Favourites"_qs)["Playlist ID"].integer();
+    const QString persistent =
+        text(written.playlists.at(u"Favourites"_qs)["Playlist Persistent ID"]);
+    const WrittenLibrary again = write({{persistent, favourites}, {u"0000000000000001"_qs, 5}});
+    EXPECT_EQ(again.playlists.at(u"Favourites"_qs)["Playlist ID"].integer(), favourites);
+    EXPECT_NE(again.playlists.at(u"Music"_qs)["Playlist ID"].integer(), 5);
+
+    // A track after the playlists has no place in the file: nothing is
+    // written rather than a broken library.
+    library::LibraryWriter late({});
+    late.addPlaylist({QStringLiteral("Early"), "early", {}, {}});
+    late.addTrack(full);
+    QString error;
+    EXPECT_EQ(late.save(file, &error), library::WriteOutcome::Failed);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(WrittenLibrary(file).playlists.count(u"Early"_qs), 0u);
 }
 
 // The one table the walk, the playlist reader, the tag reader and the

@@ -6,8 +6,8 @@
 #include "Source/music/TrackFileCheck.h"
 #include "Source/startup/GamePreferences.h"
 
+#include "library/FileLocations.h"
 #include "library/FolderScan.h"
-#include "library/LibraryTree.h"
 #include "platform/Bundle.h"
 #include "platform/FileNames.h"
 #include "platform/TrackLocation.h"
