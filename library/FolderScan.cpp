@@ -59,9 +59,11 @@ void readTags(std::vector<ScannedSong> &songs, const std::vector<std::size_t> &w
             if (progress && progress->stop.load(std::memory_order_relaxed))
                 return;
             ScannedSong &song = songs[which[at]];
-            song.tags = readTrackTags(song.file.path);
+            TagReadOutcome outcome = readTrackTags(song.file.path);
+            song.tags = std::move(outcome.tags);
             song.read = true;
-            song.skipped = !song.tags;
+            if (!song.tags)
+                song.skipped = outcome.reason;
             if (progress)
                 progress->songsRead.fetch_add(1, std::memory_order_relaxed);
         }
@@ -79,23 +81,24 @@ void readTags(std::vector<ScannedSong> &songs, const std::vector<std::size_t> &w
         worker.join();
 }
 
-// Songs taken and skipped, and the earlier scan's tracks no longer there.
+// Songs taken and skipped, after the files the walk skipped, and the
+// earlier scan's tracks no longer there.
 void countSongs(const std::vector<ScannedSong> &songs, const EarlierScan &earlier,
-                ScanCounts &counts)
+                ScanResult &result)
 {
-    std::size_t kept = 0;
     std::size_t keptFromEarlier = 0;
     std::size_t readAgain = 0; // read in this scan, known to the earlier one
     for (const ScannedSong &song : songs) {
         if (song.skipped)
-            ++counts.skipped;
+            result.skippedFiles.push_back({song.file.path, *song.skipped});
         else
-            ++kept;
+            ++result.counts.audio;
         keptFromEarlier += song.earlier ? 1 : 0;
         readAgain += song.read && song.trackID != 0 ? 1 : 0;
     }
-    counts.audio = kept;
-    counts.removed = earlier.tracks.size() - keptFromEarlier - readAgain;
+    for (const SkippedFile &file : result.skippedFiles)
+        result.counts.skipped.add(file.reason);
+    result.counts.removed = earlier.tracks.size() - keptFromEarlier - readAgain;
 }
 
 // Whether the earlier library holds the folder as it is now: then it is
@@ -197,19 +200,21 @@ WriteOutcome writeScan(const QString &libraryFile, const QByteArray &root, ScanS
     return writer.save(libraryFile, error, stop);
 }
 
-// Writes the library unless the earlier file holds the folder as it is;
-// false when it cannot be written.
-bool writeUnlessCurrent(ScanResult &result, const QByteArray &root, ScanSongs &scan,
-                        const EarlierScan &earlier, const std::atomic<bool> *stop)
+// Writes the library unless the earlier file holds the folder as it is.
+ScanOutcome writeUnlessCurrent(ScanResult &result, const QByteArray &root, ScanSongs &scan,
+                               const EarlierScan &earlier, const std::atomic<bool> *stop)
 {
     if (earlierIsCurrent(earlier, scan, locationOfPath(root) + u'/', result.counts))
-        return true;
-    const WriteOutcome written =
-        writeScan(result.libraryFile, root, scan, earlier, &result.error, stop);
-    if (written == WriteOutcome::Stopped)
-        result.error = QStringLiteral("stopped");
-    result.written = written == WriteOutcome::Written;
-    return result.written;
+        return ScanOutcome::Current;
+    switch (writeScan(result.libraryFile, root, scan, earlier, &result.error, stop)) {
+    case WriteOutcome::Written:
+        return ScanOutcome::Written;
+    case WriteOutcome::Stopped:
+        return ScanOutcome::Stopped;
+    case WriteOutcome::Failed:
+        break;
+    }
+    return ScanOutcome::Failed;
 }
 
 } // namespace
@@ -240,6 +245,7 @@ ScanResult scanMusicFolder(const QString &folder, const QString &libraryFile,
     const QByteArray root =
         platform::bytesOfFileName(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
     if (!QFileInfo(platform::fileNameFromBytes(root)).isDir()) {
+        result.outcome = ScanOutcome::NoFolder;
         result.error = QStringLiteral("no folder at ") + folder;
         return result;
     }
@@ -248,7 +254,7 @@ ScanResult scanMusicFolder(const QString &folder, const QString &libraryFile,
     EarlierScan earlier;
     FolderContents contents = walkBesideEarlierScan(root, libraryFile, stop, &earlier);
     result.counts.files = contents.files;
-    result.counts.skipped = contents.skipped;
+    result.skippedFiles = std::move(contents.skipped);
     ScanSongs scan = songsOf(contents);
 
     const std::vector<std::size_t> toRead = songsToRead(scan.songs, earlier);
@@ -256,13 +262,13 @@ ScanResult scanMusicFolder(const QString &folder, const QString &libraryFile,
         progress->songsToRead.store(int(toRead.size()));
     readTags(scan.songs, toRead, progress);
     if (stop && stop->load()) {
-        result.error = QStringLiteral("stopped");
+        result.outcome = ScanOutcome::Stopped;
         return result;
     }
     result.counts.read = toRead.size();
-    countSongs(scan.songs, earlier, result.counts);
+    countSongs(scan.songs, earlier, result);
 
-    result.ok = writeUnlessCurrent(result, root, scan, earlier, stop);
+    result.outcome = writeUnlessCurrent(result, root, scan, earlier, stop);
     result.counts.seconds = double(clock.nsecsElapsed()) / 1e9;
     return result;
 }

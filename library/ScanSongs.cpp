@@ -80,7 +80,7 @@ std::vector<std::size_t> songsToRead(std::vector<ScannedSong> &songs, const Earl
             }
         } else if (const auto skipped = earlier.skipped.find(key);
                    skipped != earlier.skipped.end() && skipped->second == stamp) {
-            song.skipped = true; // a file no scan can read, unchanged
+            song.skipped = SkipReason::SkippedBefore;
             continue;
         }
         toRead.push_back(i);

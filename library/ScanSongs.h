@@ -29,7 +29,7 @@ struct ScannedSong
     plist::Value earlier;     // the earlier scan's track, when the file is unchanged
     bool read = false;        // its tags were read in this scan
     std::optional<TrackTags> tags;
-    bool skipped = false; // no song: unreadable or broken
+    std::optional<SkipReason> skipped; // why it gives no song, when it gives none
 };
 
 struct ScannedPlaylistFile

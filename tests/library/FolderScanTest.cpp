@@ -6,6 +6,7 @@
 #include "library/AudioFormats.h"
 #include "library/FileLocations.h"
 #include "library/LibraryWriter.h"
+#include "library/TagReading.h"
 
 #include "media/Movie.h"
 #include "platform/FileNames.h"
@@ -24,12 +25,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <map>
 #include <set>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace {
@@ -243,8 +246,8 @@ TEST_F(FolderScan, FindsEverySongWithTheTagsFfprobeReads)
 {
     const QString file = home->path() + QStringLiteral("/first.xml");
     const library::ScanResult result = library::scanMusicFolder(music(), file);
-    ASSERT_TRUE(result.ok) << result.error.toStdString();
-    EXPECT_TRUE(result.written);
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_TRUE(result.written());
     const WrittenLibrary written(file);
 
     // 7 formats, 12 big-band songs, the untitled one, Café, and the one
@@ -253,7 +256,25 @@ TEST_F(FolderScan, FindsEverySongWithTheTagsFfprobeReads)
     EXPECT_EQ(result.counts.audio, 22u);
     // Broken, empty, not audio, dangling link, and the locked one: unreadable,
     // or for root readable but no audio.
-    EXPECT_EQ(result.counts.skipped, 5u);
+    EXPECT_EQ(result.counts.skipped.total(), 5u);
+    using library::SkipReason;
+    const bool root = ::geteuid() == 0;
+    const std::map<QString, SkipReason> why = {
+        {u"Broken/Broken.mp3"_qs, SkipReason::NoAudio},
+        {u"Broken/Empty.flac"_qs, SkipReason::Empty},
+        {u"Broken/Cover.jpg"_qs, SkipReason::NotAudio},
+        {u"Dangling.mp3"_qs, SkipReason::BrokenLink},
+        {u"Broken/Locked.mp3"_qs, root ? SkipReason::NoAudio : SkipReason::Unreadable}};
+    std::map<QString, SkipReason> said;
+    for (const library::SkippedFile &skipped : result.skippedFiles)
+        said[QFile::decodeName(skipped.path).mid(music().size() + 1)] = skipped.reason;
+    EXPECT_EQ(said, why);
+    for (const SkipReason reason : {SkipReason::NoAudio, SkipReason::Empty, SkipReason::NotAudio,
+                                    SkipReason::BrokenLink, SkipReason::Unreadable})
+        EXPECT_EQ(result.counts.skipped[reason],
+                  std::size_t(std::count_if(why.begin(), why.end(),
+                                            [&](const auto &one) { return one.second == reason; })))
+            << library::textOf(reason);
 
     for (const char *format : {"mp3", "m4a", "flac", "ogg", "opus", "wav", "aiff"}) {
         SCOPED_TRACE(format);
@@ -293,7 +314,7 @@ TEST_F(FolderScan, FindsEverySongWithTheTagsFfprobeReads)
 TEST_F(FolderScan, ANameThatIsNoUtf8IsKeptByteForByteAndPlays)
 {
     const QString file = home->path() + QStringLiteral("/latin1.xml");
-    ASSERT_TRUE(library::scanMusicFolder(music(), file).ok);
+    ASSERT_TRUE(library::scanMusicFolder(music(), file).ok());
     const WrittenLibrary written(file);
     const QString location = library::locationOfPath(latin1Path);
     EXPECT_TRUE(location.endsWith(u"/Caf%E9.mp3")) << location.toStdString();
@@ -308,7 +329,7 @@ TEST_F(FolderScan, ANameThatIsNoUtf8IsKeptByteForByteAndPlays)
 TEST_F(FolderScan, MakesPlaylistsOfFilesGenresDecadesAndFolders)
 {
     const QString file = home->path() + QStringLiteral("/playlists.xml");
-    ASSERT_TRUE(library::scanMusicFolder(music(), file).ok);
+    ASSERT_TRUE(library::scanMusicFolder(music(), file).ok());
     const WrittenLibrary written(file);
     QStringList names;
     for (const auto &[name, playlist] : written.playlists)
@@ -352,14 +373,15 @@ TEST_F(FolderScan, ARescanTouchesOnlyWhatChangedAndKeepsIdentifiers)
     }
     const QString file = folder.path() + QStringLiteral("/library.xml");
     const library::ScanResult first = library::scanMusicFolder(base, file);
-    ASSERT_TRUE(first.ok);
+    ASSERT_TRUE(first.ok());
     EXPECT_EQ(first.counts.read, 11u);
     const WrittenLibrary before(file);
 
     const library::ScanResult unchanged = library::scanMusicFolder(base, file);
-    ASSERT_TRUE(unchanged.ok);
+    ASSERT_TRUE(unchanged.ok());
     EXPECT_EQ(unchanged.counts.read, 0u);
-    EXPECT_FALSE(unchanged.written) << "an unchanged folder leaves the file as it is";
+    EXPECT_FALSE(unchanged.written()) << "an unchanged folder leaves the file as it is";
+    EXPECT_EQ(unchanged.outcome, library::ScanOutcome::Current);
 
     // Change one, remove one, add one.
     const QString changed = base + QStringLiteral("/Sub/Song 3.ogg");
@@ -381,10 +403,10 @@ TEST_F(FolderScan, ARescanTouchesOnlyWhatChangedAndKeepsIdentifiers)
                                                          QStringLiteral("2001")});
 
     const library::ScanResult rescan = library::scanMusicFolder(base, file);
-    ASSERT_TRUE(rescan.ok);
+    ASSERT_TRUE(rescan.ok());
     EXPECT_EQ(rescan.counts.read, 2u) << "the changed and the new file only";
     EXPECT_EQ(rescan.counts.removed, 1u);
-    EXPECT_TRUE(rescan.written);
+    EXPECT_TRUE(rescan.written());
     const WrittenLibrary after(file);
     EXPECT_EQ(after.tracks.size(), 11u);
     for (const auto &[location, track] : before.tracks) {
@@ -405,7 +427,7 @@ TEST_F(FolderScan, ARescanTouchesOnlyWhatChangedAndKeepsIdentifiers)
 
     // A library file lost: the playlists come back under the same ids.
     ASSERT_TRUE(QFile::remove(file));
-    ASSERT_TRUE(library::scanMusicFolder(base, file).ok);
+    ASSERT_TRUE(library::scanMusicFolder(base, file).ok());
     const WrittenLibrary fresh(file);
     for (const auto &[name, playlist] : before.playlists)
         EXPECT_EQ(fresh.playlists.at(name)["Playlist ID"].integer(),
@@ -420,7 +442,7 @@ TEST_F(FolderScan, AStoppedScanOrAFailedWriteLeavesTheEarlierLibrary)
     const QString base = folder.path() + QStringLiteral("/Songs");
     makeSong(base + QStringLiteral("/One.ogg"), {QStringLiteral("One"), {}, {}, {}, {}, {}});
     const QString file = folder.path() + QStringLiteral("/Library/library.xml");
-    ASSERT_TRUE(library::scanMusicFolder(base, file).ok);
+    ASSERT_TRUE(library::scanMusicFolder(base, file).ok());
     const auto bytes = [&file] {
         QFile read(file);
         return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
@@ -432,8 +454,9 @@ TEST_F(FolderScan, AStoppedScanOrAFailedWriteLeavesTheEarlierLibrary)
     library::ScanProgress progress;
     progress.stop = true;
     const library::ScanResult stopped = library::scanMusicFolder(base, file, &progress);
-    EXPECT_FALSE(stopped.ok);
-    EXPECT_FALSE(stopped.written);
+    EXPECT_FALSE(stopped.ok());
+    EXPECT_FALSE(stopped.written());
+    EXPECT_EQ(stopped.outcome, library::ScanOutcome::Stopped);
     EXPECT_EQ(bytes(), earlier);
 
     // A stop that comes while the text is made, after the tags were read.
@@ -448,7 +471,8 @@ TEST_F(FolderScan, AStoppedScanOrAFailedWriteLeavesTheEarlierLibrary)
             [failing](platform::WriteStep step) { return step == failing ? ENOSPC : 0; });
         const library::ScanResult full = library::scanMusicFolder(base, file);
         platform::setWriteFaultForTesting({});
-        EXPECT_FALSE(full.ok) << int(failing);
+        EXPECT_FALSE(full.ok()) << int(failing);
+        EXPECT_EQ(full.outcome, library::ScanOutcome::Failed);
         EXPECT_FALSE(full.error.isEmpty());
         EXPECT_EQ(bytes(), earlier) << int(failing);
     }
@@ -457,8 +481,8 @@ TEST_F(FolderScan, AStoppedScanOrAFailedWriteLeavesTheEarlierLibrary)
         << "no temporary copy is left";
 
     const library::ScanResult whole = library::scanMusicFolder(base, file);
-    ASSERT_TRUE(whole.ok);
-    EXPECT_TRUE(whole.written);
+    ASSERT_TRUE(whole.ok());
+    EXPECT_TRUE(whole.written());
     EXPECT_EQ(WrittenLibrary(file).tracks.size(), 2u);
 }
 
@@ -471,7 +495,7 @@ TEST_F(FolderScan, TagsXmlCannotCarryStillGiveAReadableLibrary)
     makeSong(base + QStringLiteral("/Odd.ogg"),
              {QStringLiteral("Bell\u0007Tone"), QStringLiteral("A&B <C> \"D\""), {}, {}, {}, {}});
     const QString file = folder.path() + QStringLiteral("/library.xml");
-    ASSERT_TRUE(library::scanMusicFolder(base, file).ok);
+    ASSERT_TRUE(library::scanMusicFolder(base, file).ok());
     const WrittenLibrary written(file);
     ASSERT_EQ(written.tracks.size(), 1u);
     const plist::Value track = written.tracks.begin()->second;
@@ -596,11 +620,40 @@ TEST(AudioFormats, KnowFilesByTheirLastExtensionInAnyCase)
     EXPECT_TRUE(library::audioFormatOf("Song.m4a")->tagLibReads);
 }
 
+// The tag reader says why a file gives no song; that a file cannot be
+// opened by its path is shown through tonrix-inspect's scan.
+TEST_F(FolderScan, TagReadingSaysWhyAFileGivesNoSong)
+{
+    const QString raw = home->path() + QStringLiteral("/Reasons/Raw.aac");
+    makeSong(raw, {QStringLiteral("Raw"), {}, {}, {}, {}, {}});
+    using library::SkipReason;
+    const struct
+    {
+        QString path;
+        std::optional<SkipReason> reason; // none: tags
+    } cases[] = {
+        {music() + QStringLiteral("/Formats/Album ogg/Song.ogg"), {}},
+        {music() + QStringLiteral("/Broken/Broken.mp3"), SkipReason::NoAudio},
+        {raw, SkipReason::Unsupported},
+        {music() + QStringLiteral("/Formats/Album ogg/Gone.ogg"), SkipReason::Vanished},
+        {music() + QStringLiteral("/No Such Folder/Gone.ogg"), SkipReason::Vanished},
+    };
+    for (const auto &one : cases) {
+        SCOPED_TRACE(one.path.toStdString());
+        const library::TagReadOutcome read = library::readTrackTags(QFile::encodeName(one.path));
+        EXPECT_EQ(read.tags.has_value(), !one.reason);
+        if (one.reason) {
+            EXPECT_EQ(read.reason, *one.reason) << library::textOf(read.reason);
+        }
+    }
+}
+
 TEST_F(FolderScan, AFolderThatIsNotThereIsAClearFailure)
 {
     const library::ScanResult result = library::scanMusicFolder(
         home->path() + QStringLiteral("/No Such Folder"), home->path() + QStringLiteral("/x.xml"));
-    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.outcome, library::ScanOutcome::NoFolder);
     EXPECT_FALSE(result.error.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(home->path() + QStringLiteral("/x.xml")));
 }
