@@ -171,7 +171,7 @@ void LibrarySource::scanFinished()
         return;
     }
     const library::ScanResult &result = m_scan->result();
-    if (!result.ok) {
+    if (!result.ok()) {
         offer(tr("The music folder %1 could not be read: %2")
                   .arg(QDir::toNativeSeparators(m_scan->folder()), result.error));
         return;

@@ -1249,7 +1249,7 @@ TEST_F(ScanCancelTest, CancellingTheFirstScanGoesBackToTheChoice)
         ASSERT_TRUE(QTest::qWaitFor([this] { return !sheet()->isHidden(); }, 60000));
 
         EXPECT_FALSE(scan().isRunning());
-        EXPECT_FALSE(scan().result().ok) << "the scan was stopped, not finished";
+        EXPECT_FALSE(scan().result().ok()) << "the scan was stopped, not finished";
         EXPECT_TRUE(cancelButton()->isHidden());
         EXPECT_TRUE(widget<QWidget>("libraryProgress")->isHidden());
         EXPECT_FALSE(widget<QWidget>("musicFolderButton")->isHidden());
@@ -1287,7 +1287,7 @@ TEST_F(ScanCancelTest, CancellingARescanPlaysTheEarlierLibraryOrOffersTheChoice)
         EXPECT_EQ(widget<QLabel>("splashStatusField")->text(), QStringLiteral("Stopping…"));
         ASSERT_TRUE(QTest::qWaitFor([this] { return !scan().isRunning(); }, 60000));
 
-        EXPECT_FALSE(scan().result().ok);
+        EXPECT_FALSE(scan().result().ok());
         EXPECT_EQ(bytes(folderLibrary()), earlier) << "byte for byte as it was";
         EXPECT_EQ(GamePreferences::iTunesMusicLibraryPath(), music());
         EXPECT_EQ(sheet()->isHidden(), earlierLibrary);
