@@ -18,7 +18,7 @@ QString makeDemoLibrary(const QString &folder, QString &libraryFile)
         return error;
     const library::ScanResult scan =
         library::scanMusicFolder(folder, library::libraryFileForFolder(folder));
-    if (!scan.ok)
+    if (!scan.ok())
         return scan.error;
     libraryFile = scan.libraryFile;
     return {};

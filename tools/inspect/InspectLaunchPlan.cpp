@@ -20,6 +20,7 @@
 #include "Source/music/MusicLibraryLoader.h"
 #include "Source/startup/GamePreferences.h"
 
+#include "library/AudioFormats.h"
 #include "library/DemoMusic.h"
 #include "library/FolderScan.h"
 #include "library/FolderWalk.h"
