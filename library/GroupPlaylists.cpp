@@ -25,16 +25,16 @@ void GroupPlaylists::add(const TrackRecord &track, const QByteArray &folder)
 std::vector<PlaylistRecord> GroupPlaylists::playlists() const
 {
     std::vector<PlaylistRecord> playlists;
-    const auto append = [&](const QByteArray &identity, const Group &group) {
+    const auto append = [&](const QByteArray &kind, const QByteArray &what, const Group &group) {
         if (group.trackIDs.size() >= smallestGroupPlaylist)
-            playlists.push_back({group.name, identity, group.trackIDs, {}});
+            playlists.push_back({group.name, kind + ':' + what, group.trackIDs, {}, kind});
     };
     for (const auto &[genre, group] : m_genres)
-        append("genre:" + genre.toUtf8(), group);
+        append("genre", genre.toUtf8(), group);
     for (const auto &[decade, group] : m_decades)
-        append("decade:" + QByteArray::number(decade), group);
+        append("decade", QByteArray::number(decade), group);
     for (const auto &[folder, group] : m_folders)
-        append("folder:" + folder, group);
+        append("folder", folder, group);
     return playlists;
 }
 

@@ -168,6 +168,8 @@ void writePlaylist(LibraryXml &xml, const PlaylistRecord &playlist, bool master,
     }
     xml.integer("Playlist ID", ids.idFor(persistent));
     xml.text("Playlist Persistent ID", persistent);
+    if (!playlist.group.isEmpty())
+        xml.text(playlistGroupKey, QString::fromLatin1(playlist.group));
     if (playlist.sourceFile) {
         xml.key(playlistFileKey);
         writeStamp(xml, *playlist.sourceFile);

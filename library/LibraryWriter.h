@@ -50,6 +50,10 @@ struct PlaylistRecord
     QByteArray identity;
     std::vector<std::int64_t> trackIDs;    // in order
     std::optional<StampedFile> sourceFile; // the playlist file it was read from
+    // The kind of playlist the scan made it as ("genre", "decade",
+    // "folder"), under which the chooser groups it; empty for the library's
+    // own and for playlist files.
+    QByteArray group = {};
 };
 
 // What a library says of itself.
@@ -67,6 +71,8 @@ struct LibraryHeader
 // files no scan could read, and the file a playlist was read from.
 inline constexpr const char *skippedFilesKey = "Skipped Files";
 inline constexpr const char *playlistFileKey = "Playlist File";
+// A scanned playlist's group (PlaylistRecord::group), a string.
+inline constexpr const char *playlistGroupKey = "Playlist Group";
 
 enum class WriteOutcome
 {

@@ -818,4 +818,19 @@ Sie können weiterspielen, aber neue Einträge in der Bestenliste und geänderte
         <translation>Welche Arten von Fragen das Quiz stellt</translation>
     </message>
 </context>
+<context>
+    <name>PlaylistChooser</name>
+    <message>
+        <source>Genres</source>
+        <translation>Genres</translation>
+    </message>
+    <message>
+        <source>Decades</source>
+        <translation>Jahrzehnte</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Ordner</translation>
+    </message>
+</context>
 </TS>

@@ -827,6 +827,29 @@ TEST_F(PlaylistChooserTest, MasterFirstSeparatorAfterTheItemsMadeSoFar)
                            QStringLiteral("Dozen (12 songs)"), QStringLiteral("Nothing (empty)")}));
 }
 
+// A music folder's library: its genres, decades and folders under their
+// headings after the rest; the headings are never chosen.
+TEST_F(PlaylistChooserTest, AScannedLibrarysKindsOfPlaylistStandUnderHeadings)
+{
+    const auto grouped = [](const std::string &name, std::int64_t id, const char *group) {
+        return playlist(name, id, 12) + "<key>Playlist Group</key><string>" + group + "</string>";
+    };
+    fill({playlist("Music", 13, 12, true), grouped("Rock", 20, "genre"),
+          grouped("1990s", 30, "decade"), playlist("Party.m3u", 14, 12),
+          grouped("Jazz", 21, "genre")});
+    EXPECT_EQ(popupTitles(),
+              (QStringList{QStringLiteral("Music (12 songs)"), QStringLiteral("---"),
+                           QStringLiteral("Party.m3u (12 songs)"), QStringLiteral("Genres"),
+                           QStringLiteral("Rock (12 songs)"), QStringLiteral("Jazz (12 songs)"),
+                           QStringLiteral("Decades"), QStringLiteral("1990s (12 songs)")}));
+    for (const int heading : {3, 6}) {
+        EXPECT_FALSE(itemEnabled(heading));
+        EXPECT_FALSE(popup()->itemData(heading, Qt::UserRole).isValid());
+    }
+    EXPECT_EQ(popup()->itemData(4, Qt::UserRole), QVariant(qlonglong(20)));
+    EXPECT_TRUE(itemEnabled(7));
+}
+
 TEST_F(PlaylistChooserTest, SelectionFollowsTheStoredChoiceElseTheMaster)
 {
     struct Case
