@@ -39,14 +39,7 @@
 
 #include <algorithm>
 
-namespace {
-
-// The one pending movie of a delay timer, under "Movie" in its user info.
-const QString kMovieKey = QStringLiteral("Movie");
-
 using platform::connectOutlet;
-
-} // namespace
 
 AppController::AppController(QObject *parent) : QObject(parent)
 {
@@ -248,7 +241,7 @@ void AppController::startQuiz(QObject *)
         platform::setTag(pauseButton, 0);
     }
     _updateGameMenu();
-    sampleTimerRemaining = 0.0;
+    sampleTimer.clearPause();
     wasPlayingWhenPaused = false;
     savedQuestion.clear();
     // Nothing of an earlier game may still sound or fire.
@@ -267,10 +260,7 @@ void AppController::pauseGame(QObject *sender)
             button->setText(tr("Resume"));
         platform::setTag(sender, 1);
         m_course.pause(platform::clock().now());
-        if (sampleTimer && sampleTimer->isValid()) {
-            sampleTimerRemaining = sampleTimer->fireDate() - platform::clock().now();
-            sampleTimer->setFireDate(platform::Timer::distantFuture());
-        }
+        sampleTimer.pause(platform::clock().now());
         selectorEnabledWhenPaused = gameSelector->enabled();
         selectorHiddenWhenPaused = gameSelector->gameControllerHidden();
         gameSelector->setEnabled(false);
@@ -289,8 +279,7 @@ void AppController::pauseGame(QObject *sender)
             button->setText(tr("Pause"));
         platform::setTag(sender, 0);
         m_course.resume(platform::clock().now());
-        if (sampleTimer && sampleTimer->isValid())
-            sampleTimer->setFireDate(platform::clock().now() + sampleTimerRemaining);
+        sampleTimer.resume(platform::clock().now());
         // The state from before the pause: a question not yet open or
         // already judged stays closed to answers.
         gameSelector->setEnabled(selectorEnabledWhenPaused);
@@ -318,17 +307,14 @@ void AppController::endGame(QObject *)
 
 void AppController::_dropSampleTimer()
 {
-    sampleTimer->invalidate();
-    sampleTimer = nullptr;
+    sampleTimer.drop();
 }
 
 void AppController::_scheduleSampleTimer(SampleTimerKind kind, double interval,
                                          void (AppController::*handler)(platform::Timer *),
                                          QVariant userInfo, bool repeats)
 {
-    sampleTimer =
-        platform::Timer::scheduledTimer(interval, this, handler, std::move(userInfo), repeats);
-    sampleTimerKind = kind;
+    sampleTimer.schedule(kind, interval, this, handler, std::move(userInfo), repeats);
 }
 
 AppController::QuizProgress AppController::quizProgress() const
@@ -340,12 +326,7 @@ AppController::QuizProgress AppController::quizProgress() const
 
 AppController::PendingTimer AppController::pendingTimer() const
 {
-    if (!sampleTimer || !sampleTimer->isValid())
-        return {};
-    return {
-        sampleTimerKind, sampleTimer->fireDate(), sampleTimer->timeInterval(),
-        sampleTimer->repeats(),
-        sampleTimer->userInfo().toMap().value(kMovieKey).value<std::shared_ptr<media::Movie>>()};
+    return sampleTimer.pending();
 }
 
 void AppController::_updateStatsAndScore()
@@ -475,7 +456,7 @@ void AppController::_setupForNewQuestion()
 
     _dropSampleTimer();
     _scheduleSampleTimer(SampleTimerKind::QuestionDelay, 2.0, &AppController::questionDelayTimer,
-                         QVariantMap{{kMovieKey, QVariant::fromValue(movie)}}, false);
+                         SampleTimerSlot::carrying(movie), false);
 }
 
 void AppController::_showNoMusicAlert()
@@ -506,8 +487,7 @@ QStringList AppController::getPossibleAnswers(QuestionType type, std::int32_t co
 
 void AppController::questionDelayTimer(platform::Timer *timer)
 {
-    auto movie = timer->userInfo().toMap().value(kMovieKey).value<std::shared_ptr<media::Movie>>();
-    _startMovieSampleWithMovie(std::move(movie));
+    _startMovieSampleWithMovie(SampleTimerSlot::movieOf(*timer));
     m_course.openAnswers(platform::clock().now());
     gameSelector->setGameControllerHidden(false);
     gameSelector->setEnabled(true);
@@ -643,7 +623,7 @@ void AppController::_showCorrectInfo(const Track &track)
 
 void AppController::questionTimer(platform::Timer *)
 {
-    sampleTimer = nullptr;
+    sampleTimer.forget();
     if (!m_course.isOver())
         _setupForNewQuestion();
     else
@@ -720,6 +700,12 @@ void AppController::_makeLibraryControls()
 
 void AppController::_trackFileCheckFinished()
 {
+    // A set-up waiting for the check looks again at once, not at its poll.
+    if (sampleTimer.kind() == SampleTimerKind::FileCheck && sampleTimer.isRunning()) {
+        _dropSampleTimer();
+        _scheduleSampleTimer(SampleTimerKind::FileCheck, 0.0, &AppController::fileCheckTimer, {},
+                             false);
+    }
     m_library->showPlaylistStatus();
     // The warm-up takes its files from the check: begun before the check
     // had judged them, it begins again with all of them. Never during a

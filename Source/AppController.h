@@ -6,7 +6,7 @@
 #include "Source/music/TrackFileCheck.h"
 #include "Source/quiz/QuestionKinds.h"
 #include "Source/quiz/QuizCourse.h"
-#include "Source/quiz/SampleTimerPhase.h"
+#include "Source/quiz/SampleTimerSlot.h"
 #include "Source/quiz/TrackPicker.h"
 
 #include "platform/Timer.h"
@@ -235,10 +235,8 @@ private:
     // The quiz's tracks (`playlistTracks`) and the recently played ones.
     std::unique_ptr<TrackPicker> m_picker;
     std::unique_ptr<SettingsPage> m_settings;
-    // The one pending timer of the question cycle; the clock owns it.
-    platform::TimerRef sampleTimer;
-    SampleTimerKind sampleTimerKind = SampleTimerKind::None;
-    double sampleTimerRemaining = 0.0;
+    // The one pending timer of the question cycle, of its phase.
+    SampleTimerSlot sampleTimer;
     bool wasPlayingWhenPaused = false;
     QString savedQuestion;
     // The answer selector's state before the pause, given back on resume,

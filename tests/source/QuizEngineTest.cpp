@@ -1301,7 +1301,10 @@ TEST_F(QuizEngineTest, ALibraryWhoseFilesAreAllGoneEndsInTheAlertAfterTheCheck)
     EXPECT_TRUE(shown(PanelRecord::Kind::Alert).empty()) << "not before the files are judged";
     controller().trackFiles().setHeld(false);
     waitForTrackFileCheck();
+    const double checked = m_clock.now();
     m_clock.step();
+    // A timer fires no sooner than 0.1 ms; the poll would wait 100 ms.
+    EXPECT_NEAR(m_clock.now(), checked, 0.001) << "told when the check ends, not at the next poll";
     ASSERT_EQ(shown(PanelRecord::Kind::Alert).size(), 1u);
     EXPECT_EQ(shown(PanelRecord::Kind::Alert)[0].title, u"Could not find any music."_s);
     EXPECT_EQ(page(), u"GameSettings"_s);
