@@ -833,4 +833,11 @@ Sie können weiterspielen, aber neue Einträge in der Bestenliste und geänderte
         <translation>Ordner</translation>
     </message>
 </context>
+<context>
+    <name>PlaylistStatusLine</name>
+    <message>
+        <source>The music was found in %1.</source>
+        <translation>Die Musik wurde in %1 gefunden.</translation>
+    </message>
+</context>
 </TS>

@@ -769,8 +769,12 @@ TEST_F(AppControllerTest, MissingMusicIsLocatedAndRemembered)
                           QStringLiteral("file:///gone/Old%20Music/") +
                               QString::fromLatin1(QUrl::toPercentEncoding(relative, "/"))});
     }
-    testlibrary::writeFile(
-        musicPath(), testlibrary::libraryXml(tracks, {{QStringLiteral("All"), 1, true}}).toUtf8());
+    // The library's own "Music Folder" is not where its tracks point: the
+    // line names the folder the tracks share.
+    testlibrary::writeFile(musicPath(),
+                           testlibrary::libraryXml(tracks, {{QStringLiteral("All"), 1, true}},
+                                                   QStringLiteral("file:///gone/Old%20Musik/"))
+                               .toUtf8());
     const auto settle = [this] {
         controller().trackFiles().waitForFinished();
         QCoreApplication::processEvents();
@@ -790,7 +794,9 @@ TEST_F(AppControllerTest, MissingMusicIsLocatedAndRemembered)
     m_responder.queueOpenPanelAnswer({home(QStringLiteral("Moved Music"))});
     widget<QAbstractButton>("locateMusicFolderButton")->click();
     settle();
-    EXPECT_EQ(status->text(), QStringLiteral("All 12 songs can be played."));
+    const QString found = QStringLiteral("All 12 songs can be played. The music was found in %1.")
+                              .arg(QDir::toNativeSeparators(home(QStringLiteral("Moved Music"))));
+    EXPECT_EQ(status->text(), found);
     EXPECT_TRUE(widget<QWidget>("locateMusicFolderButton")->isHidden());
     EXPECT_TRUE(widget<QWidget>("startButton")->isEnabled());
     EXPECT_TRUE(widget<QAction>("actionNewGame")->isEnabled());
@@ -801,8 +807,7 @@ TEST_F(AppControllerTest, MissingMusicIsLocatedAndRemembered)
     m_interface.reset();
     ASSERT_FALSE(launch());
     settle();
-    EXPECT_EQ(widget<QLabel>("playlistStatusField")->text(),
-              QStringLiteral("All 12 songs can be played."))
+    EXPECT_EQ(widget<QLabel>("playlistStatusField")->text(), found)
         << "the located folder is kept for this library";
     EXPECT_EQ(shown(PanelRecord::Kind::OpenPanel).size(), 1u);
 }
