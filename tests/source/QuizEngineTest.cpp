@@ -1301,6 +1301,7 @@ TEST_F(QuizEngineTest, ALibraryWhoseFilesAreAllGoneEndsInTheAlertAfterTheCheck)
     EXPECT_TRUE(shown(PanelRecord::Kind::Alert).empty()) << "not before the files are judged";
     controller().trackFiles().setHeld(false);
     waitForTrackFileCheck();
+    QCoreApplication::processEvents(); // the check's word reaches the controller
     const double checked = m_clock.now();
     m_clock.step();
     // A timer fires no sooner than 0.1 ms; the poll would wait 100 ms.
