@@ -14,6 +14,9 @@ play=(
   ffmpeg python3
   # music folders' tags and loudness
   libtag1-dev libebur128-dev
+  # the statistics: SQLite through Qt's driver, the score chart (Qt Charts'
+  # CMake files need Qt's OpenGL ones, which its package does not pull in)
+  libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev
 )
 # Tests, sanitizers, fuzzing, benchmarks, formatting and the tools they drive.
 develop=(

@@ -9,3 +9,4 @@ int inspectLibrary(const QStringList &arguments);
 int inspectTrack(const QStringList &arguments);
 int inspectPlay(const QStringList &arguments);
 int inspectPrefs(const QStringList &arguments);
+int inspectStats(const QStringList &arguments);

@@ -22,6 +22,7 @@ const Command commands[] = {
     {"track", "track FILE_OR_LOCATION...", inspectTrack},
     {"play", "play FILE [--start S] [--seconds N] [--fade-in F] [--fade-steps K]", inspectPlay},
     {"prefs", "prefs", inspectPrefs},
+    {"stats", "stats [--json] [--database FILE] [--last N]", inspectStats},
 };
 
 int usage()

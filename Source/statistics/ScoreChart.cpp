@@ -1,0 +1,111 @@
+#include "Source/statistics/ScoreChart.h"
+
+#include <QChart>
+#include <QEvent>
+#include <QLineSeries>
+#include <QLocale>
+#include <QValueAxis>
+
+#include <algorithm>
+
+ScoreChart::ScoreChart(QWidget *parent) : QChartView(parent)
+{
+    setObjectName(QStringLiteral("scoreChart"));
+    setRenderHint(QPainter::Antialiasing);
+    setMinimumHeight(200);
+    setAccessibleName(tr("Score over time"));
+    auto *chart = new QChart; // the view owns it
+    chart->legend()->hide();
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    chart->setBackgroundRoundness(0);
+    setChart(chart);
+    setScores({});
+}
+
+QString ScoreChart::spokenFigures(const std::vector<ScorePoint> &scores)
+{
+    QStringList parts;
+    const QLocale locale;
+    const std::size_t first = scores.size() > kSpokenQuizzes ? scores.size() - kSpokenQuizzes : 0;
+    for (std::size_t i = scores.size(); i-- > first;) {
+        parts.append(
+            tr("Quiz %1, %2: %3 points")
+                .arg(i + 1)
+                .arg(locale.toString(scores[i].playedAt.toLocalTime().date(), QLocale::ShortFormat))
+                .arg(scores[i].score));
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+void ScoreChart::setScores(const std::vector<ScorePoint> &scores)
+{
+    QChart *chart = this->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis *axis : chart->axes())
+        chart->removeAxis(axis);
+    auto *series = new QLineSeries(chart);
+    std::int32_t low = 0, high = 0;
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        series->append(double(i + 1), scores[i].score);
+        low = i ? std::min(low, scores[i].score) : scores[i].score;
+        high = i ? std::max(high, scores[i].score) : scores[i].score;
+    }
+    series->setPointsVisible(scores.size() <= 60);
+    chart->addSeries(series);
+    auto *quizAxis = new QValueAxis(chart);
+    quizAxis->setLabelFormat(QStringLiteral("%d"));
+    quizAxis->setTitleText(tr("Quiz"));
+    const double last = std::max<double>(2.0, double(scores.size()));
+    quizAxis->setRange(1.0, last);
+    quizAxis->setTickCount(int(std::min<double>(last, 6.0)));
+    auto *pointsAxis = new QValueAxis(chart);
+    pointsAxis->setLabelFormat(QStringLiteral("%d"));
+    pointsAxis->setTitleText(tr("Points"));
+    pointsAxis->setRange(0.0, std::max(10.0, high * 1.1));
+    pointsAxis->applyNiceNumbers();
+    chart->addAxis(quizAxis, Qt::AlignBottom);
+    chart->addAxis(pointsAxis, Qt::AlignLeft);
+    series->attachAxis(quizAxis);
+    series->attachAxis(pointsAxis);
+    m_summary = scores.empty() ? QString()
+                               : tr("From %1 to %2 points; the last quiz: %3 points.")
+                                     .arg(low)
+                                     .arg(high)
+                                     .arg(scores.back().score);
+    setAccessibleDescription(scores.empty() ? tr("No quiz played to the end yet.")
+                                            : m_summary + u' ' + spokenFigures(scores));
+    applyPalette();
+}
+
+void ScoreChart::changeEvent(QEvent *event)
+{
+    QChartView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        applyPalette();
+}
+
+void ScoreChart::applyPalette()
+{
+    QChart *chart = this->chart();
+    if (!chart)
+        return;
+    const QPalette colours = palette();
+    chart->setBackgroundBrush(colours.base());
+    chart->setBackgroundPen(Qt::NoPen);
+    setBackgroundBrush(colours.window());
+    for (QAbstractAxis *axis : chart->axes()) {
+        axis->setLabelsBrush(colours.text());
+        axis->setTitleBrush(colours.text());
+        axis->setLinePen(QPen(colours.color(QPalette::Mid)));
+        axis->setGridLinePen(QPen(colours.color(QPalette::Midlight), 0.0, Qt::DotLine));
+        axis->setLabelsFont(font());
+        axis->setTitleFont(font());
+    }
+    for (QAbstractSeries *series : chart->series()) {
+        if (auto *line = qobject_cast<QLineSeries *>(series)) {
+            QPen pen(colours.color(QPalette::Highlight), 2.0);
+            line->setPen(pen);
+            line->setBrush(colours.highlight());
+        }
+    }
+}
