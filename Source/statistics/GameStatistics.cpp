@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -58,7 +59,10 @@ GameStatistics::GameStatistics(QObject *parent, const QString &databasePath)
     });
 }
 
-GameStatistics::~GameStatistics() = default;
+GameStatistics::~GameStatistics()
+{
+    delete m_window.data();
+}
 
 QString GameStatistics::failureMessage(const QString &path, const QString &reason)
 {
@@ -121,15 +125,23 @@ void GameStatistics::record(const QuizCourse &course, const Playlist *playlist)
 void GameStatistics::showWindow()
 {
     if (!m_window) {
-        m_window = new QDialog(m_mainWindow); // owned by the main window
+        // A window of its own, not a child of the main window: the game's
+        // style sheet would reach it there, and figures, tables and chart
+        // read best in the desktop's own look, light or dark. Deleted with
+        // this object; it never keeps the game running once the main
+        // window is closed.
+        m_window = new QDialog(nullptr, Qt::Window);
         m_window->setObjectName(QStringLiteral("statisticsWindow"));
-        m_window->setWindowFlag(Qt::Window);
+        m_window->setAttribute(Qt::WA_QuitOnClose, false);
         m_window->setWindowTitle(tr("Statistics"));
         auto *layout = new QVBoxLayout(m_window);
         m_page = new StatisticsPage(m_window);
         layout->addWidget(m_page);
         connect(m_page, &StatisticsPage::exportRequested, this, &GameStatistics::exportStatistics);
-        m_window->resize(760, 720);
+        // Within the screen at any scale: the figures scroll.
+        const QRect room = m_window->screen()->availableGeometry();
+        m_window->resize(std::min(760, room.width() * 9 / 10),
+                         std::min(720, room.height() * 9 / 10));
     }
     reload();
     m_window->show();

@@ -63,7 +63,7 @@ private:
     QPointer<QMainWindow> m_mainWindow;
     QPointer<QStackedWidget> m_tabView;
     QAction *m_menuItem = nullptr;    // the main window's
-    QPointer<QDialog> m_window;       // the main window's, made when first shown
+    QPointer<QDialog> m_window;       // owned, made when first shown
     StatisticsPage *m_page = nullptr; // in m_window
     bool m_told = false;
 };

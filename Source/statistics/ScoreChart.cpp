@@ -45,19 +45,31 @@ void ScoreChart::setScores(const std::vector<ScorePoint> &scores)
         chart->removeAxis(axis);
     auto *series = new QLineSeries(chart);
     std::int32_t low = 0, high = 0;
+    QList<QPointF> points;
+    points.reserve(qsizetype(scores.size()));
     for (std::size_t i = 0; i < scores.size(); ++i) {
-        series->append(double(i + 1), scores[i].score);
+        points.append(QPointF(double(i + 1), scores[i].score));
         low = i ? std::min(low, scores[i].score) : scores[i].score;
         high = i ? std::max(high, scores[i].score) : scores[i].score;
     }
+    series->replace(points); // one change for ten thousand points
     series->setPointsVisible(scores.size() <= 60);
     chart->addSeries(series);
     auto *quizAxis = new QValueAxis(chart);
     quizAxis->setLabelFormat(QStringLiteral("%d"));
     quizAxis->setTitleText(tr("Quiz"));
+    // Ticks on whole quizzes only, at most seven of them: 1, 2 or 5 times a
+    // power of ten apart.
     const double last = std::max<double>(2.0, double(scores.size()));
-    quizAxis->setRange(1.0, last);
-    quizAxis->setTickCount(int(std::min<double>(last, 6.0)));
+    double step = 1.0;
+    for (double scale = 1.0; (last - 1.0) / step > 6.0; scale *= 10.0)
+        for (double each : {1.0, 2.0, 5.0})
+            if ((last - 1.0) / step > 6.0)
+                step = each * scale;
+    quizAxis->setRange(0.75, last + 0.25); // room for the first and last points' marks
+    quizAxis->setTickType(QValueAxis::TicksDynamic);
+    quizAxis->setTickAnchor(step > 1.0 ? 0.0 : 1.0);
+    quizAxis->setTickInterval(step);
     auto *pointsAxis = new QValueAxis(chart);
     pointsAxis->setLabelFormat(QStringLiteral("%d"));
     pointsAxis->setTitleText(tr("Points"));

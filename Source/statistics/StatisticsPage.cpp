@@ -60,6 +60,8 @@ QTableWidgetItem *cell(const QString &text, bool number = false)
     auto *item = new QTableWidgetItem(text);
     if (number)
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    else
+        item->setToolTip(text); // what a narrow column cuts
     return item;
 }
 
@@ -105,7 +107,7 @@ StatisticsPage::StatisticsPage(QWidget *parent) : QWidget(parent)
     content->setObjectName(QStringLiteral("statisticsContent"));
     auto *column = new QVBoxLayout(content);
     auto *upper = new QHBoxLayout;
-    auto *figuresBox = new QGroupBox(tr("Quizzes"), content);
+    auto *figuresBox = new QGroupBox(tr("Overview"), content);
     m_figuresForm = new QFormLayout(figuresBox);
     m_quizzes = valueLabel("statisticsQuizzes", figuresBox);
     m_best = valueLabel("statisticsBestScore", figuresBox);

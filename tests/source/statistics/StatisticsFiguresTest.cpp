@@ -2,12 +2,15 @@
 // as the tally adds them up and as the page shows them, and the CSV export
 // read back by a parser of the format's own rules.
 #include "Source/statistics/StatisticsFigures.h"
+#include "Source/statistics/GameStatistics.h"
 #include "Source/statistics/ScoreChart.h"
 #include "Source/statistics/StatisticsCsv.h"
 #include "Source/statistics/StatisticsPage.h"
 #include "Source/statistics/StatisticsStore.h"
 
 #include "StatisticsSamples.h"
+
+#include "platform/Bundle.h"
 
 #include <QFile>
 #include <QGroupBox>
@@ -17,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace statisticssamples;
@@ -253,6 +258,27 @@ TEST_F(StatisticsPageTest, NoQuizSaysWhatToDo)
 {
     m_page.showFigures({});
     EXPECT_EQ(text("statisticsMessage"), u"Play a quiz to see your statistics here."_s);
+}
+
+TEST(StatisticsTranslation, ThePageAndTheAlertsSpeakGerman)
+{
+    auto german =
+        std::make_unique<platform::Bundle>(QStringLiteral(TONRIX_BINARY_DIR "/share/tonrix"));
+    ASSERT_TRUE(german->installTranslator(QLocale(QLocale::German, QLocale::Germany)));
+    {
+        StatisticsPage page;
+        page.showFigures({});
+        EXPECT_EQ(page.findChild<QLabel *>(u"statisticsMessage"_s)->text(),
+                  u"Spielen Sie ein Quiz, um hier Ihre Statistik zu sehen."_s);
+        page.showFigures(tally(handTable()));
+        EXPECT_EQ(page.findChild<QLabel *>(u"statisticsQuizzes"_s)->text(),
+                  u"4 (1 vorzeitig beendet)"_s);
+    }
+    EXPECT_TRUE(GameStatistics::failureMessage(u"/x"_s, u"disk full"_s)
+                    .startsWith(u"Tonrix konnte die Statistik Ihres Quiz nicht in /x speichern"_s));
+    german.reset();
+    EXPECT_TRUE(GameStatistics::failureMessage(u"/x"_s, u"disk full"_s)
+                    .startsWith(u"Tonrix could not save"_s));
 }
 
 // RFC 4180 read back: quoted fields, doubled quotes, line breaks inside.
