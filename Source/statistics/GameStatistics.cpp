@@ -12,6 +12,7 @@
 #include "Source/statistics/StatisticsRecorder.h"
 
 #include "platform/Alerts.h"
+#include "platform/Application.h"
 #include "platform/DelayedMessage.h"
 #include "platform/Documents.h"
 #include "platform/SavePanel.h"
@@ -56,6 +57,13 @@ GameStatistics::GameStatistics(QObject *parent, const QString &databasePath)
     connect(m_recorder, &StatisticsRecorder::written, this, [this] {
         if (m_window && m_window->isVisible())
             reload();
+    });
+    // Ended from outside (terminate() leaves by exit(), past every
+    // destructor): the quiz just handed over is written first, and the
+    // worker sits idle while the process ends.
+    platform::atTerminate([alive = QPointer<GameStatistics>(this)] {
+        if (alive)
+            alive->m_recorder->waitForWrites();
     });
 }
 

@@ -109,7 +109,10 @@ void ScoreChart::applyPalette()
         axis->setLabelsBrush(colours.text());
         axis->setTitleBrush(colours.text());
         axis->setLinePen(QPen(colours.color(QPalette::Mid)));
-        axis->setGridLinePen(QPen(colours.color(QPalette::Midlight), 0.0, Qt::DotLine));
+        // The text's colour, faint: seen on a light and a dark base alike.
+        QColor grid = colours.color(QPalette::Text);
+        grid.setAlpha(70);
+        axis->setGridLinePen(QPen(grid, 0.0, Qt::DotLine));
         axis->setLabelsFont(font());
         axis->setTitleFont(font());
     }

@@ -232,6 +232,22 @@ TEST_F(StatisticsGameTest, EveryQuizIsStoredAndInspectReadsItBack)
     EXPECT_TRUE(window->isVisible());
     settle();
     EXPECT_EQ(window->findChild<QLabel *>(u"statisticsQuizzes"_s)->text(), u"2 (1 ended early)"_s);
+
+    // "Export Statistics…": a row per question after the header; a file
+    // that cannot be written is told of.
+    const QString csv = m_home.filePath(u"Exported"_s);
+    m_responder.queueSavePanelAnswer(csv);
+    window->findChild<QPushButton *>(u"exportStatisticsButton"_s)->click();
+    settle();
+    QFile exported(csv + u".csv"_s);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly)) << "the extension added";
+    EXPECT_EQ(exported.readAll().count("\r\n"), 1 + 5 + 1);
+    EXPECT_TRUE(alerts().empty());
+    m_responder.queueSavePanelAnswer(m_home.filePath(u"no such folder/Exported.csv"_s));
+    window->findChild<QPushButton *>(u"exportStatisticsButton"_s)->click();
+    settle();
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0].title, u"Your statistics could not be exported."_s);
 }
 
 TEST_F(StatisticsGameTest, ALockedDatabaseIsToldOnceAndItsQuizzesAreKeptForLater)
