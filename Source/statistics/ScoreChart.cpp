@@ -8,6 +8,36 @@
 
 #include <algorithm>
 
+namespace {
+
+// Past kMostPoints quizzes a pixel holds several: each run of them is drawn
+// by its lowest and highest score, in the order played, so the line keeps
+// its shape (and every extreme) at a fraction of the painting.
+constexpr std::size_t kMostPoints = 1000;
+
+QList<QPointF> linePoints(const std::vector<ScorePoint> &scores)
+{
+    QList<QPointF> points;
+    const std::size_t run = scores.size() <= kMostPoints ? 1 : (scores.size() + 499) / 500;
+    for (std::size_t first = 0; first < scores.size(); first += run) {
+        const std::size_t end = std::min(scores.size(), first + run);
+        std::size_t lowest = first, highest = first;
+        for (std::size_t i = first; i < end; ++i) {
+            if (scores[i].score < scores[lowest].score)
+                lowest = i;
+            if (scores[i].score > scores[highest].score)
+                highest = i;
+        }
+        for (std::size_t i : {std::min(lowest, highest), std::max(lowest, highest)}) {
+            if (points.isEmpty() || points.last().x() != double(i + 1))
+                points.append(QPointF(double(i + 1), scores[i].score));
+        }
+    }
+    return points;
+}
+
+} // namespace
+
 ScoreChart::ScoreChart(QWidget *parent) : QChartView(parent)
 {
     setObjectName(QStringLiteral("scoreChart"));
@@ -45,14 +75,11 @@ void ScoreChart::setScores(const std::vector<ScorePoint> &scores)
         chart->removeAxis(axis);
     auto *series = new QLineSeries(chart);
     std::int32_t low = 0, high = 0;
-    QList<QPointF> points;
-    points.reserve(qsizetype(scores.size()));
     for (std::size_t i = 0; i < scores.size(); ++i) {
-        points.append(QPointF(double(i + 1), scores[i].score));
         low = i ? std::min(low, scores[i].score) : scores[i].score;
         high = i ? std::max(high, scores[i].score) : scores[i].score;
     }
-    series->replace(points); // one change for ten thousand points
+    series->replace(linePoints(scores)); // one change for ten thousand points
     series->setPointsVisible(scores.size() <= 60);
     chart->addSeries(series);
     auto *quizAxis = new QValueAxis(chart);

@@ -100,6 +100,10 @@ void StatisticsRecorder::record(QuizRecord record)
             worker.pending.clear();
             toMain([id](StatisticsRecorder &r) { emit r.written(id); });
         } else {
+            // Opened afresh for the next try: a connection that fell back to
+            // reading (a folder that was read-only) would stay so.
+            if (result.status != StoreStatus::Locked)
+                worker.store.reset();
             toMain([path, reason = result.reason](StatisticsRecorder &r) {
                 emit r.writeFailed(path, reason);
             });

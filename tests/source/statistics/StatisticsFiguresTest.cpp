@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineSeries>
 #include <QLocale>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -258,6 +259,36 @@ TEST_F(StatisticsPageTest, NoQuizSaysWhatToDo)
 {
     m_page.showFigures({});
     EXPECT_EQ(text("statisticsMessage"), u"Play a quiz to see your statistics here."_s);
+}
+
+// A long history is drawn by each run's lowest and highest score, so every
+// extreme stays on the line.
+TEST(ScoreChartTest, ALongHistoryKeepsItsExtremes)
+{
+    for (const std::size_t count : {std::size_t(12), std::size_t(10000)}) {
+        SCOPED_TRACE(count);
+        std::vector<ScorePoint> scores(count);
+        for (std::size_t i = 0; i < count; ++i)
+            scores[i].score = int(i % 97) + 100;
+        const std::size_t lowAt = count / 3 + 1, highAt = 2 * count / 3 + 1;
+        scores[lowAt].score = 5;
+        scores[highAt].score = 999;
+        ScoreChart chart;
+        chart.setScores(scores);
+        auto *line = qobject_cast<QLineSeries *>(chart.chart()->series().value(0));
+        ASSERT_NE(line, nullptr);
+        const QList<QPointF> points = line->points();
+        EXPECT_LE(points.size(), 1000);
+        if (count <= 1000) {
+            EXPECT_EQ(points.size(), qsizetype(count));
+        }
+        EXPECT_TRUE(points.contains(QPointF(double(lowAt + 1), 5)));
+        EXPECT_TRUE(points.contains(QPointF(double(highAt + 1), 999)));
+        for (qsizetype i = 1; i < points.size(); ++i)
+            EXPECT_LT(points[i - 1].x(), points[i].x()) << "in the order played";
+        EXPECT_EQ(chart.summary(),
+                  u"From 5 to 999 points; the last quiz: %1 points."_s.arg(scores.back().score));
+    }
 }
 
 TEST(StatisticsTranslation, ThePageAndTheAlertsSpeakGerman)
