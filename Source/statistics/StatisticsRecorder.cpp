@@ -83,22 +83,28 @@ void StatisticsRecorder::record(QuizRecord record)
             toMain([aside](StatisticsRecorder &r) { emit r.damagedFileSetAside(aside); });
         };
         StoreResult result = ensureOpen(worker.store, path, busy, setAside);
-        if (result) {
-            result = worker.store->write(worker.pending);
+        // One transaction per quiz, the oldest first; what fails stays.
+        qint64 lastWritten = 0;
+        while (result && !worker.pending.empty()) {
+            std::vector<QuizRecord> one(1, worker.pending.front());
+            result = worker.store->write(one);
             if (result.status == StoreStatus::Damaged) {
                 result = worker.store->beginAnew();
                 if (!worker.store->setAsidePath().isEmpty())
                     setAside(worker.store->setAsidePath());
-                if (result)
-                    result = worker.store->write(worker.pending);
-                else
+                if (!result) {
                     worker.store.reset();
+                    break;
+                }
+                result = worker.store->write(one);
+            }
+            if (result) {
+                lastWritten = one.front().id;
+                worker.pending.erase(worker.pending.begin());
             }
         }
         if (result) {
-            const qint64 id = worker.pending.back().id;
-            worker.pending.clear();
-            toMain([id](StatisticsRecorder &r) { emit r.written(id); });
+            toMain([lastWritten](StatisticsRecorder &r) { emit r.written(lastWritten); });
         } else {
             // Opened afresh for the next try: a connection that fell back to
             // reading (a folder that was read-only) would stay so.

@@ -30,8 +30,8 @@ struct StoreResult
 
 // Every quiz played, in an SQLite database (by default
 // $XDG_DATA_HOME/tonrix/Statistics.sqlite): the quizzes, their players and
-// their questions, each quiz written in one transaction, in WAL mode so a
-// reader never waits for the writer.
+// their questions, each write() one transaction (the recorder's hold one
+// quiz each), in WAL mode so a reader never waits for the writer.
 //
 // - The schema's version is the database's user_version; open() brings an
 //   older one up to date in one transaction. A newer one is read as far as
