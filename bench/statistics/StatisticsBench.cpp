@@ -6,6 +6,7 @@
 //   the course and its hand-over to the worker (the write is not waited for).
 // - openPage/10000: the window's opening with 10,000 quizzes of 10
 //   questions: every quiz read, the figures tallied and the page filled.
+// - openStore/10000: the worker's open of that database, quick check and all.
 // - readAndTally/10000: the same without the page (the worker's part).
 // - fillPage/10000: the page filled and painted (the game thread's part).
 #include "Source/statistics/StatisticsFigures.h"
@@ -145,6 +146,19 @@ void readAndTally(benchmark::State &state)
         benchmark::DoNotOptimize(readFigures(store));
 }
 BENCHMARK(readAndTally)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The worker's first step after the game starts: the open with its quick
+// check of every page.
+void openStore(benchmark::State &state)
+{
+    const QString &path = filledDatabase(int(state.range(0)));
+    for (auto _ : state) {
+        StatisticsStore store(path);
+        if (!store.open())
+            state.SkipWithError("cannot open");
+    }
+}
+BENCHMARK(openStore)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void readQuizzes(benchmark::State &state)
 {
