@@ -16,6 +16,7 @@
 #include "Source/quiz/Random.h"
 #include "Source/quiz/SampleFade.h"
 #include "Source/startup/GamePreferences.h"
+#include "Source/statistics/GameStatistics.h"
 
 #include "media/Loudness.h"
 #include "media/Movie.h"
@@ -61,6 +62,7 @@ AppController::AppController(QObject *parent) : QObject(parent)
         gameMenu->setCanStartQuiz(playable);
     });
     new PreferencesFailureAlert(this);
+    m_statistics = new GameStatistics(this);
     m_soundLossAlert = new SoundLossAlert(
         [this](const std::function<void()> &alert) { _runWithGamePaused(alert); }, this);
 }
@@ -99,10 +101,9 @@ void AppController::connectOutlets(QMainWindow &window, QDialog &aboutPanel, QDi
     connectOutlet(window, countdownCounter, "countdownCounter");
     connectOutlet(window, questionTypeField, "questionTypeField");
     connectOutlet(window, lastSongPlayedField, "lastSongPlayedField");
-    // The facts of the last song never move the quiz page: a long title (a
-    // word of forty letters) would otherwise widen the box and squeeze the
-    // answer bars and the countdown in the middle of a quiz. What does not
-    // fit is cut; the whole text is in the tooltip.
+    // The facts of the last song never move the quiz page: a long title (a word of forty letters)
+    // would otherwise widen the box and squeeze the answer bars and the countdown in the middle
+    // of a quiz. What does not fit is cut; the whole text is in the tooltip.
     if (lastSongPlayedField)
         lastSongPlayedField->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_settings->connectOutlets(window);
@@ -113,6 +114,7 @@ void AppController::connectOutlets(QMainWindow &window, QDialog &aboutPanel, QDi
     connectOutlet(window, hallOfFameMenuItem, "actionHallOfFame");
     _installGameMenu(window);
     _makeLibraryControls();
+    m_statistics->install(window, *gameMenu);
 }
 
 void AppController::awakeFromNib()
@@ -121,9 +123,8 @@ void AppController::awakeFromNib()
     // The answer selector follows the pointer.
     mainWindow->setMouseTracking(true);
     platform::selectTabViewItemWithIdentifier(tabView, QStringLiteral("Welcome"));
-    // Closed until the settings page appears: a game started from the hall
-    // of fame before then would be thrown onto the settings page, still
-    // running, by the delayed hand-over.
+    // Closed until the settings page appears: a game started from the hall of fame before then
+    // would be thrown onto the settings page, still running, by the delayed hand-over.
     if (hallOfFameMenuItem)
         hallOfFameMenuItem->setEnabled(false);
     if (chooseLibraryMenuItem)
@@ -301,6 +302,7 @@ void AppController::endGame(QObject *)
     // The open question is dropped, not judged: nothing may answer it later.
     gameSelector->setEnabled(false);
     m_course.drop();
+    m_statistics->record(m_course, currentPlaylist());
     _showHallOfFame(-1);
     m_hallOfFame.showRecap(m_course, true);
 }
@@ -635,6 +637,7 @@ void AppController::questionTimer(platform::Timer *)
 
 void AppController::_enterHallOfFameWithScore(std::int32_t offered)
 {
+    m_statistics->record(m_course, currentPlaylist());
     _showHallOfFame(m_hallOfFame.enterWithScore(offered));
     // Entered or not, the player sees how the quiz went.
     m_hallOfFame.showRecap(m_course, true);
@@ -707,9 +710,8 @@ void AppController::_trackFileCheckFinished()
                              false);
     }
     m_library->showPlaylistStatus();
-    // The warm-up takes its files from the check: begun before the check
-    // had judged them, it begins again with all of them. Never during a
-    // quiz, whose own measurements come first.
+    // The warm-up takes its files from the check: begun before the check had judged them, it
+    // begins again with all of them. Never during a quiz, whose own measurements come first.
     if (platform::selectedTabViewItemIdentifier(tabView) == u"GameSettings")
         _warmUpLoudness();
 }

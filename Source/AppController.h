@@ -21,6 +21,7 @@
 #include <memory>
 
 class GameMenu;
+class GameStatistics;
 class GameSelector;
 class LEDBar;
 class MusicLibrary;
@@ -103,8 +104,7 @@ public:
     using PendingTimer = PendingSampleTimer;
     PendingTimer pendingTimer() const;
 
-    // The bundle of the help page and the information; the application's
-    // own unless a test sets another. Not owned.
+    // The bundle of the help page and the about box: the application's unless a test sets one.
     void setBundle(const platform::Bundle *bundle) { m_bundle = bundle; }
     const platform::Bundle &bundle() const;
 
@@ -132,7 +132,6 @@ public slots:
     void locateMusicFolder(QObject *sender);
 
 private:
-    // --- Private ---
     // Start-up: reads the library (MusicLibrary) and hands over to the
     // settings page no earlier than five seconds after the read began.
     void _readMusicLibrary();
@@ -224,9 +223,10 @@ private:
     HallOfFameScreens m_hallOfFame;
     AboutBox m_aboutBox;
 
-    // Children: the library with its playlists and file check; the alerts.
+    // Children: the library with its playlists and file check; the alerts; the statistics.
     MusicLibrary *m_library = nullptr;
     SoundLossAlert *m_soundLossAlert = nullptr;
+    GameStatistics *m_statistics = nullptr;
     // The quiz being played: its questions, the score and the counters
     // (`totalQuestions`, `answeredQuestions`, `answeredCorrectly`,
     // `answeredIncorrectly`, `unansweredQuestions`, `score`), the open

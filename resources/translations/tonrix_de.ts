@@ -840,4 +840,229 @@ Sie können weiterspielen, aber neue Einträge in der Bestenliste und geänderte
         <translation>Die Musik wurde in %1 gefunden.</translation>
     </message>
 </context>
+<context>
+    <name>ScoreChart</name>
+    <message>
+        <source>Score over time</source>
+        <translation>Punkte im Lauf der Zeit</translation>
+    </message>
+    <message>
+        <source>Quiz %1, %2: %3 points</source>
+        <translation>Quiz %1, %2: %3 Punkte</translation>
+    </message>
+    <message>
+        <source>Quiz</source>
+        <translation>Quiz</translation>
+    </message>
+    <message>
+        <source>Points</source>
+        <translation>Punkte</translation>
+    </message>
+    <message>
+        <source>From %1 to %2 points; the last quiz: %3 points.</source>
+        <translation>Von %1 bis %2 Punkten; das letzte Quiz: %3 Punkte.</translation>
+    </message>
+    <message>
+        <source>No quiz played to the end yet.</source>
+        <translation>Noch kein Quiz zu Ende gespielt.</translation>
+    </message>
+</context>
+<context>
+    <name>StatisticsPage</name>
+    <message>
+        <source>Song</source>
+        <translation>Lied</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>Interpret</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Richtig</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Andere</translation>
+    </message>
+    <message>
+        <source>Show:</source>
+        <translation>Anzeigen:</translation>
+    </message>
+    <message>
+        <source>Export Statistics…</source>
+        <translation>Statistik exportieren …</translation>
+    </message>
+    <message>
+        <source>Overview</source>
+        <translation>Übersicht</translation>
+    </message>
+    <message>
+        <source>Quizzes played:</source>
+        <translation>Gespielte Quiz:</translation>
+    </message>
+    <message>
+        <source>Best score:</source>
+        <translation>Beste Punktzahl:</translation>
+    </message>
+    <message>
+        <source>Average score:</source>
+        <translation>Durchschnittliche Punktzahl:</translation>
+    </message>
+    <message>
+        <source>Average answer time:</source>
+        <translation>Durchschnittliche Antwortzeit:</translation>
+    </message>
+    <message>
+        <source>Longest run of right answers:</source>
+        <translation>Längste Folge richtiger Antworten:</translation>
+    </message>
+    <message>
+        <source>Right answers by kind of question</source>
+        <translation>Richtige Antworten nach Art der Frage</translation>
+    </message>
+    <message>
+        <source>Score over time</source>
+        <translation>Punkte im Lauf der Zeit</translation>
+    </message>
+    <message>
+        <source>Songs asked at least three times appear here.</source>
+        <translation>Hier erscheinen Lieder, nach denen mindestens dreimal gefragt wurde.</translation>
+    </message>
+    <message>
+        <source>Songs you always miss</source>
+        <translation>Lieder, die Sie immer verfehlen</translation>
+    </message>
+    <message>
+        <source>Songs you know best</source>
+        <translation>Lieder, die Sie am besten kennen</translation>
+    </message>
+    <message>
+        <source>Players</source>
+        <translation>Spieler</translation>
+    </message>
+    <message>
+        <source>Player</source>
+        <translation>Spieler</translation>
+    </message>
+    <message>
+        <source>Quizzes</source>
+        <translation>Quiz</translation>
+    </message>
+    <message>
+        <source>Best score</source>
+        <translation>Beste Punktzahl</translation>
+    </message>
+    <message>
+        <source>Average score</source>
+        <translation>Durchschnitt</translation>
+    </message>
+    <message>
+        <source>Right answers</source>
+        <translation>Richtige Antworten</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 % (%2 of %3)</source>
+        <translation>%1 % (%2 von %3)</translation>
+    </message>
+    <message>
+        <source>Reading your statistics…</source>
+        <translation>Ihre Statistik wird gelesen …</translation>
+    </message>
+    <message>
+        <source>Your statistics could not be read (%1).</source>
+        <translation>Ihre Statistik konnte nicht gelesen werden (%1).</translation>
+    </message>
+    <message>
+        <source>Play a quiz to see your statistics here.</source>
+        <translation>Spielen Sie ein Quiz, um hier Ihre Statistik zu sehen.</translation>
+    </message>
+    <message>
+        <source>All quizzes</source>
+        <translation>Alle Quiz</translation>
+    </message>
+    <message>
+        <source>(no playlist)</source>
+        <translation>(keine Wiedergabeliste)</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 (%2 ended early)</source>
+        <translation>%1 (%2 vorzeitig beendet)</translation>
+    </message>
+    <message>
+        <source>none yet</source>
+        <translation>noch keine</translation>
+    </message>
+    <message>
+        <source>%1:</source>
+        <translation>%1:</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>No quiz played to the end yet.</source>
+        <translation>Noch kein Quiz zu Ende gespielt.</translation>
+    </message>
+</context>
+<context>
+    <name>GameStatistics</name>
+    <message>
+        <source>Your statistics could not be saved.</source>
+        <translation>Ihre Statistik konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Your statistics file was damaged.</source>
+        <translation>Ihre Statistikdatei war beschädigt.</translation>
+    </message>
+    <message>
+        <source>Tonrix could not save the statistics of your quiz in %1 (%2).
+
+You can go on playing; Tonrix keeps the quizzes and tries again after the next one.</source>
+        <translation>Tonrix konnte die Statistik Ihres Quiz nicht in %1 speichern (%2).
+
+Sie können weiterspielen; Tonrix behält die Quiz und versucht es nach dem nächsten erneut.</translation>
+    </message>
+    <message>
+        <source>Tonrix could not read its statistics file. It was set aside as %1 and a new one begun; your quizzes are saved in the new one from now on.</source>
+        <translation>Tonrix konnte seine Statistikdatei nicht lesen. Sie wurde als %1 beiseitegelegt und eine neue begonnen; Ihre Quiz werden von nun an in der neuen gespeichert.</translation>
+    </message>
+    <message>
+        <source>Statistics…</source>
+        <translation>Statistik …</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistik</translation>
+    </message>
+    <message>
+        <source>Export Statistics</source>
+        <translation>Statistik exportieren</translation>
+    </message>
+    <message>
+        <source>Tonrix Statistics.csv</source>
+        <translation>Tonrix-Statistik.csv</translation>
+    </message>
+    <message>
+        <source>Your statistics could not be exported.</source>
+        <translation>Ihre Statistik konnte nicht exportiert werden.</translation>
+    </message>
+    <message>
+        <source>Tonrix could not write %1 (%2).</source>
+        <translation>Tonrix konnte %1 nicht schreiben (%2).</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
 </TS>
