@@ -465,6 +465,7 @@ void AppController::_showNoMusicAlert()
 {
     questionField->setText(QStringLiteral(""));
     m_course.drop();
+    m_statistics->record(m_course, currentPlaylist()); // ended early, if begun
     _dropSampleTimer();
     platform::runAlertSheet(tr("Could not find any music."),
                             tr("Tonrix was unable to locate any music to play. Please verify "
