@@ -4,6 +4,7 @@
 #include "Source/interface/AboutBox.h"
 #include "Source/music/Playlist.h"
 #include "Source/music/TrackFileCheck.h"
+#include "Source/quiz/PausedQuestion.h"
 #include "Source/quiz/QuestionKinds.h"
 #include "Source/quiz/QuizCourse.h"
 #include "Source/quiz/SampleTimerPhase.h"
@@ -24,6 +25,7 @@ class GameMenu;
 class GameSelector;
 class LEDBar;
 class MusicLibrary;
+class PartyGame;
 class QAbstractButton;
 class QAction;
 class QComboBox;
@@ -130,7 +132,6 @@ public slots:
     void locateMusicFolder(QObject *sender);
 
 private:
-    // --- Private ---
     // Start-up: reads the library (MusicLibrary) and hands over to the
     // settings page no earlier than five seconds after the read began.
     void _readMusicLibrary();
@@ -187,7 +188,6 @@ private:
     // Answering, countdown and scoring.
     void countdownTimer(platform::Timer *timer);
     void _questionAnswered(AnswerResult result);
-    void _showCorrectInfo(const Track &track);
     void questionTimer(platform::Timer *timer);
 
     // Hall of fame screens (HallOfFameScreens).
@@ -225,9 +225,11 @@ private:
     HallOfFameScreens m_hallOfFame;
     AboutBox m_aboutBox;
 
-    // Children: the library with its playlists and file check; the alerts.
+    // Children: the library with its playlists and file check; the alerts;
+    // party play, which the cycle tells of its moments.
     MusicLibrary *m_library = nullptr;
     SoundLossAlert *m_soundLossAlert = nullptr;
+    PartyGame *m_party = nullptr;
     // The quiz being played: its questions, the score and the counters
     // (`totalQuestions`, `answeredQuestions`, `answeredCorrectly`,
     // `answeredIncorrectly`, `unansweredQuestions`, `score`), the open
@@ -238,13 +240,8 @@ private:
     // The one pending timer of the question cycle; the clock owns it.
     platform::TimerRef sampleTimer;
     SampleTimerKind sampleTimerKind = SampleTimerKind::None;
-    double sampleTimerRemaining = 0.0;
-    bool wasPlayingWhenPaused = false;
-    QString savedQuestion;
-    // The answer selector's state before the pause, given back on resume,
-    // so a pause never opens a judged or not yet started question.
-    bool selectorEnabledWhenPaused = false;
-    bool selectorHiddenWhenPaused = false;
+    // What a pause keeps of the question, given back on resume.
+    PausedQuestion m_paused;
 
     const platform::Bundle *m_bundle = nullptr;
 };

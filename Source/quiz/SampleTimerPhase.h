@@ -16,7 +16,8 @@ enum class SampleTimerKind
     Countdown,
     FadeOut,
     NextQuestion, // the pause before the next question or the hall of fame
-    FileCheck     // the set-up looks again once the track files' check has come further
+    FileCheck,    // the set-up looks again once the track files' check has come further
+    AnswerTime    // a party player who buzzed chooses; the sample and its countdown wait
 };
 
 // The pending timer of the question cycle, as a read-only copy.
