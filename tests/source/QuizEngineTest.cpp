@@ -1426,10 +1426,10 @@ TEST_F(QuizEngineTest, GameMenuShowsTheShortcutsAndWhatCanBeDone)
     for (QAction *action : menu->actions())
         items << (action->isSeparator() ? u"---"_s
                                         : action->text() + u' ' + action->shortcut().toString());
-    EXPECT_EQ(items, (QStringList{u"New Game Ctrl+N"_s, u"New Party Game… Ctrl+Shift+N"_s,
-                                  u"Pause Ctrl+P"_s, u"End Game Ctrl+E"_s, u"---"_s,
-                                  u"Hall of Fame "_s, u"Choose Library… "_s, u"---"_s,
-                                  u"Quit Tonrix Ctrl+Q"_s}));
+    EXPECT_EQ(items,
+              (QStringList{u"New Game Ctrl+N"_s, u"New Party Game… Ctrl+Shift+N"_s,
+                           u"Pause Ctrl+P"_s, u"End Game Ctrl+E"_s, u"---"_s, u"Hall of Fame "_s,
+                           u"Choose Library… "_s, u"---"_s, u"Quit Tonrix Ctrl+Q"_s}));
     const auto enabled = [&] {
         QString states;
         for (QAction *action : menu->actions())
