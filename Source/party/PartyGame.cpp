@@ -83,12 +83,15 @@ void PartyGame::connectOutlets(QMainWindow &window, GameMenu &menu)
     connect(m_ranking, &PartyRanking::newPartyRequested, this, &PartyGame::showLobby);
     connect(m_ranking, &PartyRanking::doneRequested, this, [this] { m_cycle.setupQuiz(); });
 
-    // Under the quiz page's header, over the question.
+    // Beside the answers, over the statistics, whose solo counters it
+    // stands for; else under the page's header.
     auto *quizPage = m_tabView->findChild<QWidget *>(kQuizPage);
     m_strip = new PartyStrip(quizPage);
     m_strip->hide();
-    if (auto *quizLayout = quizPage ? qobject_cast<QBoxLayout *>(quizPage->layout()) : nullptr)
-        quizLayout->insertWidget(1, m_strip);
+    if (auto *side = window.findChild<QBoxLayout *>(QStringLiteral("quizSide")))
+        side->insertWidget(0, m_strip);
+    else if (auto *page = quizPage ? qobject_cast<QBoxLayout *>(quizPage->layout()) : nullptr)
+        page->insertWidget(1, m_strip);
 
     m_menuItem = new QAction(tr("New Party Game…"), &window);
     m_menuItem->setObjectName(QStringLiteral("actionNewPartyGame"));

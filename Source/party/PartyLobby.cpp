@@ -86,6 +86,11 @@ PartyLobby::PartyLobby(GamepadBuzzers &gamepads, QWidget *parent)
     playlistLabel->setBuddy(m_playlists);
     auto *questionsLabel = new QLabel(tr("Number of questions:"), this);
     questionsLabel->setBuddy(m_questions);
+    // As high as the pop-ups, so that the texts line up with theirs.
+    for (QLabel *label : {playlistLabel, questionsLabel}) {
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        label->setMinimumHeight(m_playlists->sizeHint().height());
+    }
     form->addRow(playlistLabel, m_playlists);
     form->addRow(questionsLabel, m_questions);
     page->addLayout(form);

@@ -106,8 +106,9 @@ QString PartySetup::colorName(const QColor &color)
 
 PartyPlayerSetup PartySetup::defaultPlayer(int index)
 {
-    // Corners of the letter block, apart in rows and columns.
-    static const int keys[] = {Qt::Key_Q, Qt::Key_P, Qt::Key_Z, Qt::Key_M};
+    // Corners of the letter block on the common layouts, apart in rows and
+    // columns.
+    static const int keys[] = {Qt::Key_Q, Qt::Key_P, Qt::Key_X, Qt::Key_M};
     PartyPlayerSetup player;
     player.name = tr("Player %1").arg(index + 1);
     player.color = palette()[std::size_t(index) % palette().size()];

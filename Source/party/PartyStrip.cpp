@@ -9,9 +9,9 @@
 PartyStrip::PartyStrip(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("partyStrip"));
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->setSpacing(10);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
 }
 
 void PartyStrip::setPlayers(const std::vector<PartyPlayerSetup> &players)
@@ -26,25 +26,25 @@ void PartyStrip::setPlayers(const std::vector<PartyPlayerSetup> &players)
         card.frame = new QWidget(this);
         card.frame->setObjectName(QStringLiteral("partyPlayer%1").arg(i + 1));
         card.frame->setAttribute(Qt::WA_StyledBackground);
-        auto *column = new QVBoxLayout(card.frame);
-        column->setContentsMargins(12, 6, 12, 6);
-        column->setSpacing(0);
+        // One line a player: the name, what they do, the score.
+        auto *line = new QHBoxLayout(card.frame);
+        line->setContentsMargins(10, 5, 10, 5);
+        line->setSpacing(8);
         card.name = new QLabel(players[i].name, card.frame);
         card.name->setObjectName(QStringLiteral("partyPlayerName"));
         card.score = new QLabel(card.frame);
         card.score->setObjectName(QStringLiteral("partyPlayerScore"));
         card.state = new QLabel(card.frame);
         card.state->setObjectName(QStringLiteral("partyPlayerState"));
-        for (QLabel *label : {card.name, card.score, card.state}) {
-            label->setAlignment(Qt::AlignCenter);
-            // The card's text is read as one line.
-            label->setAccessibleName(QString());
-        }
+        card.name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        card.state->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        card.score->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         // A long name is cut rather than widen the page.
-        card.name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        column->addWidget(card.name);
-        column->addWidget(card.score);
-        column->addWidget(card.state);
+        card.name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        card.name->setMinimumWidth(40);
+        line->addWidget(card.name);
+        line->addWidget(card.state);
+        line->addWidget(card.score);
         layout()->addWidget(card.frame);
         m_cards.push_back(card);
         showCard(int(i));
@@ -112,7 +112,8 @@ void PartyStrip::showCard(int player)
         QStringLiteral("QWidget#%1 { background: %2; border: 2px solid %3; border-radius: 10px; }"
                        "QLabel { background: transparent; color: %4; }"
                        "QLabel#partyPlayerName { font-weight: bold; }"
-                       "QLabel#partyPlayerScore { font-size: 18px; font-weight: bold; }")
+                       "QLabel#partyPlayerScore { font-size: 16px; font-weight: bold; }"
+                       "QLabel#partyPlayerState { font-size: 11px; }")
             .arg(card.frame->objectName(), fill.name(QColor::HexArgb),
                  answering ? QStringLiteral("#ffffff") : color.name(),
                  card.out || card.lost ? QStringLiteral("#9aa3b5") : QStringLiteral("#ffffff")));

@@ -10,7 +10,7 @@
 class QLabel;
 class QuizCourse;
 
-// The players of a party along the quiz page: each one's colour, name and
+// The players of a party beside the answers: each one's colour, name and
 // score, and whether they are choosing an answer, out of this question or
 // without their buzzer. A screen reader reads each card as one line.
 class PartyStrip : public QWidget

@@ -188,7 +188,7 @@ public:
     media::MovieView *movieView() { return window().findChild<media::MovieView *>(u"movieView"_s); }
     bool samplePlays() { return movieView()->isPlaying(); }
 
-    // Players with the default keys (Q, P, Z, M); `pads` of them, from the
+    // Players with the default keys (Q, P, X, M); `pads` of them, from the
     // first, buzz with A of pads 1, 2, ... instead.
     static std::vector<PartyPlayerSetup> players(int count, int pads = 0)
     {
@@ -226,7 +226,7 @@ public:
     // Player `p` presses their default key.
     void buzz(int player, std::uint64_t stamp = 0)
     {
-        static const int keys[] = {Qt::Key_Q, Qt::Key_P, Qt::Key_Z, Qt::Key_M};
+        static const int keys[] = {Qt::Key_Q, Qt::Key_P, Qt::Key_X, Qt::Key_M};
         key(keys[player], stamp);
     }
     void settle() { m_clock.advance(kSettle); }
@@ -641,7 +641,7 @@ TEST(PartyStandings, EqualScoresShareAPlace)
 TEST_F(PartyGameTest, PadsBuzzAndTheirOwnDPadAndAChoose)
 {
     launch();
-    startParty(3, 2); // players 1 and 2 on pads, player 3 on the keyboard (Z)
+    startParty(3, 2); // players 1 and 2 on pads, player 3 on the keyboard (X)
     runDelay();
     runFadeIn();
     m_clock.advance(1.5);
@@ -762,7 +762,7 @@ TEST_F(PartyGameTest, AWholePartyByKeysFromTheLobbyToTheRankingAndTheHallOfFame)
     widget<QPushButton>(u"partyBuzzerButton1"_s)->click();
     EXPECT_EQ(widget<QPushButton>(u"partyBuzzerButton1"_s)->text(), u"Press your buzzer…"_s);
     EXPECT_FALSE(widget<QPushButton>(u"partyStartButton"_s)->isEnabled());
-    snapshot(u"party-lobby"_s);
+    snapshot(u"14-party-lobby"_s);
     QTest::keyClick(lobby, Qt::Key_P);
     EXPECT_EQ(lobby->bindingPlayer(), 0) << "P is Bo's";
     QTest::keyClick(lobby, Qt::Key_3);
@@ -797,7 +797,11 @@ TEST_F(PartyGameTest, AWholePartyByKeysFromTheLobbyToTheRankingAndTheHallOfFame)
     m_clock.advance(1.5);
     key(Qt::Key_L);
     settle();
-    snapshot(u"party-buzzed"_s);
+    snapshot(u"15-party-buzzed"_s);
+    // The party's quiz page fits the smallest window as the solo one does:
+    // a 1920 x 1080 screen at 200 %, with room for the title bar.
+    EXPECT_LE(window().minimumSizeHint().height(), 540 - 40);
+    EXPECT_LE(window().minimumSizeHint().width(), 960);
     key(wrongKey());
     m_clock.advance(1.0);
     key(Qt::Key_A);
@@ -850,7 +854,7 @@ TEST_F(PartyGameTest, AWholePartyByKeysFromTheLobbyToTheRankingAndTheHallOfFame)
     ASSERT_EQ(fame->count(), 1);
     EXPECT_EQ(fame->item(0)->text(), u"1. Ann \u2014 11"_s);
     EXPECT_EQ(fame->item(0)->foreground().color(), QColor(0, 130, 0));
-    snapshot(u"party-ranking"_s);
+    snapshot(u"16-party-ranking"_s);
 
     // The lobby shows the players and buzzers again.
     widget<QPushButton>(u"partyAgainButton"_s)->click();
