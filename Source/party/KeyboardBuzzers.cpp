@@ -29,6 +29,10 @@ void KeyboardBuzzers::setListening(bool listening)
 
 InputTime KeyboardBuzzers::timeOf(std::uint64_t stamp)
 {
+    // A platform that stamps nothing: the order of arrival, which then
+    // never ties.
+    if (stamp == 0)
+        return {platform::clock().now(), kUnstampedSource, std::int64_t(++m_unstamped)};
     // The smallest difference seen is the delay of the quickest delivery;
     // stamps put on the clock through it are never later than they arrived.
     const double now = platform::clock().now();

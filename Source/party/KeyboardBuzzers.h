@@ -20,13 +20,15 @@ class QWidget;
 // alert over the game).
 //
 // Keys are ordered by the window system's timestamps, which it puts on the
-// platform clock's time line by the smallest delay seen so far.
+// platform clock's time line by the smallest delay seen so far; keys without
+// a timestamp are ordered as they arrive.
 class KeyboardBuzzers : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int kSource = 0;
+    static constexpr int kUnstampedSource = 2; // keys the platform gave no timestamp
 
     KeyboardBuzzers(InputArbiter &arbiter, QWidget &window, QObject *parent = nullptr);
 
@@ -50,4 +52,5 @@ private:
     std::vector<PartyPlayerSetup> m_players;
     bool m_listening = false;
     std::optional<double> m_offset; // clock seconds minus stamp seconds, the least seen
+    std::uint64_t m_unstamped = 0;  // key events without a timestamp, counted
 };

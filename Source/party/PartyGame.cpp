@@ -76,7 +76,10 @@ void PartyGame::connectOutlets(QMainWindow &window, GameMenu &menu)
     m_lobby->mirror(window.findChild<QComboBox *>(QStringLiteral("playlistPopup")),
                     window.findChild<QComboBox *>(QStringLiteral("numberOfQuestions")));
     connect(m_lobby, &PartyLobby::startRequested, this, [this] { start(m_lobby->players()); });
-    connect(m_lobby, &PartyLobby::cancelRequested, this, [this] { m_cycle.setupQuiz(); });
+    connect(m_lobby, &PartyLobby::cancelRequested, this, [this] {
+        PartySetup::store(m_lobby->players());
+        m_cycle.setupQuiz();
+    });
 
     m_ranking = new PartyRanking(m_tabView);
     m_tabView->addWidget(m_ranking);
@@ -127,7 +130,9 @@ void PartyGame::start(const std::vector<PartyPlayerSetup> &players)
     if (m_strip)
         m_strip->setPlayers(players);
     m_playing = true;
+    // A party ended while paused leaves nothing of that pause behind.
     m_paused = false;
+    m_round->setPaused(false);
     m_cycle.startQuiz();
     if (platform::selectedTabViewItemIdentifier(m_tabView) != kQuizPage) {
         // No quiz could start (no playable playlist): back where it was.

@@ -40,11 +40,14 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -589,6 +592,7 @@ TEST_F(PartyGameTest, EndGameShowsTheRankingSoFarAndEntersNothing)
     runDelay();
     buzz(0);
     settle();
+    pause();
     controller().endGame(nullptr);
     EXPECT_EQ(page(), u"PartyRanking"_s);
     EXPECT_FALSE(party().isPlaying());
@@ -602,6 +606,16 @@ TEST_F(PartyGameTest, EndGameShowsTheRankingSoFarAndEntersNothing)
     EXPECT_EQ(widget<QLabel>(u"partyWinner"_s)->text(), u"Player 2 wins!"_s);
     EXPECT_TRUE(window().findChild<QAction *>(u"actionNewPartyGame"_s)->isEnabled());
 
+    // A new party, ended paused before: nothing of that pause is left.
+    widget<QPushButton>(u"partyAgainButton"_s)->click();
+    widget<QPushButton>(u"partyStartButton"_s)->click();
+    ASSERT_EQ(page(), u"Quiz"_s);
+    runDelay();
+    buzz(0);
+    settle();
+    EXPECT_EQ(party().round().answeringPlayer(), std::optional<std::size_t>(0));
+    controller().endGame(nullptr);
+
     // The solo game after a party is the solo game: one player, and the
     // keys are the answer selector's again.
     controller().setupQuiz(nullptr);
@@ -613,6 +627,37 @@ TEST_F(PartyGameTest, EndGameShowsTheRankingSoFarAndEntersNothing)
     EXPECT_TRUE(selector()->enabled());
     key(rightKey());
     EXPECT_EQ(course().soloPlayer().answeredCorrectly, 1);
+}
+
+TEST(PartySoundsFiles, TheCuesAreShortWavFilesTheMediaLayerReads)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const PartySounds::Cue cue : {PartySounds::Buzz, PartySounds::Right, PartySounds::Wrong}) {
+        const std::vector<float> samples = PartySounds::samples(cue);
+        ASSERT_FALSE(samples.empty());
+        const double seconds = double(samples.size()) / PartySounds::kRate;
+        EXPECT_GT(seconds, 0.1);
+        EXPECT_LT(seconds, 0.6) << "a cue must not cover the music";
+        // No click where it starts and ends, no clipping between.
+        EXPECT_LT(std::abs(samples.front()), 0.01f);
+        EXPECT_LT(std::abs(samples.back()), 0.01f);
+        const float loudest =
+            *std::max_element(samples.begin(), samples.end(),
+                              [](float a, float b) { return std::abs(a) < std::abs(b); });
+        EXPECT_LT(std::abs(loudest), 0.9f);
+        EXPECT_GT(std::abs(loudest), 0.1f);
+        const QString path = folder.filePath(QString::number(int(cue)) + u".wav"_s);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(PartySounds::wavFile(samples));
+        file.close();
+        const std::optional<media::SilentTrack> read = media::SilentBackend::probe(path);
+        ASSERT_TRUE(read) << "cue " << int(cue);
+        EXPECT_NEAR(double(read->duration) / media::kTimeScale, seconds, 0.01);
+        EXPECT_EQ(read->channels, 1);
+        EXPECT_EQ(read->sampleRate, PartySounds::kRate);
+    }
 }
 
 TEST(PartyStandings, EqualScoresShareAPlace)
