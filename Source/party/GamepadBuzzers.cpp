@@ -54,6 +54,9 @@ void GamepadBuzzers::poll()
         input::OpenedGamepads opened = input::openGamepads();
         m_source = std::move(opened.source);
         m_error = QString::fromStdString(opened.error);
+        // Whoever shows the pads learns that there are none, and why.
+        if (!m_source)
+            emit padsChanged();
     }
     if (!m_source)
         return;

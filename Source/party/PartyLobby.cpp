@@ -420,6 +420,9 @@ void PartyLobby::showProblem()
     m_startButton->setEnabled(why.isEmpty() && m_binding < 0);
     if (!m_bindingNote.isEmpty())
         m_problemField->setText(m_bindingNote);
+    else if (why.isEmpty() && m_binding < 0 && !m_gamepads.error().isEmpty())
+        // Keys still work; the player learns why the pads do not.
+        m_problemField->setText(tr("Gamepads cannot be used: %1").arg(m_gamepads.error()));
     else if (m_binding >= 0)
         m_problemField->setText(
             tr("Press the key or the gamepad button that %1 buzzes with; Escape to stop.")

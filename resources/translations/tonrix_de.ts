@@ -846,6 +846,10 @@ Sie können weiterspielen, aber neue Einträge in der Bestenliste und geänderte
         <source>Press the key or the gamepad button that %1 buzzes with; Escape to stop.</source>
         <translation>Drücken Sie die Taste oder den Gamepad-Knopf, mit dem %1 buzzert; Escape bricht ab.</translation>
     </message>
+    <message>
+        <source>Gamepads cannot be used: %1</source>
+        <translation>Gamepads können nicht benutzt werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>PartyRanking</name>
