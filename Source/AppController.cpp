@@ -8,11 +8,14 @@
 #include "Source/interface/PreferencesFailureAlert.h"
 #include "Source/interface/SettingsPage.h"
 #include "Source/interface/SoundLossAlert.h"
+#include "Source/interface/TrackFacts.h"
 #include "Source/music/LoudnessWarmUp.h"
 #include "Source/music/MusicLibrary.h"
 #include "Source/music/MusicLibraryLoader.h"
 #include "Source/music/PlaylistChooser.h"
+#include "Source/party/PartyGame.h"
 #include "Source/quiz/MovieAdditions.h"
+#include "Source/quiz/PausedQuestion.h"
 #include "Source/quiz/Random.h"
 #include "Source/quiz/SampleFade.h"
 #include "Source/startup/GamePreferences.h"
@@ -65,6 +68,11 @@ AppController::AppController(QObject *parent) : QObject(parent)
     m_statistics = new GameStatistics(this);
     m_soundLossAlert = new SoundLossAlert(
         [this](const std::function<void()> &alert) { _runWithGamePaused(alert); }, this);
+    m_party =
+        new PartyGame({sampleTimer, [this](AnswerResult r) { _questionAnswered(r); },
+                       [this] { startQuiz(this); }, [this] { setupQuiz(this); },
+                       [this](const std::function<void()> &alert) { _runWithGamePaused(alert); }},
+                      m_course, this);
 }
 
 AppController::~AppController() = default;
@@ -115,6 +123,7 @@ void AppController::connectOutlets(QMainWindow &window, QDialog &aboutPanel, QDi
     _installGameMenu(window);
     _makeLibraryControls();
     m_statistics->install(window, *gameMenu);
+    m_party->connectOutlets(window, *gameMenu);
 }
 
 void AppController::awakeFromNib()
@@ -243,55 +252,33 @@ void AppController::startQuiz(QObject *)
     }
     _updateGameMenu();
     sampleTimer.clearPause();
-    wasPlayingWhenPaused = false;
-    savedQuestion.clear();
+    m_paused = {};
     // Nothing of an earlier game may still sound or fire.
     movieView->stop();
     _dropSampleTimer();
 
-    m_course.begin(GamePreferences::numberOfQuestions());
+    m_course.begin(GamePreferences::numberOfQuestions(), m_party->playerNames());
     _setupForNewQuestion();
 }
 
 void AppController::pauseGame(QObject *sender)
 {
-    auto *button = qobject_cast<QAbstractButton *>(sender);
-    if (platform::tag(sender) == 0) {
-        if (button)
-            button->setText(tr("Resume"));
-        platform::setTag(sender, 1);
+    const bool pausing = platform::tag(sender) == 0;
+    if (auto *button = qobject_cast<QAbstractButton *>(sender))
+        button->setText(pausing ? tr("Resume") : tr("Pause"));
+    platform::setTag(sender, pausing ? 1 : 0);
+    const PausedQuestion::Parts parts{pendingTimer().movie, *movieView, *gameSelector,
+                                      *questionField};
+    if (pausing) {
         m_course.pause(platform::clock().now());
         sampleTimer.pause(platform::clock().now());
-        selectorEnabledWhenPaused = gameSelector->enabled();
-        selectorHiddenWhenPaused = gameSelector->gameControllerHidden();
-        gameSelector->setEnabled(false);
-        gameSelector->setGameControllerHidden(true);
-        wasPlayingWhenPaused = movieView->isPlaying();
-        if (wasPlayingWhenPaused)
-            movieView->stop();
-        // A pause may last: the sample waiting for its start lets the
-        // sound device rest meanwhile.
-        if (const std::shared_ptr<media::Movie> waiting = pendingTimer().movie)
-            waiting->setOutputNeeded(false);
-        savedQuestion = questionField->text().trimmed();
-        setStyledText(*questionField, StyledString::attributedStringWithLargeFont(tr("Paused")));
+        m_paused.pause(parts);
     } else {
-        if (button)
-            button->setText(tr("Pause"));
-        platform::setTag(sender, 0);
         m_course.resume(platform::clock().now());
         sampleTimer.resume(platform::clock().now());
-        // The state from before the pause: a question not yet open or
-        // already judged stays closed to answers.
-        gameSelector->setEnabled(selectorEnabledWhenPaused);
-        gameSelector->setGameControllerHidden(selectorHiddenWhenPaused);
-        if (wasPlayingWhenPaused)
-            movieView->start();
-        if (const std::shared_ptr<media::Movie> waiting = pendingTimer().movie)
-            waiting->setOutputNeeded(true);
-        setStyledText(*questionField, StyledString::attributedStringWithQuestion(savedQuestion));
-        savedQuestion.clear();
+        m_paused.resume(parts);
     }
+    m_party->setPaused(pausing);
     _updateGameMenu(); // the menu item reads as the button does
 }
 
@@ -303,6 +290,8 @@ void AppController::endGame(QObject *)
     gameSelector->setEnabled(false);
     m_course.drop();
     m_statistics->record(m_course, currentPlaylist());
+    if (m_party->finish(false))
+        return _setQuizUnderway(false);
     _showHallOfFame(-1);
     m_hallOfFame.showRecap(m_course, true);
 }
@@ -450,6 +439,7 @@ void AppController::_setupForNewQuestion()
     const auto correctRow = std::int32_t(std::min<qsizetype>(RandomInteger(0, 4), answers.size()));
     answers.insert(correctRow, correctAnswer);
     m_course.setUp(*track, type, answers, correctRow);
+    m_party->questionSetUp();
 
     gameSelector->setGameControllerHidden(true);
     gameSelector->setEnabled(false);
@@ -495,6 +485,7 @@ void AppController::questionDelayTimer(platform::Timer *timer)
     gameSelector->setGameControllerHidden(false);
     gameSelector->setEnabled(true);
     gameSelector->setFocus(Qt::OtherFocusReason);
+    m_party->answersOpened();
 }
 
 void AppController::_startMovieSampleWithMovie(std::shared_ptr<media::Movie> movie)
@@ -602,33 +593,22 @@ void AppController::_questionAnswered(AnswerResult result)
     _dropSampleTimer();
     _startFadeOut();
     if (const Track *track = m_course.currentTrack()) {
-        _showCorrectInfo(*track);
+        showTrackFacts(*lastSongPlayedField, *track);
         m_course.judge(result, gameSelector->selectedRow(), countdownCounter->text().toInt(),
-                       platform::clock().now());
+                       platform::clock().now(), m_party->answeringPlayer());
     }
     _updateStatsAndScore();
-}
-
-void AppController::_showCorrectInfo(const Track &track)
-{
-    QString facts;
-    for (const char *key : {"Name", "Artist", "Album", "Composer", "Year"}) {
-        const QString value = track.stringForKey(key);
-        if (value.isEmpty())
-            continue;
-        if (!facts.isEmpty())
-            facts += u'\n';
-        facts += value;
-    }
-    lastSongPlayedField->setText(facts);
-    lastSongPlayedField->setToolTip(facts);
+    m_party->questionJudged();
 }
 
 void AppController::questionTimer(platform::Timer *)
 {
     sampleTimer.forget();
     if (!m_course.isOver())
-        _setupForNewQuestion();
+        return _setupForNewQuestion();
+    m_statistics->record(m_course, currentPlaylist()); // solo or party
+    if (m_party->finish(true))
+        _setQuizUnderway(false);
     else
         _enterHallOfFameWithScore(m_course.soloPlayer().score);
 }
@@ -638,7 +618,6 @@ void AppController::questionTimer(platform::Timer *)
 
 void AppController::_enterHallOfFameWithScore(std::int32_t offered)
 {
-    m_statistics->record(m_course, currentPlaylist());
     _showHallOfFame(m_hallOfFame.enterWithScore(offered));
     // Entered or not, the player sees how the quiz went.
     m_hallOfFame.showRecap(m_course, true);

@@ -4,6 +4,7 @@
 #include "Source/interface/AboutBox.h"
 #include "Source/music/Playlist.h"
 #include "Source/music/TrackFileCheck.h"
+#include "Source/quiz/PausedQuestion.h"
 #include "Source/quiz/QuestionKinds.h"
 #include "Source/quiz/QuizCourse.h"
 #include "Source/quiz/SampleTimerSlot.h"
@@ -25,6 +26,7 @@ class GameStatistics;
 class GameSelector;
 class LEDBar;
 class MusicLibrary;
+class PartyGame;
 class QAbstractButton;
 class QAction;
 class QComboBox;
@@ -188,7 +190,6 @@ private:
     // Answering, countdown and scoring.
     void countdownTimer(platform::Timer *timer);
     void _questionAnswered(AnswerResult result);
-    void _showCorrectInfo(const Track &track);
     void questionTimer(platform::Timer *timer);
 
     // Hall of fame screens (HallOfFameScreens).
@@ -223,10 +224,12 @@ private:
     HallOfFameScreens m_hallOfFame;
     AboutBox m_aboutBox;
 
-    // Children: the library with its playlists and file check; the alerts; the statistics.
+    // Children: the library with its playlists and file check; the alerts;
+    // the statistics; party play, which the cycle tells of its moments.
     MusicLibrary *m_library = nullptr;
     SoundLossAlert *m_soundLossAlert = nullptr;
     GameStatistics *m_statistics = nullptr;
+    PartyGame *m_party = nullptr;
     // The quiz being played: its questions, the score and the counters
     // (`totalQuestions`, `answeredQuestions`, `answeredCorrectly`,
     // `answeredIncorrectly`, `unansweredQuestions`, `score`), the open
@@ -237,12 +240,8 @@ private:
     std::unique_ptr<SettingsPage> m_settings;
     // The one pending timer of the question cycle, of its phase.
     SampleTimerSlot sampleTimer;
-    bool wasPlayingWhenPaused = false;
-    QString savedQuestion;
-    // The answer selector's state before the pause, given back on resume,
-    // so a pause never opens a judged or not yet started question.
-    bool selectorEnabledWhenPaused = false;
-    bool selectorHiddenWhenPaused = false;
+    // What a pause keeps of the question, given back on resume.
+    PausedQuestion m_paused;
 
     const platform::Bundle *m_bundle = nullptr;
 };

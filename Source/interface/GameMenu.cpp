@@ -66,6 +66,13 @@ void GameMenu::addAfterHallOfFame(QAction *item)
     m_gameItems.insert(at < 0 ? m_gameItems.size() : at + 1, item);
 }
 
+void GameMenu::addAfterNewGame(QAction *item)
+{
+    m_window.addAction(item);
+    const qsizetype at = m_gameItems.indexOf(m_newGame);
+    m_gameItems.insert(at < 0 ? 0 : at + 1, item);
+}
+
 QAction *GameMenu::addChooseLibraryItem()
 {
     auto *item = new QAction(tr("Choose Library…"), &m_window);

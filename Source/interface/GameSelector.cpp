@@ -106,6 +106,18 @@ void GameSelector::setSelectedRow(qint32 row)
     announceHighlight();
 }
 
+void GameSelector::setChooserColor(const QColor &color)
+{
+    m_chooserColor = color;
+    update();
+}
+
+void GameSelector::setHighlightShown(bool shown)
+{
+    m_highlightShown = shown;
+    update();
+}
+
 void GameSelector::setCorrectAnswerRow(qint32 row)
 {
     m_correctAnswerRow = row;
@@ -134,18 +146,24 @@ GameSelector::RowLook GameSelector::lookOfRow(qint32 row) const
     const QColor light = m_attributes.effectiveColor();
     // White on the marked green reads at 2.3:1 only; near-black at 9:1.
     const QColor onGreen = QColor(0x10, 0x14, 0x18);
-    if (!m_hidden && row == m_selection) {
+    const bool chooser = m_chooserColor.isValid();
+    if (!m_hidden && m_highlightShown && row == m_selection) {
         if (row == m_correctAnswerRow)
             return {withAlpha(Qt::green, kMarkAlpha), &m_selectedAttributes, onGreen, right};
         if (row == m_incorrectAnswerRow)
             return {withAlpha(Qt::red, kMarkAlpha), &m_selectedAttributes, light, wrong};
-        return {withAlpha(Qt::blue, kMarkAlpha), &m_selectedAttributes, light, {}};
+        return {withAlpha(chooser ? m_chooserColor : QColor(Qt::blue), kMarkAlpha),
+                &m_selectedAttributes,
+                light,
+                {}};
     }
     if (!m_hidden && row == m_correctAnswerRow)
         return {withAlpha(Qt::green, kMarkAlpha), &m_attributes, onGreen, right};
     // A wrong choice stays red while the answers are hidden (a pause).
     if (row == m_incorrectAnswerRow)
         return {withAlpha(Qt::red, kMarkAlpha), &m_attributes, light, wrong};
+    if (chooser && !m_hidden)
+        return {withAlpha(m_chooserColor, kPlainAlpha * 2), &m_attributes, light, {}};
     return {withAlpha(darkGrayColor(), kPlainAlpha), &m_attributes, light, {}};
 }
 

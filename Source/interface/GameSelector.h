@@ -44,6 +44,14 @@ public:
     // end to row 0 (also with no answers).
     void setSelectedRow(qint32 row);
 
+    // In a game of several players the bars take the colour of the player
+    // who chooses (an invalid colour: the usual look), and no row is
+    // highlighted while nobody chooses.
+    QColor chooserColor() const { return m_chooserColor; }
+    void setChooserColor(const QColor &color);
+    bool highlightShown() const { return m_highlightShown; }
+    void setHighlightShown(bool shown);
+
     qint32 correctAnswerRow() const { return m_correctAnswerRow; }
     void setCorrectAnswerRow(qint32 row);
     qint32 incorrectAnswerRow() const { return m_incorrectAnswerRow; }
@@ -104,6 +112,8 @@ private:
     qint32 m_incorrectAnswerRow = -1;
     bool m_enabled = false;
     bool m_hidden = false;
+    bool m_highlightShown = true;
+    QColor m_chooserColor;
     QPointer<QObject> m_target;
     QByteArray m_action;
     BarShadow m_shadow;

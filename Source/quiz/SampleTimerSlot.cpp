@@ -4,6 +4,8 @@
 
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace {
 
 // The one pending movie of a delay timer, under "Movie" in its user info.
@@ -52,4 +54,33 @@ void SampleTimerSlot::resume(double now)
 {
     if (m_timer && m_timer->isValid())
         m_timer->setFireDate(now + m_remaining);
+}
+
+SampleTimerSlot::Held SampleTimerSlot::setAside(double now)
+{
+    Held held{m_timer, m_kind, 0.0};
+    if (m_timer && m_timer->isValid()) {
+        held.remaining = std::max(0.0, m_timer->fireDate() - now);
+        m_timer->setFireDate(platform::Timer::distantFuture());
+    }
+    m_timer = nullptr;
+    m_kind = SampleTimerKind::None;
+    return held;
+}
+
+void SampleTimerSlot::takeBack(Held held, double now)
+{
+    if (m_timer)
+        m_timer->invalidate();
+    m_timer = held.timer;
+    m_kind = held.kind;
+    if (m_timer && m_timer->isValid())
+        m_timer->setFireDate(now + held.remaining);
+}
+
+void SampleTimerSlot::discard(Held &held)
+{
+    if (held.timer)
+        held.timer->invalidate();
+    held = {};
 }

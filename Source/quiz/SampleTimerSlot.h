@@ -20,7 +20,8 @@ enum class SampleTimerKind
     Countdown,
     FadeOut,
     NextQuestion, // the pause before the next question or the hall of fame
-    FileCheck     // the set-up looks again once the track files' check has come further
+    FileCheck,    // the set-up looks again once the track files' check has come further
+    AnswerTime    // a party player who buzzed chooses; the sample and its countdown wait
 };
 
 // The pending timer of the question cycle, as a read-only copy.
@@ -67,6 +68,21 @@ public:
 
     void pause(double now);
     void resume(double now);
+
+    // A pending phase set aside while another runs in the slot (a party
+    // player choosing), suspended with the time it had left.
+    struct Held
+    {
+        platform::TimerRef timer;
+        SampleTimerKind kind = SampleTimerKind::None;
+        double remaining = 0.0;
+    };
+    // Suspends the pending phase and hands it over; the slot is empty.
+    Held setAside(double now);
+    // Drops what is pending and gives `held` back its time from `now`.
+    void takeBack(Held held, double now);
+    // A held phase that will not come back.
+    static void discard(Held &held);
     // A new game keeps nothing of an earlier pause.
     void clearPause() { m_remaining = 0.0; }
 

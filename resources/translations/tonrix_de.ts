@@ -1065,4 +1065,382 @@ Sie können weiterspielen; Tonrix behält die Quiz und versucht es nach dem näc
         <translation>OK</translation>
     </message>
 </context>
+<context>
+    <name>AppController</name>
+    <message>
+        <source>Tonrix is already running.</source>
+        <translation>Tonrix läuft bereits.</translation>
+    </message>
+    <message>
+        <source>Only one game can run at a time: two games would overwrite each other's hall of fame. Switch to the running game.</source>
+        <translation>Es kann nur ein Spiel zugleich laufen: Zwei Spiele würden gegenseitig ihre Bestenliste überschreiben. Wechseln Sie zum laufenden Spiel.</translation>
+    </message>
+</context>
+<context>
+    <name>PartyGame</name>
+    <message>
+        <source>New Party Game…</source>
+        <translation>Neues Partyspiel …</translation>
+    </message>
+    <message>
+        <source>%1’s buzzer was lost.</source>
+        <translation>Der Buzzer von %1 ging verloren.</translation>
+    </message>
+    <message>
+        <source>The buzzers of %1 were lost.</source>
+        <translation>Die Buzzer von %1 gingen verloren.</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>The gamepad (%1) was unplugged or its battery is empty. Plug it in again and the game goes on by itself; or go on without it, and %2 cannot buzz for the rest of this party.</source>
+        <translation>Das Gamepad (%1) wurde abgezogen, oder sein Akku ist leer. Stecken Sie es wieder ein, dann geht das Spiel von selbst weiter; oder spielen Sie ohne es weiter, dann kann %2 für den Rest dieser Party nicht mehr buzzern.</translation>
+    </message>
+    <message>
+        <source>Go On Without It</source>
+        <translation>Ohne ihn weiterspielen</translation>
+    </message>
+</context>
+<context>
+    <name>PartyLobby</name>
+    <message>
+        <source>Party Game</source>
+        <translation>Partyspiel</translation>
+    </message>
+    <message>
+        <source>Two to four players or teams at one screen. Each one binds a buzzer: a key far from the others, or a button of a gamepad.</source>
+        <translation>Zwei bis vier Spieler oder Teams an einem Bildschirm. Jeder legt einen Buzzer fest: eine Taste weit weg von den anderen oder einen Knopf eines Gamepads.</translation>
+    </message>
+    <message>
+        <source>Playlist:</source>
+        <translation>Playlist:</translation>
+    </message>
+    <message>
+        <source>Number of questions:</source>
+        <translation>Anzahl der Fragen:</translation>
+    </message>
+    <message>
+        <source>Add Player</source>
+        <translation>Spieler hinzufügen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Start Party</source>
+        <translation>Party starten</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Player %1</source>
+        <translation>Spieler %1</translation>
+    </message>
+    <message>
+        <source>Colour of %1: %2</source>
+        <translation>Farbe von %1: %2</translation>
+    </message>
+    <message>
+        <source>Another colour</source>
+        <translation>Eine andere Farbe</translation>
+    </message>
+    <message>
+        <source>Name of player %1</source>
+        <translation>Name von Spieler %1</translation>
+    </message>
+    <message>
+        <source>Press your buzzer…</source>
+        <translation>Drücken Sie Ihren Buzzer …</translation>
+    </message>
+    <message>
+        <source>Choose a buzzer</source>
+        <translation>Buzzer wählen</translation>
+    </message>
+    <message>
+        <source>%1 (not plugged in)</source>
+        <translation>%1 (nicht eingesteckt)</translation>
+    </message>
+    <message>
+        <source>Buzzer of %1: %2</source>
+        <translation>Buzzer von %1: %2</translation>
+    </message>
+    <message>
+        <source>Remove %1</source>
+        <translation>%1 entfernen</translation>
+    </message>
+    <message>
+        <source>%1 is the buzzer of %2 already.</source>
+        <translation>%1 ist schon der Buzzer von %2.</translation>
+    </message>
+    <message>
+        <source>The keys 1 to 5, the arrows and Return pick the answers: choose another key for a buzzer.</source>
+        <translation>Die Tasten 1 bis 5, die Pfeiltasten und die Eingabetaste wählen die Antworten: Nehmen Sie eine andere Taste als Buzzer.</translation>
+    </message>
+    <message>
+        <source>Player %1 needs a name.</source>
+        <translation>Spieler %1 braucht einen Namen.</translation>
+    </message>
+    <message>
+        <source>%1 needs a buzzer: click “Choose a buzzer” and press it.</source>
+        <translation>%1 braucht einen Buzzer: Klicken Sie auf „Buzzer wählen“ und drücken Sie ihn.</translation>
+    </message>
+    <message>
+        <source>The gamepad of %1 is not plugged in.</source>
+        <translation>Das Gamepad von %1 ist nicht eingesteckt.</translation>
+    </message>
+    <message>
+        <source>%1 and %2 have the same buzzer.</source>
+        <translation>%1 und %2 haben denselben Buzzer.</translation>
+    </message>
+    <message>
+        <source>Press the key or the gamepad button that %1 buzzes with; Escape to stop.</source>
+        <translation>Drücken Sie die Taste oder den Gamepad-Knopf, mit dem %1 buzzert; Escape bricht ab.</translation>
+    </message>
+    <message>
+        <source>Gamepads cannot be used: %1</source>
+        <translation>Gamepads können nicht benutzt werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>PartyRanking</name>
+    <message>
+        <source>Party Results</source>
+        <translation>Ergebnis der Party</translation>
+    </message>
+    <message>
+        <source>Place</source>
+        <translation>Platz</translation>
+    </message>
+    <message>
+        <source>Player</source>
+        <translation>Spieler</translation>
+    </message>
+    <message>
+        <source>Points</source>
+        <translation>Punkte</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Richtig</translation>
+    </message>
+    <message>
+        <source>Wrong</source>
+        <translation>Falsch</translation>
+    </message>
+    <message>
+        <source>Ranking</source>
+        <translation>Rangliste</translation>
+    </message>
+    <message>
+        <source>Points per question</source>
+        <translation>Punkte je Frage</translation>
+    </message>
+    <message>
+        <source>Party Hall of Fame</source>
+        <translation>Party-Bestenliste</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Fertig</translation>
+    </message>
+    <message>
+        <source>New Party Game</source>
+        <translation>Neues Partyspiel</translation>
+    </message>
+    <message>
+        <source>%1 wins!</source>
+        <translation>%1 gewinnt!</translation>
+    </message>
+    <message>
+        <source>%1 share first place!</source>
+        <translation>%1 teilen sich den ersten Platz!</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <translation> und </translation>
+    </message>
+    <message>
+        <source>%@ of %@ questions answered</source>
+        <translation>%@ von %@ Fragen gespielt</translation>
+    </message>
+    <message>
+        <source>%1.</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <source>Track</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Right answer</source>
+        <translation>Richtige Antwort</translation>
+    </message>
+    <message>
+        <source>%1 by %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>%1. %2 — %3</source>
+        <translation>%1. %2 – %3</translation>
+    </message>
+    <message>
+        <source>No entries yet: a party with points enters its players.</source>
+        <translation>Noch keine Einträge: Eine Party mit Punkten trägt ihre Spieler ein.</translation>
+    </message>
+</context>
+<context>
+    <name>PartySetup</name>
+    <message>
+        <source>A</source>
+        <translation>A</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>Y</source>
+        <translation>Y</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Guide</source>
+        <translation>Guide</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Left Stick</source>
+        <translation>Linker Stick</translation>
+    </message>
+    <message>
+        <source>Right Stick</source>
+        <translation>Rechter Stick</translation>
+    </message>
+    <message>
+        <source>Left Shoulder</source>
+        <translation>Linke Schultertaste</translation>
+    </message>
+    <message>
+        <source>Right Shoulder</source>
+        <translation>Rechte Schultertaste</translation>
+    </message>
+    <message>
+        <source>D-pad Up</source>
+        <translation>Steuerkreuz oben</translation>
+    </message>
+    <message>
+        <source>D-pad Down</source>
+        <translation>Steuerkreuz unten</translation>
+    </message>
+    <message>
+        <source>D-pad Left</source>
+        <translation>Steuerkreuz links</translation>
+    </message>
+    <message>
+        <source>D-pad Right</source>
+        <translation>Steuerkreuz rechts</translation>
+    </message>
+    <message>
+        <source>Button %1</source>
+        <translation>Knopf %1</translation>
+    </message>
+    <message>
+        <source>Key %1</source>
+        <translation>Taste %1</translation>
+    </message>
+    <message>
+        <source>Gamepad</source>
+        <translation>Gamepad</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>No buzzer</source>
+        <translation>Kein Buzzer</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Rot</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Blau</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Lila</translation>
+    </message>
+    <message>
+        <source>Orange</source>
+        <translation>Orange</translation>
+    </message>
+    <message>
+        <source>Teal</source>
+        <translation>Petrol</translation>
+    </message>
+    <message>
+        <source>Pink</source>
+        <translation>Pink</translation>
+    </message>
+    <message>
+        <source>Player %1</source>
+        <translation>Spieler %1</translation>
+    </message>
+</context>
+<context>
+    <name>PartyStrip</name>
+    <message>
+        <source>%1: %2 point</source>
+        <translation>%1: %2 Punkt</translation>
+    </message>
+    <message>
+        <source>%1: %2 points</source>
+        <translation>%1: %2 Punkte</translation>
+    </message>
+    <message>
+        <source>, buzzer lost</source>
+        <translation>, Buzzer verloren</translation>
+    </message>
+    <message>
+        <source>, choosing</source>
+        <translation>, wählt</translation>
+    </message>
+    <message>
+        <source>, out</source>
+        <translation>, raus</translation>
+    </message>
+    <message>
+        <source>Buzzer lost</source>
+        <translation>Buzzer verloren</translation>
+    </message>
+    <message>
+        <source>Choosing…</source>
+        <translation>Wählt …</translation>
+    </message>
+    <message>
+        <source>Out</source>
+        <translation>Raus</translation>
+    </message>
+</context>
 </TS>

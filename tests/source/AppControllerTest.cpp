@@ -625,7 +625,7 @@ TEST_F(AppControllerTest, MenuBarComesAfterTheFirstFrameAndItsShortcutsBefore)
             shortcuts << action->shortcut().toString();
     EXPECT_EQ(shortcuts, (QStringList{QStringLiteral("Ctrl+N"), QStringLiteral("Ctrl+P"),
                                       QStringLiteral("Ctrl+E"), QStringLiteral("Ctrl+Q"),
-                                      QStringLiteral("F1")}));
+                                      QStringLiteral("F1"), QStringLiteral("Ctrl+Shift+N")}));
 
     m_clock.runPending(); // the next pass of the loop
     ASSERT_NE(window.menuWidget(), nullptr);

@@ -1524,9 +1524,10 @@ TEST_F(QuizEngineTest, GameMenuShowsTheShortcutsAndWhatCanBeDone)
     for (QAction *action : menu->actions())
         items << (action->isSeparator() ? u"---"_s
                                         : action->text() + u' ' + action->shortcut().toString());
-    EXPECT_EQ(items, (QStringList{u"New Game Ctrl+N"_s, u"Pause Ctrl+P"_s, u"End Game Ctrl+E"_s,
-                                  u"---"_s, u"Hall of Fame "_s, u"Statistics… "_s,
-                                  u"Choose Library… "_s, u"---"_s, u"Quit Tonrix Ctrl+Q"_s}));
+    EXPECT_EQ(items, (QStringList{u"New Game Ctrl+N"_s, u"New Party Game… Ctrl+Shift+N"_s,
+                                  u"Pause Ctrl+P"_s, u"End Game Ctrl+E"_s, u"---"_s,
+                                  u"Hall of Fame "_s, u"Statistics… "_s, u"Choose Library… "_s,
+                                  u"---"_s, u"Quit Tonrix Ctrl+Q"_s}));
     const auto enabled = [&] {
         QString states;
         for (QAction *action : menu->actions())
@@ -1534,15 +1535,15 @@ TEST_F(QuizEngineTest, GameMenuShowsTheShortcutsAndWhatCanBeDone)
                 states += action->isEnabled() ? u'+' : u'-';
         return states;
     };
-    EXPECT_EQ(enabled(), u"+--++++"_s) << "settings page";
+    EXPECT_EQ(enabled(), u"++--++++"_s) << "settings page";
     startQuiz();
-    EXPECT_EQ(enabled(), u"-++---+"_s) << "quiz page";
+    EXPECT_EQ(enabled(), u"--++---+"_s) << "quiz page";
     pause();
-    EXPECT_EQ(menu->actions().at(1)->text(), u"Resume"_s);
+    EXPECT_EQ(menu->actions().at(2)->text(), u"Resume"_s);
     controller().endGame(nullptr);
-    EXPECT_EQ(enabled(), u"+--++++"_s) << "hall of fame page";
+    EXPECT_EQ(enabled(), u"++--++++"_s) << "hall of fame page";
     startQuiz();
-    EXPECT_EQ(menu->actions().at(1)->text(), u"Pause"_s) << "a new game starts unpaused";
+    EXPECT_EQ(menu->actions().at(2)->text(), u"Pause"_s) << "a new game starts unpaused";
 }
 
 // --- What the player sees -----------------------------------------------------
