@@ -17,6 +17,8 @@ std::string_view textOf(SkipReason reason)
         return "broken link";
     case SkipReason::Vanished:
         return "vanished";
+    case SkipReason::NotAFile:
+        return "not a file";
     case SkipReason::Unreadable:
         return "unreadable";
     case SkipReason::Unsupported:

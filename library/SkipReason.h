@@ -16,9 +16,10 @@ enum class SkipReason
     Empty,       // no byte in it
     BrokenLink,  // a symbolic link to nothing
     Vanished,    // gone between being found and being looked at or read
+    NotAFile,    // no longer a regular file when read: a FIFO or a device took its place
     Unreadable,  // it cannot be opened: no permission, a path too long, a disk fault
-    Unsupported, // a format TagLib does not read (AudioFormats)
-    NoAudio,     // TagLib finds no audio stream in it: broken, or no audio at all
+    Unsupported, // a format TagLib does not read, and the media backend is missing
+    NoAudio,     // neither TagLib nor the media backend finds audio in it
     // Unchanged since an earlier scan skipped it, so not read again; the
     // library file keeps no reason.
     SkippedBefore,
@@ -26,8 +27,8 @@ enum class SkipReason
 
 inline constexpr std::size_t skipReasonCount = std::size_t(SkipReason::SkippedBefore) + 1;
 
-// "hidden", "not audio", "empty", "broken link", "vanished", "unreadable",
-// "unsupported", "no audio", "skipped before".
+// "hidden", "not audio", "empty", "broken link", "vanished", "not a file",
+// "unreadable", "unsupported", "no audio", "skipped before".
 std::string_view textOf(SkipReason reason);
 
 struct SkippedFile

@@ -606,7 +606,8 @@ TEST(AudioFormats, KnowFilesByTheirLastExtensionInAnyCase)
 }
 
 // The tag reader says why a file gives no song; that a file cannot be
-// opened by its path is shown through tonrix-inspect's scan.
+// opened by its path is shown through tonrix-inspect's scan. A raw AAC
+// stream, which TagLib cannot read, is read through the media backend.
 TEST_F(FolderScan, TagReadingSaysWhyAFileGivesNoSong)
 {
     const QString raw = home->path() + QStringLiteral("/Reasons/Raw.aac");
@@ -619,7 +620,7 @@ TEST_F(FolderScan, TagReadingSaysWhyAFileGivesNoSong)
     } cases[] = {
         {music() + QStringLiteral("/Formats/Album ogg/Song.ogg"), {}},
         {music() + QStringLiteral("/Broken/Broken.mp3"), SkipReason::NoAudio},
-        {raw, SkipReason::Unsupported},
+        {raw, {}},
         {music() + QStringLiteral("/Formats/Album ogg/Gone.ogg"), SkipReason::Vanished},
         {music() + QStringLiteral("/No Such Folder/Gone.ogg"), SkipReason::Vanished},
     };
