@@ -15,6 +15,10 @@ std::string_view textOf(SkipReason reason)
         return "empty";
     case SkipReason::BrokenLink:
         return "broken link";
+    case SkipReason::EnclosingFolder:
+        return "enclosing folder";
+    case SkipReason::SystemFolder:
+        return "system folder";
     case SkipReason::Vanished:
         return "vanished";
     case SkipReason::NotAFile:

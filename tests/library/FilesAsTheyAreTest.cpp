@@ -1,7 +1,7 @@
 // The scan on files as players really have them, made here with ffmpeg or
 // by hand: files that play though TagLib cannot read them, tags and
 // lengths TagLib loses or gets wrong, a file swapped for a FIFO after the
-// walk, and the odd names, years and
+// walk, links out of the music folder, and the odd names, years and
 // playlist files that went wrong before.
 #include "library/FolderScan.h"
 #include "library/FolderWalk.h"
@@ -308,6 +308,42 @@ TEST_F(FilesAsTheyAre, AFileSwappedForAFifoAfterTheWalkIsSkippedNotWaitedFor)
     EXPECT_FALSE(blocked) << "the earlier library's reader waited on the FIFO";
     EXPECT_TRUE(scanned.written()) << scanned.error.toStdString();
     EXPECT_TRUE(QFileInfo(libraryFile).isFile());
+}
+
+// Links to folders elsewhere are followed; links back up to the music
+// folder or above it, and into /proc or /sys, are left out and counted.
+TEST_F(FilesAsTheyAre, LinksUpTheTreeOrIntoTheSystemAreLeftOutAndCounted)
+{
+    const QString music = path(u"home/Music"_qs);
+    const QString elsewhere = path(u"Other disk/Albums"_qs);
+    std::vector<tonesongs::Song> songs{
+        {.path = music + u"/Album/Inside.ogg"_qs, .tags = {{u"title"_qs, u"Inside"_qs}}},
+        {.path = elsewhere + u"/Outside.ogg"_qs, .tags = {{u"title"_qs, u"Outside"_qs}}}};
+    ASSERT_TRUE(tonesongs::make(songs).isEmpty());
+    const std::map<QString, SkipReason> links = {
+        {u"/"_qs, SkipReason::EnclosingFolder}, {m_folder.path(), SkipReason::EnclosingFolder},
+        {music, SkipReason::EnclosingFolder},   {u"/proc/self"_qs, SkipReason::SystemFolder},
+        {u"/sys"_qs, SkipReason::SystemFolder},
+    };
+    std::map<QByteArray, SkipReason> expected;
+    int made = 0;
+    for (const auto &[target, reason] : links) {
+        const QString link = music + QStringLiteral("/Album/link %1").arg(++made);
+        ASSERT_TRUE(QFile::link(target, link));
+        expected[bytesOf(link)] = reason;
+    }
+    ASSERT_TRUE(QFile::link(elsewhere, music + u"/Other disk"_qs));
+
+    const library::ScanResult result = library::scanMusicFolder(music, path(u"links.xml"_qs));
+    ASSERT_TRUE(result.written()) << result.error.toStdString();
+    std::map<QByteArray, SkipReason> said;
+    for (const library::SkippedFile &skipped : result.skippedFiles)
+        said[skipped.path] = skipped.reason;
+    EXPECT_EQ(said, expected);
+    EXPECT_EQ(result.counts.skipped[SkipReason::EnclosingFolder], 3u);
+    EXPECT_EQ(result.counts.skipped[SkipReason::SystemFolder], 2u);
+    EXPECT_EQ(result.counts.files, 2u) << "nothing of the machine is walked";
+    EXPECT_EQ(result.counts.audio, 2u) << "the link to another disk is followed";
 }
 
 // A carriage return in a file name comes back in the song's name as a
