@@ -59,7 +59,8 @@ void readTags(std::vector<ScannedSong> &songs, const std::vector<std::size_t> &w
             if (progress && progress->stop.load(std::memory_order_relaxed))
                 return;
             ScannedSong &song = songs[which[at]];
-            TagReadOutcome outcome = readTrackTags(song.file.path);
+            TagReadOutcome outcome =
+                readTrackTags(song.file.path, progress ? &progress->stop : nullptr);
             song.tags = std::move(outcome.tags);
             song.read = true;
             if (!song.tags)
@@ -256,6 +257,7 @@ ScanResult scanMusicFolder(const QString &folder, const QString &libraryFile,
     result.counts.files = contents.files;
     result.skippedFiles = std::move(contents.skipped);
     ScanSongs scan = songsOf(contents);
+    result.counts.playlistFilesCut = scan.playlistFilesCut;
 
     const std::vector<std::size_t> toRead = songsToRead(scan.songs, earlier);
     if (progress)

@@ -26,6 +26,9 @@ struct ScanCounts
     std::size_t read = 0;    // files whose tags were read in this scan
     SkipCounts skipped;      // files met but not taken, by reason
     std::size_t removed = 0; // songs of the earlier library no longer there
+    // Playlist files of which only the first 16 MB were read: a playlist
+    // is small, and one that large is most likely no playlist.
+    std::size_t playlistFilesCut = 0;
     double seconds = 0;
 };
 

@@ -239,9 +239,9 @@ TEST_F(FolderScan, FindsEverySongWithTheTagsFfprobeReads)
     // outside the folder that a playlist names.
     EXPECT_EQ(written.tracks.size(), 22u);
     EXPECT_EQ(result.counts.audio, 22u);
-    // Broken, empty, not audio, dangling link, and the locked one: unreadable,
-    // or for root readable but no audio.
-    EXPECT_EQ(result.counts.skipped.total(), 5u);
+    // Broken, empty, not audio, dangling link, the locked one (unreadable,
+    // or for root readable but no audio), and the link back to the folder.
+    EXPECT_EQ(result.counts.skipped.total(), 6u);
     using library::SkipReason;
     const bool root = ::geteuid() == 0;
     const std::map<QString, SkipReason> why = {
@@ -249,13 +249,15 @@ TEST_F(FolderScan, FindsEverySongWithTheTagsFfprobeReads)
         {u"Broken/Empty.flac"_qs, SkipReason::Empty},
         {u"Broken/Cover.jpg"_qs, SkipReason::NotAudio},
         {u"Dangling.mp3"_qs, SkipReason::BrokenLink},
-        {u"Broken/Locked.mp3"_qs, root ? SkipReason::NoAudio : SkipReason::Unreadable}};
+        {u"Broken/Locked.mp3"_qs, root ? SkipReason::NoAudio : SkipReason::Unreadable},
+        {u"Formats/Loop"_qs, SkipReason::EnclosingFolder}};
     std::map<QString, SkipReason> said;
     for (const library::SkippedFile &skipped : result.skippedFiles)
         said[QFile::decodeName(skipped.path).mid(music().size() + 1)] = skipped.reason;
     EXPECT_EQ(said, why);
-    for (const SkipReason reason : {SkipReason::NoAudio, SkipReason::Empty, SkipReason::NotAudio,
-                                    SkipReason::BrokenLink, SkipReason::Unreadable})
+    for (const SkipReason reason :
+         {SkipReason::NoAudio, SkipReason::Empty, SkipReason::NotAudio, SkipReason::BrokenLink,
+          SkipReason::Unreadable, SkipReason::EnclosingFolder})
         EXPECT_EQ(result.counts.skipped[reason],
                   std::size_t(std::count_if(why.begin(), why.end(),
                                             [&](const auto &one) { return one.second == reason; })))
@@ -292,7 +294,7 @@ TEST_F(FolderScan, FindsEverySongWithTheTagsFfprobeReads)
     for (const auto &[location, track] : written.tracks) {
         EXPECT_FALSE(location.contains(u"Hidden")) << "hidden folders are skipped";
         EXPECT_FALSE(location.contains(u"Broken")) << location.toStdString();
-        EXPECT_FALSE(location.contains(u"Loop")) << "the loop is entered once, by its own name";
+        EXPECT_FALSE(location.contains(u"Loop")) << "the link back to the folder is left out";
     }
 }
 
@@ -606,7 +608,8 @@ TEST(AudioFormats, KnowFilesByTheirLastExtensionInAnyCase)
 }
 
 // The tag reader says why a file gives no song; that a file cannot be
-// opened by its path is shown through tonrix-inspect's scan.
+// opened by its path is shown through tonrix-inspect's scan. A raw AAC
+// stream, which TagLib cannot read, is read through the media backend.
 TEST_F(FolderScan, TagReadingSaysWhyAFileGivesNoSong)
 {
     const QString raw = home->path() + QStringLiteral("/Reasons/Raw.aac");
@@ -619,7 +622,7 @@ TEST_F(FolderScan, TagReadingSaysWhyAFileGivesNoSong)
     } cases[] = {
         {music() + QStringLiteral("/Formats/Album ogg/Song.ogg"), {}},
         {music() + QStringLiteral("/Broken/Broken.mp3"), SkipReason::NoAudio},
-        {raw, SkipReason::Unsupported},
+        {raw, {}},
         {music() + QStringLiteral("/Formats/Album ogg/Gone.ogg"), SkipReason::Vanished},
         {music() + QStringLiteral("/No Such Folder/Gone.ogg"), SkipReason::Vanished},
     };

@@ -81,7 +81,8 @@ void writePlaylist(JsonWriter &json, const Playlist &playlist, const TrackFileCh
     json.endObject();
 }
 
-// What the scan did; "skipped" names every reason, 0 or not.
+// What the scan did; "skipped" names every reason, 0 or not, folders left
+// out included.
 void writeScan(JsonWriter &json, const library::ScanCounts &counts)
 {
     json.key("scan")
@@ -98,7 +99,12 @@ void writeScan(JsonWriter &json, const library::ScanCounts &counts)
         const auto reason = library::SkipReason(i);
         json.key(library::textOf(reason)).integer(std::int64_t(counts.skipped[reason]));
     }
-    json.endObject().key("seconds").real(counts.seconds).endObject();
+    json.endObject()
+        .key("playlist files cut")
+        .integer(std::int64_t(counts.playlistFilesCut))
+        .key("seconds")
+        .real(counts.seconds)
+        .endObject();
 }
 
 // The files the scan did not take, each with its reason.
