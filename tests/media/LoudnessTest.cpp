@@ -22,7 +22,13 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <iostream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -306,6 +312,71 @@ TEST(LoudnessCache, DamagedFileIsDiscardedAndReplaced)
         read.load();
         EXPECT_EQ(read.size(), 1);
     }
+}
+
+// What a cache file can turn into: none of them is read, none holds up
+// the thread that loads it (a FIFO with no writer blocks a plain open for
+// ever, and with it the game's quitting), and the next save puts a real
+// cache in its place without writing into what was there.
+TEST(LoudnessCache, NoRegularFileOrAHugeOneIsNotReadAndStartsEmpty)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<bool(const QString &)> make;
+        bool replaceable = true; // by a file: a folder is not
+    };
+    const Case cases[] = {
+        {"FIFO", [](const QString &at) { return ::mkfifo(QFile::encodeName(at), 0600) == 0; }},
+        {"link to /dev/zero",
+         [](const QString &at) { return QFile::link(QStringLiteral("/dev/zero"), at); }},
+        {"folder", [](const QString &at) { return QDir().mkpath(at); }, false},
+        {"sparse file of 64 GiB",
+         [](const QString &at) {
+             QFile file(at);
+             return file.open(QIODevice::WriteOnly) && file.resize(qint64(64) << 30);
+         }},
+    };
+    const media::LoudnessCache::Key key{QStringLiteral("/music/a.mp3"), 1000, 2000};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString cacheFile = dir.filePath(QStringLiteral("loudness.cache"));
+        ASSERT_TRUE(c.make(cacheFile));
+        media::LoudnessCache cache(cacheFile);
+        std::promise<void> loaded;
+        std::thread loader([&] {
+            cache.load();
+            loaded.set_value();
+        });
+        const bool inTime =
+            loaded.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (!inTime) {
+            // Blocked in the FIFO's open: a writer lets it go, so that the
+            // test fails instead of hanging.
+            const int writer = ::open(QFile::encodeName(cacheFile), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        loader.join();
+        EXPECT_TRUE(inTime) << "the load waited for a writer";
+        EXPECT_EQ(cache.size(), 0);
+
+        cache.insert(key, {-19, 0.5});
+        if (!c.replaceable) {
+            // The save fails; the entries stay for the run.
+            EXPECT_FALSE(cache.save());
+            EXPECT_EQ(cache.size(), 1);
+            continue;
+        }
+        ASSERT_TRUE(cache.save());
+        EXPECT_TRUE(QFileInfo(cacheFile).isFile());
+        EXPECT_FALSE(QFileInfo(cacheFile).isSymLink());
+        media::LoudnessCache read(cacheFile);
+        read.load();
+        EXPECT_EQ(read.size(), 1);
+    }
+    EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/zero")).exists());
 }
 
 TEST(LoudnessService, AsksTagsThenCacheThenMeasuresAndWarmsTheCacheInTheBackground)
