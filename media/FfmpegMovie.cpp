@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cmath>
 
 namespace media {
 FfmpegMovie::FfmpegMovie(std::unique_ptr<AudioDecoder> decoder, std::shared_ptr<AudioOutput> output)
@@ -106,6 +107,12 @@ void FfmpegMovie::setTime(TimeValue time)
 void FfmpegMovie::setVolume(Volume volume)
 {
     m_volume = volume;
+    changed(false);
+}
+
+void FfmpegMovie::loudnessGainChanged()
+{
+    m_voice->setPeakCeiling(float(std::pow(10.0, kPeakCeiling / 20.0)));
     changed(false);
 }
 

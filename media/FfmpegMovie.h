@@ -46,7 +46,7 @@ public:
     const Voice *voice() const { return m_voice.get(); }
 
 protected:
-    void loudnessGainChanged() override { changed(false); }
+    void loudnessGainChanged() override;
 
 private:
     void changed(bool transport);

@@ -47,9 +47,10 @@ private:
 
 void Movie::setLoudnessGain(float gain)
 {
-    if (!(gain >= 0) || gain == m_loudnessGain)
+    if (!(gain >= 0) || (gain == m_loudnessGain && m_loudnessMatched))
         return;
     m_loudnessGain = gain;
+    m_loudnessMatched = true;
     loudnessGainChanged();
 }
 

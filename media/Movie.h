@@ -69,15 +69,20 @@ public:
 
     // A linear gain beneath the volume that evens out the loudness of
     // tracks; 1 until set. volume() does not show it; a change is heard
-    // ramped like a change of the volume.
+    // ramped like a change of the volume. Once it is set, whatever it is,
+    // no sample of the movie is heard above kPeakCeiling: a gain from a
+    // tag that lies is held down where the sound would pass it.
     void setLoudnessGain(float gain);
     float loudnessGain() const { return m_loudnessGain; }
+    bool isLoudnessMatched() const { return m_loudnessMatched; }
 
 protected:
+    // Also told of the first setting, even of a gain of 1.
     virtual void loudnessGainChanged() {}
 
 private:
     float m_loudnessGain = 1;
+    bool m_loudnessMatched = false;
 };
 
 // Plays one movie at a time; playing begins at the movie's position and

@@ -23,6 +23,14 @@ class AudioDecoder;
 //   in one atomic word (no locks, no allocation, no I/O).
 // Every play() starts a new generation: blocks and progress of an older
 // one are dropped unheard, so a new position never plays old sound.
+//
+// With a peak ceiling set, no sample of this voice leaves it above the
+// ceiling, whatever the gain asked for: the decoder thread notes each
+// block's peak, and render(), which sees the blocks the decoder has made
+// ahead of it, lowers the gain smoothly before a block that would pass the
+// ceiling and lets it rise again slowly afterwards (a look-ahead limiter
+// with no delay of its own). Only where the decoder falls behind, or at a
+// generation's first frames, are samples clipped at the ceiling instead.
 class Voice
 {
 public:
@@ -37,6 +45,8 @@ public:
     void play(std::int64_t startFrame, float gain);
     void stop();
     void setGain(float gain);
+    // Linear; 0 (the default) sets none.
+    void setPeakCeiling(float ceiling);
 
     // Source frame heard last in the current generation (its start while
     // nothing of it has been heard yet).
@@ -69,6 +79,7 @@ private:
         std::uint32_t generation = 0;
         int frames = 0;
         bool endOfStream = false;
+        float peak = 0; // largest magnitude among its samples
         std::vector<float> samples;
     };
     void decode();
@@ -76,6 +87,8 @@ private:
     void takeRequests();
     void startGeneration(std::uint32_t generation, float gain);
     void fadeOut();
+    void stepGain();
+    void planLimit(const Block &block, float &floor, float &slope);
 
     static constexpr int kBlockFrames = 512;
     static constexpr std::size_t kBlocks = 48;
@@ -113,6 +126,7 @@ private:
     // shifted left, its lowest bit set while it should play.
     std::atomic<std::uint32_t> m_transport{0};
     std::atomic<float> m_requestedGain{0};
+    std::atomic<float> m_requestedCeiling{0};
 
     // Real-time thread.
     std::uint32_t m_renderGeneration = 0;
@@ -129,6 +143,10 @@ private:
     float m_targetGain = 0;
     float m_gainStep = 0;
     const float m_rampFrames;
+    float m_ceiling = 0;       // 0: no limit
+    float m_limit = 0;         // the largest gain the limiter lets through now
+    bool m_limitFresh = true;  // a generation begins: the limit starts where it should be
+    const float m_releaseStep; // of the way back up, per frame
 
     // Real-time thread to game thread.
     std::atomic<std::uint64_t> m_progress{0};

@@ -494,6 +494,69 @@ TEST(LoudnessPlayback, LateAnswerIsRampedIn)
     EXPECT_EQ(movie->volume(), 256);
 }
 
+// A tag that asks for +24 dB on a sine that goes from -26 to -6 dBFS: the
+// quiet second is raised as asked; before the loud one begins, the gain
+// has come down, smoothly, so that the loud one sits at the ceiling with
+// no sample clipped.
+TEST(LoudnessPlayback, LyingTagIsHeldAtTheCeilingWithoutClicks)
+{
+    constexpr int kRate = 44100;
+    QTemporaryDir dir;
+    const QString file =
+        copyOf(dir, loudness::path(QStringLiteral("stepped.flac")), QStringLiteral("lying.flac"));
+    loudness::writeReplayGain(file, QStringLiteral("+60 dB"), QStringLiteral("0.00001"));
+    const auto tagged = media::readLoudnessTags(file);
+    ASSERT_TRUE(tagged);
+    const float asked = media::loudnessGain(*tagged);
+    ASSERT_NEAR(toDb(asked), 24.0, 0.01);
+
+    MediaRig rig(kRate);
+    const auto movie = openFfmpegMovie(file);
+    ASSERT_TRUE(movie);
+    movie->setLoudnessGain(asked);
+    movie->start();
+    MediaRig::endPass();
+    const std::vector<float> heard = rig.play(*movie, 2 * kRate);
+    ASSERT_EQ(heard.size(), std::size_t(4 * kRate));
+
+    const float ceiling = float(std::pow(10.0, media::kPeakCeiling / 20.0));
+    // As the file holds it, in 16 bits.
+    const auto input = [](int n) {
+        const double x = (n < kRate ? 0.05 : 0.5) * std::sin(2 * M_PI * 441 * n / kRate);
+        return std::round(x * 32768) / 32768;
+    };
+    // The gain heard, where the input is far enough from 0 to tell it.
+    std::vector<std::pair<int, double>> gains;
+    for (int n = 0; n < 2 * kRate; ++n) {
+        ASSERT_LE(std::abs(heard[2 * n]), ceiling) << "frame " << n;
+        if (std::abs(input(n)) > 0.02)
+            gains.emplace_back(n, heard[2 * n] / input(n));
+    }
+    const double rampStep = asked / std::round(media::Voice::kGainRampSeconds * kRate);
+    double largestStep = 0;
+    int largestAt = 0;
+    for (std::size_t i = 1; i < gains.size(); ++i) {
+        const double step =
+            std::abs(gains[i].second - gains[i - 1].second) / (gains[i].first - gains[i - 1].first);
+        if (step > largestStep) {
+            largestStep = step;
+            largestAt = gains[i].first;
+        }
+    }
+    EXPECT_LE(largestStep, rampStep * 1.05)
+        << "no faster than a change of the volume, at frame " << largestAt;
+    const auto gainAt = [&](int frame) {
+        return std::lower_bound(gains.begin(), gains.end(), std::pair<int, double>(frame, -1e9))
+            ->second;
+    };
+    EXPECT_NEAR(gainAt(kRate / 2), asked, asked * 0.01) << "the quiet second as the tag asks";
+    EXPECT_LE(gainAt(kRate - 30), ceiling / 0.5 * 1.01) << "down before the loud second";
+    float loudPeak = 0;
+    for (std::size_t at = 2 * std::size_t(kRate) * 3 / 2; at < heard.size(); ++at)
+        loudPeak = std::max(loudPeak, std::abs(heard[at]));
+    EXPECT_GT(loudPeak, ceiling * 0.98f) << "and held at the ceiling, not far below";
+}
+
 // tonrix-inspect track prints the loudness the game would use.
 TEST(LoudnessInspect, TrackPrintsLoudnessSourceAndGain)
 {
