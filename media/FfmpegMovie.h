@@ -39,6 +39,8 @@ public:
     int sampleRate() const override { return m_info.sampleRate; }
     int channels() const override { return m_info.channels; }
     void waitForDuration() const override;
+    std::optional<TimeValue> exactDuration() const override;
+    StartCheck checkStart(TimeValue time) override;
 
     // Hands pending changes to the voice now instead of at the end of the
     // event-loop pass.

@@ -38,7 +38,7 @@ float peakOf(const float *samples, std::size_t count)
 
 Voice::Voice(std::unique_ptr<AudioDecoder> decoder, const AudioFormat &output)
     : m_output(output), m_sourceRate(decoder->info().sampleRate), m_decoder(std::move(decoder)),
-      m_lengthFrames(m_decoder->info().lengthFrames), m_lengthFinal(!m_decoder->lengthEstimated()),
+      m_lengthFrames(m_decoder->info().lengthFrames),
       m_rampFrames(float(std::max(1.0, std::round(kGainRampSeconds * output.rate)))),
       m_releaseStep(float(1.0 - std::exp(-1.0 / (kLimiterReleaseSeconds * output.rate)))),
       m_thread([this] { decode(); })
@@ -129,6 +129,61 @@ void Voice::waitForLength() const
     m_lengthFound.wait(lock, [this] { return m_lengthFinal; });
 }
 
+std::optional<std::int64_t> Voice::exactLengthFrames(std::chrono::milliseconds wait) const
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_lengthFound.wait_for(lock, wait, [this] { return m_lengthFinal; }) || !m_lengthExact)
+        return std::nullopt;
+    return m_lengthFrames.load(std::memory_order_relaxed);
+}
+
+Voice::StartProbe Voice::checkStart(std::int64_t frame, std::chrono::milliseconds wait)
+{
+    std::unique_lock lock(m_mutex);
+    const std::uint64_t asked = ++m_checkAsked;
+    m_checkFrame = std::max<std::int64_t>(0, frame);
+    m_wake.notify_one();
+    if (!m_checkDone.wait_for(lock, wait, [&] { return m_checkAnswered == asked; })) {
+        // Given up: a later check must not wait for this one.
+        m_checkAnswered = asked;
+        return {};
+    }
+    return m_checkAnswer;
+}
+
+// Decoder thread.
+Voice::StartProbe Voice::probeStart(std::int64_t frame, bool &formatSet)
+{
+    StartProbe probe;
+    probe.length = m_decoder->info().lengthFrames;
+    if (frame >= probe.length) {
+        probe.outcome = StartOutcome::PastTheEnd;
+        return probe;
+    }
+    if (!formatSet)
+        formatSet = m_decoder->setOutputFormat(m_output);
+    if (!formatSet) {
+        probe.outcome = StartOutcome::NoAudio;
+        return probe;
+    }
+    m_decoder->seek(frame);
+    const int wanted = std::max(1, int(kStartCheckSeconds * m_output.rate));
+    std::vector<float> samples(std::size_t(wanted) * std::size_t(m_output.channels));
+    const int got = m_decoder->read(samples.data(), wanted);
+    probe.landed = m_decoder->firstFrameRead();
+    // Below -80 dBFS: nothing a player hears.
+    constexpr float kSilence = 1e-4f;
+    if (got == 0)
+        probe.outcome = m_decoder->endReached() ? StartOutcome::PastTheEnd : StartOutcome::NoAudio;
+    else if (probe.landed < 0 || std::abs(probe.landed - frame) > m_sourceRate / 10)
+        probe.outcome = StartOutcome::SeekFailed;
+    else if (peakOf(samples.data(), std::size_t(got) * std::size_t(m_output.channels)) > kSilence)
+        probe.outcome = StartOutcome::Sound;
+    else
+        probe.outcome = StartOutcome::Silence;
+    return probe;
+}
+
 void Voice::decode()
 {
     const bool prepared = m_decoder->prepare(&m_cancelPreparing);
@@ -136,6 +191,7 @@ void Voice::decode()
         std::lock_guard lock(m_mutex);
         if (prepared)
             m_lengthFrames.store(m_decoder->info().lengthFrames, std::memory_order_release);
+        m_lengthExact = prepared && m_decoder->lengthExact();
         m_lengthFinal = true;
     }
     m_lengthFound.notify_all();
@@ -145,6 +201,24 @@ void Voice::decode()
     bool formatSet = false;
     bool started = false; // a block of this generation is in the ring
     while (!m_quit) {
+        if (m_checkAsked != m_checkAnswered) {
+            const std::uint64_t asked = m_checkAsked;
+            // A generation being decoded would lose its place.
+            const bool decoding = !done && m_requestPlay && m_requestGeneration == generation;
+            StartProbe probe;
+            if (!decoding) {
+                const std::int64_t frame = m_checkFrame;
+                lock.unlock();
+                probe = probeStart(frame, formatSet);
+                lock.lock();
+            }
+            if (m_checkAsked == asked && m_checkAnswered != asked) {
+                m_checkAnswer = probe;
+                m_checkAnswered = asked;
+                m_checkDone.notify_all();
+            }
+            continue;
+        }
         if (m_requestGeneration != generation) {
             generation = m_requestGeneration;
             const std::int64_t frame = m_requestFrame;
@@ -161,7 +235,8 @@ void Voice::decode()
         }
         if (done || !m_requestPlay) {
             m_wake.wait(lock, [&] {
-                return m_quit || m_requestGeneration != generation || (m_requestPlay && !done);
+                return m_quit || m_requestGeneration != generation || (m_requestPlay && !done) ||
+                       m_checkAsked != m_checkAnswered;
             });
             continue;
         }
@@ -189,8 +264,10 @@ void Voice::decode()
         // full of an older generation's blocks that the output is about to
         // drop, when the new position should follow at once.
         if (!done && m_requestGeneration == generation)
-            m_wake.wait_for(lock, std::chrono::milliseconds(started ? 10 : 1),
-                            [&] { return m_quit || m_requestGeneration != generation; });
+            m_wake.wait_for(lock, std::chrono::milliseconds(started ? 10 : 1), [&] {
+                return m_quit || m_requestGeneration != generation ||
+                       m_checkAsked != m_checkAnswered;
+            });
     }
 }
 

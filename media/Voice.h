@@ -1,13 +1,16 @@
 #pragma once
 
 #include "media/AudioFormat.h"
+#include "media/Movie.h"
 #include "media/SpscQueue.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -60,6 +63,25 @@ public:
     std::int64_t lengthFrames() const;
     // Blocks until lengthFrames() is final: for tools and tests, not the game.
     void waitForLength() const;
+    // Game thread. The length once the decoder thread has prepared the
+    // decoder, when it is exact (AudioDecoder::lengthExact()); nullopt when
+    // it is not, or not prepared within `wait`.
+    std::optional<std::int64_t> exactLengthFrames(std::chrono::milliseconds wait) const;
+
+    // What the decoder thread finds at source frame `frame`, by seeking
+    // there and decoding kStartCheckSeconds; `landed` is the source frame
+    // of the first sample decoded, -1 when none was.
+    struct StartProbe
+    {
+        StartOutcome outcome = StartOutcome::Unchecked;
+        std::int64_t landed = -1;
+        std::int64_t length = 0; // the length the decoder knew then
+    };
+    // Game thread, while no generation is being decoded (Unchecked
+    // otherwise): the next play() seeks anew. Waits at most `wait` for the
+    // decoder thread, which first finishes preparing.
+    StartProbe checkStart(std::int64_t frame, std::chrono::milliseconds wait);
+    static constexpr double kStartCheckSeconds = 0.25;
 
     // Output frames render() has taken from the current generation.
     std::uint64_t renderedFrames() const;
@@ -83,6 +105,7 @@ private:
         std::vector<float> samples;
     };
     void decode();
+    StartProbe probeStart(std::int64_t frame, bool &formatSet);
     void publish();
     void takeRequests();
     void startGeneration(std::uint32_t generation, float gain);
@@ -111,8 +134,15 @@ private:
 
     // Decoder thread to game thread.
     std::atomic<std::int64_t> m_lengthFrames;
-    bool m_lengthFinal; // guarded by m_mutex
+    bool m_lengthFinal = false; // guarded by m_mutex, as the rest up to m_quit
+    bool m_lengthExact = false;
     mutable std::condition_variable m_lengthFound;
+    // A check asked for (by its number) and the last one answered.
+    std::uint64_t m_checkAsked = 0;
+    std::int64_t m_checkFrame = 0;
+    std::uint64_t m_checkAnswered = 0;
+    StartProbe m_checkAnswer;
+    std::condition_variable m_checkDone;
     std::uint32_t m_requestGeneration = 0;
     std::int64_t m_requestFrame = 0;
     bool m_requestPlay = false;
