@@ -79,10 +79,12 @@ double percentile(std::vector<double> values, double fraction)
 void measureStart(const char *name, const QString &path, int trials)
 {
     // The game's device has run for the two seconds since the opening when
-    // a sample starts: a first movie gets it going.
+    // a sample starts: a first movie gets it going, for as long. (A sound
+    // server may hold a new stream up for that long: a PulseAudio null
+    // sink does, up to 2 s.)
     {
         const auto warmUp = media::openMovieAtPath(path).movie;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2200));
     }
     std::mt19937 random(42);
     std::vector<double> latencies;
