@@ -123,7 +123,6 @@ public:
     // tag that lies is held down where the sound would pass it.
     void setLoudnessGain(float gain);
     float loudnessGain() const { return m_loudnessGain; }
-    bool isLoudnessMatched() const { return m_loudnessMatched; }
 
 protected:
     // Also told of the first setting, even of a gain of 1.
