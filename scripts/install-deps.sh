@@ -10,7 +10,7 @@ play=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-tools-dev qt6-l10n-tools libgl-dev libxkbcommon-dev
   qt6-image-formats-plugins qt6-translations-l10n fonts-dejavu-core
-  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libsdl2-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libsdl2-dev libpulse-dev
   # music folders' tags and loudness
   libtag1-dev libebur128-dev
   # the statistics: SQLite through Qt's driver, the score chart (Qt Charts'
@@ -22,6 +22,8 @@ develop=(
   git clang libclang-rt-14-dev clang-format qt6-base-dev-tools qt6-tools-dev-tools
   libgtest-dev libgmock-dev libbenchmark-dev libplist-dev libplist-utils
   xvfb xauth x11-utils sox
+  # a private sound server for the PulseAudio output's test and the media benchmarks
+  pulseaudio
   # the Debian package and the desktop files' checks, the screen reader's view
   appstream desktop-file-utils lintian dbus at-spi2-core python3-pyatspi
   qt6-gtk-platformtheme
