@@ -15,6 +15,7 @@
 #include "platform/PopUpButtons.h"
 #include "platform/Sheets.h"
 #include "platform/UserDefaults.h"
+#include "platform/WindowPlacement.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -145,6 +146,9 @@ MainInterface::~MainInterface()
 
 void MainInterface::showMainWindowAndLaunch()
 {
+    // Designed for 100 %: at 200 % on a small screen it would be taller
+    // than the screen, its countdown row out of sight.
+    platform::constrainFrameToScreen(*m_mainWindow);
     m_mainWindow->show();
     new LaunchWhenExposed(m_mainWindow->windowHandle(), m_controller.get());
 }
