@@ -25,6 +25,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
@@ -35,7 +36,10 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -272,6 +276,22 @@ double textContrast(const QImage &image, const QWidget &widget)
     return (lightest + 0.05) / (darkest + 0.05);
 }
 
+// How many pixels of two pictures of the same widget differ plainly.
+int changedPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            changed += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                           std::abs(p.blue() - q.blue()) >
+                       60;
+        }
+    return changed;
+}
+
 TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
 {
     writeLibrary();
@@ -288,7 +308,20 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
 
     m_clock.advance(5.0);
     ASSERT_EQ(page(), u"GameSettings"_s);
-    shot(u"02-settings"_s);
+    const QImage settings = shot(u"02-settings"_s);
+    // The check box reads as the form's labels do, and its ticked box
+    // stands out (3:1, as a control's parts should) under any theme.
+    auto *loudness = widget<QCheckBox>("matchLoudnessCheckBox");
+    ASSERT_TRUE(loudness->isChecked());
+    EXPECT_EQ(QFontInfo(loudness->font()).pixelSize(),
+              QFontInfo(widget<QLabel>("playlistLabel")->font()).pixelSize());
+    QStyleOptionButton box;
+    box.initFrom(loudness);
+    QWidget inside(loudness); // the box within its border: the tick and its ground
+    inside.setGeometry(loudness->style()
+                           ->subElementRect(QStyle::SE_CheckBoxIndicator, &box, loudness)
+                           .adjusted(3, 3, -3, -3));
+    EXPECT_GT(textContrast(settings, inside), 3.0) << "the tick on its box";
 
     m_interface->controller().startQuiz(nullptr);
     ASSERT_EQ(page(), u"Quiz"_s);
@@ -453,6 +486,48 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
     m_responder.setBeforeSheet(
         [&](QWidget *sheet) { save(sheet->grab().toImage(), u"13-about"_s); });
     m_interface->controller().showAboutBox(nullptr);
+}
+
+// Each control that Tab reaches on the settings page and the hall of fame
+// looks different while it has the focus: at least a line of pixels
+// around it changes.
+TEST_F(ScreensTest, EveryControlShowsItsFocus)
+{
+    writeLibrary();
+    m_interface = std::make_unique<MainInterface>();
+    QMainWindow &window = m_interface->mainWindow();
+    window.resize(880, 620);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    m_interface->controller().applicationDidFinishLaunching(nullptr);
+    m_clock.advance(5.0);
+    ASSERT_EQ(page(), u"GameSettings"_s);
+
+    const auto tabThrough = [&](const char *where) {
+        QSet<QWidget *> seen;
+        for (int press = 0; press < 12; ++press) {
+            QWidget *from = QApplication::focusWidget();
+            QTest::keyClick(from ? from : &window, Qt::Key_Tab);
+            QWidget *focused = QApplication::focusWidget();
+            if (!focused || seen.contains(focused))
+                continue;
+            seen.insert(focused);
+            const QImage with = focused->grab().toImage();
+            focused->clearFocus();
+            const QImage without = focused->grab().toImage();
+            focused->setFocus(Qt::TabFocusReason);
+            EXPECT_GE(changedPixels(with, without), std::min(with.width(), with.height()))
+                << where << ": " << focused->objectName().toStdString();
+        }
+        EXPECT_FALSE(seen.isEmpty()) << where;
+        return seen.size();
+    };
+    EXPECT_GE(tabThrough("settings"), 4) << "two pop-ups, the check box and two buttons";
+    m_interface->controller().startQuiz(nullptr);
+    m_interface->controller().endGame(nullptr);
+    ASSERT_EQ(page(), u"HallOfFame"_s);
+    tabThrough("hall of fame");
 }
 
 } // namespace
