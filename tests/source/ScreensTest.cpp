@@ -18,6 +18,7 @@
 
 #include "media/Movie.h"
 #include "media/SilentBackend.h"
+#include "platform/Alerts.h"
 #include "platform/Documents.h"
 #include "platform/PanelResponder.h"
 #include "platform/UserDefaults.h"
@@ -41,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -486,6 +488,22 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
     m_responder.setBeforeSheet(
         [&](QWidget *sheet) { save(sheet->grab().toImage(), u"13-about"_s); });
     m_interface->controller().showAboutBox(nullptr);
+
+    // An alert: a dialog of the main window, its title bar short (the
+    // alert's title stands inside).
+    bool alerted = false;
+    m_responder.setBeforeSheet([&](QWidget *sheet) {
+        alerted = true;
+        save(sheet->grab().toImage(), u"14-alert"_s);
+        EXPECT_EQ(sheet->windowTitle(), QGuiApplication::applicationDisplayName());
+        ASSERT_NE(sheet->windowHandle(), nullptr);
+        EXPECT_EQ(sheet->windowHandle()->transientParent(), window.windowHandle());
+    });
+    platform::runAlertSheet(u"Could not find any music."_s,
+                            u"Tonrix was unable to locate any music to play. Please verify that "
+                            "your iTunes music library is accessible."_s,
+                            u"OK"_s);
+    EXPECT_TRUE(alerted);
 }
 
 // Each control that Tab reaches on the settings page and the hall of fame
