@@ -306,9 +306,10 @@ protected:
     void typeAnswer(int row)
     {
         GameSelector *answers = selector();
-        for (int presses = 0; answers->selectedRow() != row && presses < 5; ++presses)
+        // A new question has no highlight: the first Down puts it on the top row.
+        for (int presses = 0; answers->highlightedRow() != row && presses < 6; ++presses)
             QTest::keyClick(answers, Qt::Key_Down);
-        ASSERT_EQ(answers->selectedRow(), row);
+        ASSERT_EQ(answers->highlightedRow(), row);
         QTest::keyClick(answers, Qt::Key_Return);
     }
 

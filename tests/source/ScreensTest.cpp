@@ -377,9 +377,13 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
     // A wrong answer by the keyboard.
     untilNextQuestion();
     untilAnswering(2.0);
+    EXPECT_EQ(selector().highlightedRow(), -1)
+        << "the row the pointer chose last time is no choice in this question";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hueOf(at(window.grab().toImage(), rowCentre(firstCorrect))), '-');
     const int right = correctRow();
     const int wrong = (right + 2) % 5;
-    while (selector().selectedRow() != wrong)
+    while (selector().highlightedRow() != wrong)
         key(Qt::Key_Up);
     key(Qt::Key_Return);
     image = shot(u"06-wrong"_s);
