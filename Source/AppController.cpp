@@ -5,6 +5,7 @@
 #include "Source/interface/GameSelector.h"
 #include "Source/interface/HelpWindow.h"
 #include "Source/interface/LEDBar.h"
+#include "Source/interface/LastSongFacts.h"
 #include "Source/interface/PreferencesFailureAlert.h"
 #include "Source/interface/SoundLossAlert.h"
 #include "Source/music/LoudnessWarmUp.h"
@@ -623,15 +624,7 @@ void AppController::_questionAnswered(AnswerResult result)
 
 void AppController::_showCorrectInfo(const Track &track)
 {
-    QString facts;
-    for (const char *key : {"Name", "Artist", "Album", "Composer", "Year"}) {
-        const QString value = track.stringForKey(key);
-        if (value.isEmpty())
-            continue;
-        if (!facts.isEmpty())
-            facts += u'\n';
-        facts += value;
-    }
+    const QString facts = LastSongFacts::textForTrack(track);
     lastSongPlayedField->setText(facts);
     lastSongPlayedField->setToolTip(facts);
 }

@@ -721,4 +721,27 @@ Sie können weiterspielen, aber neue Einträge in der Bestenliste und geänderte
         <translation>Mediathek wählen …</translation>
     </message>
 </context>
+<context>
+    <name>LastSongFacts</name>
+    <message>
+        <source>Title: %1</source>
+        <translation>Titel: %1</translation>
+    </message>
+    <message>
+        <source>Artist: %1</source>
+        <translation>Interpret: %1</translation>
+    </message>
+    <message>
+        <source>Album: %1</source>
+        <translation>Album: %1</translation>
+    </message>
+    <message>
+        <source>Composer: %1</source>
+        <translation>Komponist: %1</translation>
+    </message>
+    <message>
+        <source>Year: %1</source>
+        <translation>Jahr: %1</translation>
+    </message>
+</context>
 </TS>

@@ -763,7 +763,7 @@ TEST_F(QuizEngineTest, LongFactsOfTheLastSongNeverMoveTheQuizPage)
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QApplication::processEvents();
     }
-    ASSERT_TRUE(text("lastSongPlayedField").startsWith(QString(40, u'W')));
+    ASSERT_TRUE(text("lastSongPlayedField").startsWith(u"Title: "_s + QString(40, u'W')));
     EXPECT_EQ(selector()->geometry(), selectorBefore);
     EXPECT_EQ(widget<LEDBar>("countdownBar")->geometry(), barBefore);
 }

@@ -483,7 +483,7 @@ TEST_F(RealQuizTest, ThreeQuestionsPlayThroughTheRealMediaLayerOnTheRealClock)
             return movie->path == musicFolder() + u'/' + t.file;
         });
         ASSERT_NE(track, tracks.end()) << movie->path.toStdString();
-        EXPECT_TRUE(text("lastSongPlayedField").startsWith(track->name))
+        EXPECT_TRUE(text("lastSongPlayedField").startsWith(u"Title: "_s + track->name))
             << text("lastSongPlayedField").toStdString();
 
         // The fade-out, then the sound stops where it had got to.
