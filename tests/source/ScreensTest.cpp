@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +40,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -299,6 +301,7 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
     writeLibrary();
     m_interface = std::make_unique<MainInterface>();
     QMainWindow &window = m_interface->mainWindow();
+    const QSize designed = window.size(); // the window a player first sees
     window.resize(880, 620);
     window.show();
     m_interface->controller().applicationDidFinishLaunching(nullptr);
@@ -438,6 +441,7 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
         << "no highlight while paused";
     m_interface->controller().pauseGame(widget<QWidget>("pauseButton"));
     ASSERT_FALSE(selector().gameControllerHidden());
+    key(Qt::Key_Down);
     key(Qt::Key_Space);
 
     // The last question, well answered: the name sheet, then the hall of
@@ -480,6 +484,21 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
                   u"1. "_s + names->item(0)->text() + u", "_s +
                       widget<QListWidget>("hallOfFameScoreMatrix")->item(0)->text());
     }
+
+    // In the window as it first opens the recap shows six rows or more,
+    // the tracks uncut.
+    window.resize(designed);
+    QCoreApplication::processEvents();
+    auto *recap = widget<QTableWidget>("quizRecap");
+    EXPECT_GE(recap->viewport()->height(), 6 * recap->verticalHeader()->defaultSectionSize());
+    for (int row = 0; row < recap->rowCount(); ++row) {
+        const QString track = recap->item(row, 0)->text();
+        EXPECT_LE(recap->fontMetrics().horizontalAdvance(track) + 8,
+                  recap->horizontalHeader()->sectionSize(0))
+            << track.toStdString();
+    }
+    // Every row of the hall of fame, whole.
+    EXPECT_LE(names->visualItemRect(names->item(9)).bottom(), names->viewport()->height());
 
     // Small and large windows keep the pages in order.
     window.resize(window.minimumSizeHint());
