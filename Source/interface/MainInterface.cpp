@@ -18,6 +18,7 @@
 #include "platform/WindowPlacement.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -47,6 +48,11 @@ void applyStyleSheet(QMainWindow &window)
     QString sheet = QString::fromUtf8(file.readAll());
     sheet.replace(QLatin1String("@resources@"), bundle.resourcePath());
     window.setStyleSheet(sheet);
+    // A pop-up's open list is a window of its own, which takes the rules
+    // of this sheet only once it has a sheet of its own, however empty;
+    // without one its frame keeps the desktop's colours.
+    for (QComboBox *popup : window.findChildren<QComboBox *>())
+        popup->view()->window()->setStyleSheet(QStringLiteral("/* the main window's */"));
 }
 
 // The pictures among the resources; the icon theme's "tonrix" if they are gone.

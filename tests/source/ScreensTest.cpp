@@ -24,9 +24,11 @@
 #include "platform/UserDefaults.h"
 #include "platform/VirtualClock.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
@@ -327,6 +329,20 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
                            ->subElementRect(QStyle::SE_CheckBoxIndicator, &box, loudness)
                            .adjusted(3, 3, -3, -3));
     EXPECT_GT(textContrast(settings, inside), 3.0) << "the tick on its box";
+
+    // The chooser's open list: dark from end to end, with no bands of the
+    // desktop's own window colour above and below the rows.
+    auto *chooser = widget<QComboBox>("playlistPopup");
+    chooser->showPopup();
+    QCoreApplication::processEvents();
+    QWidget *list = chooser->view()->window();
+    ASSERT_TRUE(list->isVisible());
+    const QImage open = list->grab().toImage();
+    save(open, u"02-settings-playlists"_s);
+    for (const int y : {1, 3, open.height() - 4, open.height() - 2})
+        for (int x = 2; x < open.width() - 2; x += 7)
+            EXPECT_LT(luminance(open.pixelColor(x, y)), 0.1) << "at " << x << ", " << y;
+    chooser->hidePopup();
 
     m_interface->controller().startQuiz(nullptr);
     ASSERT_EQ(page(), u"Quiz"_s);
