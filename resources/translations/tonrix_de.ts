@@ -12,8 +12,8 @@
         <translation>Tonrix</translation>
     </message>
     <message>
-        <source>The music quiz for your iTunes library</source>
-        <translation>Das Musikquiz für Ihre iTunes-Mediathek</translation>
+        <source>The music quiz for your own music: a music folder, or an iTunes or Music library file</source>
+        <translation>Das Musikquiz für Ihre eigene Musik: ein Musikordner oder eine Mediathek-Datei von iTunes oder Musik</translation>
     </message>
     <message>
         <source>OK</source>
@@ -207,8 +207,8 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
         <translation>Zeit für die Antwort</translation>
     </message>
     <message>
-        <source>The music quiz for your iTunes library</source>
-        <translation>Das Musikquiz für Ihre iTunes-Mediathek</translation>
+        <source>The music quiz for your own music</source>
+        <translation>Das Musikquiz für Ihre eigene Musik</translation>
     </message>
     <message>
         <source>Choose your quiz</source>
@@ -382,8 +382,12 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
 <context>
     <name>LibrarySourceSheet</name>
     <message>
-        <source>Tonrix found no iTunes library. Which music shall it play?</source>
-        <translation>Tonrix hat keine iTunes-Mediathek gefunden. Welche Musik soll es spielen?</translation>
+        <source>Which music shall Tonrix play?</source>
+        <translation>Welche Musik soll Tonrix spielen?</translation>
+    </message>
+    <message>
+        <source>Your music folder, or a library file from iTunes or Music.</source>
+        <translation>Ihren Musikordner oder eine Mediathek-Datei von iTunes oder Musik.</translation>
     </message>
     <message>
         <source>Play My Music Folder</source>

@@ -581,8 +581,11 @@ TEST_F(RealQuizTest, AHomeWithOnlyAMusicFolderReachesAQuizThatPlays)
     EXPECT_EQ(page(), u"Welcome"_s);
     auto *sheet = widget<QWidget>("librarySourceSheet");
     ASSERT_TRUE(sheet->isVisible());
-    EXPECT_TRUE(waitFor([this] { return text("musicFolderDetail") == u"~/Music (12 songs)"_s; }))
-        << text("musicFolderDetail").toStdString();
+    // The folder and its count stand on the button that plays it.
+    auto *play = widget<QAbstractButton>("musicFolderButton");
+    EXPECT_TRUE(waitFor([play] {
+        return play->text() == u"Play My Music Folder\n~/Music (12 songs)"_s;
+    })) << play->text().toStdString();
     m_interface->mainWindow().grab().save(u"" TONRIX_BINARY_DIR "/screens/first-run.png"_s);
 
     widget<QAbstractButton>("musicFolderButton")->click();

@@ -39,6 +39,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOption>
@@ -585,6 +586,33 @@ TEST_F(ScreensTest, EveryControlShowsItsFocus)
     m_interface->controller().endGame(nullptr);
     ASSERT_EQ(page(), u"HallOfFame"_s);
     tabThrough("hall of fame");
+}
+
+// A first start with no library anywhere: the welcome page offers the
+// music folder, whose name and count stand on its button, in the window as
+// it first opens.
+TEST_F(ScreensTest, TheFirstRunSheet)
+{
+    for (int song = 1; song <= 3; ++song)
+        testlibrary::writeFile(m_home.filePath(u"Music/%1.mp3"_s.arg(song)), "not empty");
+    m_interface = std::make_unique<MainInterface>();
+    QMainWindow &window = m_interface->mainWindow();
+    window.show();
+    m_interface->controller().applicationDidFinishLaunching(nullptr);
+    ASSERT_EQ(page(), u"Welcome"_s);
+    auto *play = widget<QPushButton>("musicFolderButton");
+    ASSERT_TRUE(play->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([play] {
+        return play->text() == u"Play My Music Folder\n~/Music (3 songs)"_s;
+    })) << play->text().toStdString();
+    QCoreApplication::processEvents();
+    shot(u"00-first-run"_s);
+    for (const char *name : {"librarySourceTitle", "librarySourceKinds", "musicFolderButton",
+                             "chooseLibraryButton", "demoLibraryButton", "quitButton"}) {
+        const QWidget *part = widget<QWidget>(name);
+        EXPECT_TRUE(window.rect().contains(QRect(part->mapTo(&window, QPoint()), part->size())))
+            << name;
+    }
 }
 
 } // namespace
