@@ -163,7 +163,7 @@ ScanResult scanMusicFolder(const QString &folder, const QString &libraryFile,
     EarlierScan earlier;
     std::thread reader([&earlier, &libraryFile] { earlier = readEarlierScan(libraryFile); });
     const std::atomic<bool> *stop = progress ? &progress->stop : nullptr;
-    FolderContents contents = walkFolder(root, stop);
+    FolderContents contents = walkFolder(root, stop, progress ? &progress->songsFound : nullptr);
     reader.join();
     result.counts.files = contents.files;
     result.counts.skipped = contents.skipped;
@@ -238,7 +238,11 @@ ScanResult scanMusicFolder(const QString &folder, const QString &libraryFile,
             ++result.counts.skipped;
         else
             ++kept;
+        // A song read now is new, or the earlier scan's track (its id) again.
+        if (song.read && !song.skipped)
+            ++(song.trackID != 0 ? result.counts.updated : result.counts.added);
     }
+    result.counts.rescan = bool(earlier.document);
     result.counts.audio = kept;
     result.counts.removed =
         earlier.tracks.size() - keptFromEarlier -

@@ -34,7 +34,7 @@ using Identity = std::pair<dev_t, ino_t>;
 class Walker
 {
 public:
-    explicit Walker(const std::atomic<bool> *stop) : m_stop(stop) {}
+    Walker(const std::atomic<bool> *stop, std::atomic<int> *found) : m_stop(stop), m_found(found) {}
 
     FolderContents contents;
 
@@ -105,6 +105,8 @@ private:
                 continue;
             }
             (audio ? contents.audio : contents.playlists).push_back(std::move(file));
+            if (audio && m_found)
+                m_found->fetch_add(1, std::memory_order_relaxed);
         }
         ::closedir(directory);
         // Reversed onto the stack, so folders are read in name order.
@@ -113,6 +115,7 @@ private:
     }
 
     const std::atomic<bool> *m_stop;
+    std::atomic<int> *m_found;
     std::set<Identity> m_seen;
 };
 
@@ -139,9 +142,10 @@ std::optional<FoundFile> foundFileAt(const QByteArray &path)
                      std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
 }
 
-FolderContents walkFolder(const QByteArray &folder, const std::atomic<bool> *stop)
+FolderContents walkFolder(const QByteArray &folder, const std::atomic<bool> *stop,
+                          std::atomic<int> *found)
 {
-    Walker walker(stop);
+    Walker walker(stop, found);
     QByteArray start = folder;
     while (start.size() > 1 && start.endsWith('/'))
         start.chop(1);

@@ -42,7 +42,9 @@ bool isPlaylistFileName(QByteArrayView name);
 // while the walk looks at them are counted as skipped (unreadable ones are
 // found out by whoever reads them), and so are hidden files ("._Song.mp3"
 // is a copier's leftover, no song). `stop` set from another thread ends the
-// walk early.
-FolderContents walkFolder(const QByteArray &folder, const std::atomic<bool> *stop = nullptr);
+// walk early; `found`, when given, counts the audio files as they are met,
+// for whoever shows the walk's progress meanwhile.
+FolderContents walkFolder(const QByteArray &folder, const std::atomic<bool> *stop = nullptr,
+                          std::atomic<int> *found = nullptr);
 
 } // namespace library

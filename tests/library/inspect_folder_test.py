@@ -34,8 +34,10 @@ def main():
 
     first = run()
     scan = first["scan"]
-    assert set(scan) == {"files", "audio", "read", "skipped", "seconds"}, scan
+    assert set(scan) == {"files", "audio", "read", "skipped", "rescan", "added", "updated",
+                         "removed", "seconds"}, scan
     assert (scan["files"], scan["audio"], scan["read"], scan["skipped"]) == (13, 12, 12, 1), scan
+    assert not scan["rescan"], scan
     names = {p["name"]: p for p in first["playlists"]}
     assert names["Music"]["master"] and names["Music"]["tracks"] == 12, names
     # Every file is found; at a second each, all are too short for a sample.
@@ -52,9 +54,12 @@ def main():
 
     again = run()
     assert again["scan"]["read"] == 0, again["scan"]
+    assert again["scan"]["rescan"], again["scan"]
+    assert (again["scan"]["added"], again["scan"]["updated"], again["scan"]["removed"]) == (0, 0, 0)
     assert [p["id"] for p in again["playlists"]] == [p["id"] for p in first["playlists"]]
     os.remove(os.path.join(music, "Band", "Tune 3.ogg"))
-    assert run()["scan"]["audio"] == 11
+    gone = run()["scan"]
+    assert gone["audio"] == 11 and (gone["added"], gone["removed"]) == (0, 1), gone
     print("ok")
 
 
