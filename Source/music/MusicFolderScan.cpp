@@ -22,6 +22,7 @@ void MusicFolderScan::start(const QString &folder, Preparation prepare)
         m_worker.join();
     m_folder = folder;
     m_result = {};
+    m_progress.songsFound = 0;
     m_progress.songsToRead = -1;
     m_progress.songsRead = 0;
     m_progress.stop = false;

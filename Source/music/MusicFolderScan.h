@@ -43,10 +43,12 @@ public:
 
     const QString &folder() const { return m_folder; }
     // While preparing: what the preparation reports. While scanning: songs
-    // whose tags were read, of those to read; -1 while the folder is walked.
+    // whose tags were read, of those to read; -1 while the folder is walked,
+    // when found() counts the songs the walk has met so far.
     bool isPreparing() const { return m_preparing.load(); }
     int done() const;
     int total() const;
+    int found() const { return m_progress.songsFound.load(); }
     // Once finished.
     const library::ScanResult &result() const { return m_result; }
 

@@ -495,6 +495,46 @@ Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translatio
         <source>Stopping…</source>
         <translation>Wird abgebrochen …</translation>
     </message>
+    <message>
+        <source>Looking for songs… %1 found</source>
+        <translation>Suche nach Songs … %1 gefunden</translation>
+    </message>
+    <message>
+        <source>1 new song</source>
+        <translation>1 neuer Song</translation>
+    </message>
+    <message>
+        <source>%1 new songs</source>
+        <translation>%1 neue Songs</translation>
+    </message>
+    <message>
+        <source>1 song gone</source>
+        <translation>1 Song entfernt</translation>
+    </message>
+    <message>
+        <source>%1 songs gone</source>
+        <translation>%1 Songs entfernt</translation>
+    </message>
+    <message>
+        <source>1 song changed</source>
+        <translation>1 Song geändert</translation>
+    </message>
+    <message>
+        <source>%1 songs changed</source>
+        <translation>%1 Songs geändert</translation>
+    </message>
+    <message>
+        <source>No songs found.</source>
+        <translation>Keine Songs gefunden.</translation>
+    </message>
+    <message>
+        <source>1 song found.</source>
+        <translation>1 Song gefunden.</translation>
+    </message>
+    <message>
+        <source>%1 songs found.</source>
+        <translation>%1 Songs gefunden.</translation>
+    </message>
 </context>
 <context>
     <name>PlaylistStatusLine</name>

@@ -8,6 +8,7 @@
 #include "Source/interface/GameSelector.h"
 #include "Source/interface/LEDBar.h"
 #include "Source/interface/MainInterface.h"
+#include "Source/music/MusicLibrary.h"
 #include "Source/quiz/Random.h"
 #include "Source/startup/GamePreferences.h"
 #include "tests/source/QtPrinters.h"
@@ -556,9 +557,11 @@ TEST_F(RealQuizTest, AHomeWithOnlyAMusicFolderReachesAQuizThatPlays)
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(u".local/share"_s)));
     const QString music = m_home.filePath(u"Music"_s);
     std::vector<std::unique_ptr<QProcess>> encoders;
-    for (int i = 1; i <= 12; ++i) {
-        const QString path =
-            music + u"/Band %1/Song %2.%3"_s.arg(i % 4).arg(i).arg(i % 2 ? u"ogg"_s : u"mp3"_s);
+    const auto songPath = [&music](int i) {
+        return music + u"/Band %1/Song %2.%3"_s.arg(i % 4).arg(i).arg(i % 2 ? u"ogg"_s : u"mp3"_s);
+    };
+    const auto encode = [&](int i) {
+        const QString path = songPath(i);
         QDir().mkpath(QFileInfo(path).absolutePath());
         auto process = std::make_unique<QProcess>();
         process->start(u"ffmpeg"_s,
@@ -567,7 +570,9 @@ TEST_F(RealQuizTest, AHomeWithOnlyAMusicFolderReachesAQuizThatPlays)
                         u"title=Tune %1"_s.arg(i), u"-metadata"_s, u"artist=Player %1"_s.arg(i),
                         u"-metadata"_s, u"album=Record %1"_s.arg(i), path});
         encoders.push_back(std::move(process));
-    }
+    };
+    for (int i = 1; i <= 12; ++i)
+        encode(i);
     for (const auto &process : encoders)
         ASSERT_TRUE(process->waitForFinished(60000) && process->exitCode() == 0);
     ASSERT_FALSE(QFileInfo::exists(libraryPath()));
@@ -594,6 +599,11 @@ TEST_F(RealQuizTest, AHomeWithOnlyAMusicFolderReachesAQuizThatPlays)
         << text("splashStatusField").toStdString();
     auto *playlists = widget<QComboBox>("playlistPopup");
     EXPECT_EQ(playlists->itemText(0), u"Music (12 songs)"_s);
+    EXPECT_EQ(text("splashStatusField"), u"12 songs found."_s)
+        << "the welcome page said what the scan found";
+    auto *library = controller().findChild<MusicLibrary *>();
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->folderChangeNote(), QString()) << "a first scan changes nothing";
     EXPECT_EQ(GamePreferences::iTunesMusicLibraryPath(), music) << "the next start goes there";
 
     widget<QAbstractButton>("startButton")->click();
@@ -604,6 +614,19 @@ TEST_F(RealQuizTest, AHomeWithOnlyAMusicFolderReachesAQuizThatPlays)
     EXPECT_TRUE(movie->path.startsWith(music + u'/')) << movie->path.toStdString();
     ASSERT_TRUE(waitFor([&] { return movie->seenPlaying; }));
     widget<QAbstractButton>("endGameButton")->click();
+
+    // The folder chosen again after a song came and one went: the rescan
+    // says what changed.
+    encoders.clear();
+    encode(13);
+    ASSERT_TRUE(encoders.back()->waitForFinished(60000) && encoders.back()->exitCode() == 0);
+    ASSERT_TRUE(QFile::remove(songPath(4)));
+    m_responder.queueOpenPanelAnswer({music});
+    controller().chooseLibrary(nullptr);
+    ASSERT_TRUE(waitFor([this] { return page() == u"GameSettings"_s; }, 30))
+        << text("splashStatusField").toStdString();
+    EXPECT_EQ(library->folderChangeNote(), u"1 new song, 1 song gone"_s);
+    EXPECT_EQ(playlists->itemText(0), u"Music (12 songs)"_s);
     EXPECT_TRUE(shown(PanelRecord::Kind::Alert).empty());
     m_interface.reset();
     qputenv("XDG_DATA_HOME", savedData);
