@@ -16,6 +16,10 @@
         <translation>Das Musikquiz für Ihre eigene Musik: ein Musikordner oder eine Mediathek-Datei von iTunes oder Musik</translation>
     </message>
     <message>
+        <source>Tonrix is free software: you may share and change it under the GNU General Public License, version 3 or later. It comes with no warranty.</source>
+        <translation>Tonrix ist freie Software: Sie dürfen es unter der GNU General Public License, Version 3 oder später, weitergeben und verändern. Es kommt ohne jede Gewährleistung.</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>

@@ -1021,12 +1021,28 @@ TEST_F(AppControllerTest, AboutPanelShowsTheBundlesVersionEachTime)
     }
     ASSERT_EQ(shown(PanelRecord::Kind::Sheet).size(), 2u);
 
-    // Without an information file both lines are empty.
+    // Without an information file both lines are empty, and without its
+    // pictures the panel shows no icon.
     const platform::Bundle empty(home(QStringLiteral("nothing")));
     controller().setBundle(&empty);
     controller().showAboutBox(nullptr);
     EXPECT_EQ(version->text(), QStringLiteral(""));
     EXPECT_EQ(copyright->text(), QStringLiteral(""));
+    auto *icon = interface().aboutBoxPanel().findChild<QLabel *>(QStringLiteral("aboutBoxIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->isHidden());
+
+    // The game's own: its icon, its version and its licence.
+    controller().setBundle(nullptr);
+    controller().showAboutBox(nullptr);
+    EXPECT_FALSE(icon->isHidden());
+    EXPECT_FALSE(icon->pixmap().isNull());
+    EXPECT_EQ(version->text(), QStringLiteral("1.0 (1)"));
+    auto *licence =
+        interface().aboutBoxPanel().findChild<QLabel *>(QStringLiteral("aboutBoxLicense"));
+    ASSERT_NE(licence, nullptr);
+    EXPECT_TRUE(
+        licence->text().contains(QStringLiteral("GNU General Public License, version 3 or later")));
 }
 
 class UrlCatcher : public QObject
