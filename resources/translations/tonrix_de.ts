@@ -68,11 +68,11 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
     </message>
     <message>
         <source>%@ (1 song)</source>
-        <translation>%@ (1 Titel)</translation>
+        <translation>%@ (1 Song)</translation>
     </message>
     <message>
         <source>%@ (%d songs)</source>
-        <translation>%@ (%d Titel)</translation>
+        <translation>%@ (%d Songs)</translation>
     </message>
     <message>
         <source>No sound output could be opened.</source>
@@ -120,23 +120,23 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
     </message>
     <message>
         <source>What is the title of this song?</source>
-        <translation>Wie heißt dieser Titel?</translation>
+        <translation>Wie heißt dieser Song?</translation>
     </message>
     <message>
         <source>Name the album on which this song appears</source>
-        <translation>Nennen Sie das Album, auf dem dieser Titel erschienen ist</translation>
+        <translation>Nennen Sie das Album, auf dem dieser Song erschienen ist</translation>
     </message>
     <message>
         <source>Name the artist or group that performs this song</source>
-        <translation>Nennen Sie den Interpreten oder die Gruppe dieses Titels</translation>
+        <translation>Nennen Sie den Interpreten oder die Gruppe dieses Songs</translation>
     </message>
     <message>
         <source>What year was this song, by %@, released on the album %@</source>
-        <translation>In welchem Jahr erschien dieser Titel von %@ auf dem Album %@</translation>
+        <translation>In welchem Jahr erschien dieser Song von %@ auf dem Album %@</translation>
     </message>
     <message>
         <source>Name the composer of this song</source>
-        <translation>Nennen Sie den Komponisten dieses Titels</translation>
+        <translation>Nennen Sie den Komponisten dieses Songs</translation>
     </message>
     <message>
         <source>Looking for your music…</source>
@@ -300,7 +300,7 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
     </message>
     <message>
         <source>Last song played</source>
-        <translation>Zuletzt gespielter Titel</translation>
+        <translation>Zuletzt gespielter Song</translation>
     </message>
     <message>
         <source>Pause</source>
@@ -411,15 +411,15 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
     </message>
     <message>
         <source>%1 (no songs found)</source>
-        <translation>%1 (keine Lieder gefunden)</translation>
+        <translation>%1 (keine Songs gefunden)</translation>
     </message>
     <message>
         <source>%1 (1 song)</source>
-        <translation>%1 (1 Lied)</translation>
+        <translation>%1 (1 Song)</translation>
     </message>
     <message>
         <source>%1 (%2 songs)</source>
-        <translation>%1 (%2 Lieder)</translation>
+        <translation>%1 (%2 Songs)</translation>
     </message>
 </context>
 <context>
@@ -473,7 +473,7 @@ Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translatio
     </message>
     <message>
         <source>Looking for songs…</source>
-        <translation>Suche nach Liedern …</translation>
+        <translation>Suche nach Songs …</translation>
     </message>
     <message>
         <source>Making the demo music…</source>
@@ -481,11 +481,11 @@ Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translatio
     </message>
     <message>
         <source>Making the demo music: %1 of %2 songs…</source>
-        <translation>Die Demo-Musik wird erstellt: %1 von %2 Liedern …</translation>
+        <translation>Die Demo-Musik wird erstellt: %1 von %2 Songs …</translation>
     </message>
     <message>
         <source>Reading %1 of %2 songs…</source>
-        <translation>%1 von %2 Liedern gelesen …</translation>
+        <translation>%1 von %2 Songs gelesen …</translation>
     </message>
     <message>
         <source>The music folder %1 could not be read: %2</source>
@@ -563,11 +563,11 @@ Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translatio
     </message>
     <message>
         <source>%@ (1 song)</source>
-        <translation>%@ (1 Titel)</translation>
+        <translation>%@ (1 Song)</translation>
     </message>
     <message>
         <source>%@ (%d songs)</source>
-        <translation>%@ (%d Titel)</translation>
+        <translation>%@ (%d Songs)</translation>
     </message>
 </context>
 <context>
@@ -578,7 +578,7 @@ Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translatio
     </message>
     <message>
         <source>Too few songs: a quiz needs a playlist of at least %1.</source>
-        <translation>Zu wenige Lieder: Ein Quiz braucht eine Wiedergabeliste mit mindestens %1.</translation>
+        <translation>Zu wenige Songs: Ein Quiz braucht eine Wiedergabeliste mit mindestens %1.</translation>
     </message>
     <message>
         <source>Too few different titles, albums and artists to ask about: each needs at least %1.</source>
@@ -586,7 +586,7 @@ Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translatio
     </message>
     <message>
         <source>Looking for the songs' files…</source>
-        <translation>Die Dateien der Lieder werden gesucht …</translation>
+        <translation>Die Dateien der Songs werden gesucht …</translation>
     </message>
     <message>
         <source> The library expects them in %1.</source>
@@ -594,27 +594,27 @@ Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translatio
     </message>
     <message>
         <source>None of the songs can be played: their files are missing.</source>
-        <translation>Keines der Lieder kann gespielt werden: Ihre Dateien fehlen.</translation>
+        <translation>Keiner der Songs kann gespielt werden: Ihre Dateien fehlen.</translation>
     </message>
     <message>
         <source>None of the songs can be played: they are too short for a sample.</source>
-        <translation>Keines der Lieder kann gespielt werden: Sie sind für eine Hörprobe zu kurz.</translation>
+        <translation>Keiner der Songs kann gespielt werden: Sie sind für eine Hörprobe zu kurz.</translation>
     </message>
     <message>
         <source>None of the songs can be played: they have no files.</source>
-        <translation>Keines der Lieder kann gespielt werden: Sie haben keine Dateien.</translation>
+        <translation>Keiner der Songs kann gespielt werden: Sie haben keine Dateien.</translation>
     </message>
     <message>
         <source>The song can be played.</source>
-        <translation>Das Lied kann gespielt werden.</translation>
+        <translation>Der Song kann gespielt werden.</translation>
     </message>
     <message>
         <source>All %1 songs can be played.</source>
-        <translation>Alle %1 Lieder können gespielt werden.</translation>
+        <translation>Alle %1 Songs können gespielt werden.</translation>
     </message>
     <message>
         <source>%1 of %2 songs can be played.</source>
-        <translation>%1 von %2 Liedern können gespielt werden.</translation>
+        <translation>%1 von %2 Songs können gespielt werden.</translation>
     </message>
     <message>
         <source>%1 files are missing.</source>
@@ -663,7 +663,7 @@ Sie können weiterspielen, aber neue Einträge in der Bestenliste und geänderte
     <name>QuizRecap</name>
     <message>
         <source>Track</source>
-        <translation>Titel</translation>
+        <translation>Song</translation>
     </message>
     <message>
         <source>Your answer</source>
@@ -694,7 +694,7 @@ Sie können weiterspielen, aber neue Einträge in der Bestenliste und geänderte
     <name>SoundLossAlert</name>
     <message>
         <source>Tonrix goes on without sound. Check that a sound device is connected and not in use by another program: the sound comes back by itself with the next song once the device works again.</source>
-        <translation>Tonrix spielt ohne Ton weiter. Prüfen Sie, ob ein Audiogerät angeschlossen ist und von keinem anderen Programm benutzt wird: Der Ton kommt mit dem nächsten Lied von selbst zurück, sobald das Gerät wieder funktioniert.</translation>
+        <translation>Tonrix spielt ohne Ton weiter. Prüfen Sie, ob ein Audiogerät angeschlossen ist und von keinem anderen Programm benutzt wird: Der Ton kommt mit dem nächsten Song von selbst zurück, sobald das Gerät wieder funktioniert.</translation>
     </message>
     <message>
         <source>The sound system said: %1</source>
