@@ -393,6 +393,11 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
     ASSERT_FALSE(selector().enabled());
     image = shot(u"05-correct"_s);
     EXPECT_EQ(hueOf(at(image, rowCentre(firstCorrect))), 'G');
+    // The last song's labelled facts show whole, a wrapped line or two
+    // included.
+    auto *facts = widget<QLabel>("lastSongPlayedField");
+    EXPECT_EQ(facts->text().count(u'\n'), 4);
+    EXPECT_LE(facts->heightForWidth(facts->width()), facts->height()) << "no fact cut off";
 
     // A wrong answer by the keyboard.
     untilNextQuestion();
