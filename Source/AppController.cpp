@@ -7,6 +7,7 @@
 #include "Source/interface/LEDBar.h"
 #include "Source/interface/LastSongFacts.h"
 #include "Source/interface/PreferencesFailureAlert.h"
+#include "Source/interface/SettingsPage.h"
 #include "Source/interface/SoundLossAlert.h"
 #include "Source/music/LoudnessWarmUp.h"
 #include "Source/music/MusicLibrary.h"
@@ -16,7 +17,7 @@
 #include "Source/quiz/Random.h"
 #include "Source/quiz/SampleFade.h"
 #include "Source/startup/GamePreferences.h"
-#include "Source/startup/StoredSettings.h"
+#include "Source/statistics/GameStatistics.h"
 
 #include "media/Loudness.h"
 #include "media/Movie.h"
@@ -40,19 +41,13 @@
 
 #include <algorithm>
 
-namespace {
-
-// The one pending movie of a delay timer, under "Movie" in its user info.
-const QString kMovieKey = QStringLiteral("Movie");
-
 using platform::connectOutlet;
-
-} // namespace
 
 AppController::AppController(QObject *parent) : QObject(parent)
 {
     m_library = new MusicLibrary(this);
     m_picker = std::make_unique<TrackPicker>(m_library->trackFiles());
+    m_settings = std::make_unique<SettingsPage>(*m_library);
     connect(m_library, &MusicLibrary::aboutToReplace, this, [this] {
         // The last quiz's tracks belong to the library that goes now.
         m_picker->forgetLibrary();
@@ -63,7 +58,12 @@ AppController::AppController(QObject *parent) : QObject(parent)
     connect(m_library, &MusicLibrary::trackFileCheckFinished, this,
             &AppController::_trackFileCheckFinished);
     connect(m_library, &MusicLibrary::locateChosen, this, [this] { locateMusicFolder(this); });
+    connect(m_library, &MusicLibrary::chosenPlaylistPlayable, this, [this](bool playable) {
+        m_settings->setCanStartQuiz(playable);
+        gameMenu->setCanStartQuiz(playable);
+    });
     new PreferencesFailureAlert(this);
+    m_statistics = new GameStatistics(this);
     m_soundLossAlert = new SoundLossAlert(
         [this](const std::function<void()> &alert) { _runWithGamePaused(alert); }, this);
 }
@@ -97,20 +97,17 @@ void AppController::connectOutlets(QMainWindow &window, QDialog &aboutPanel, QDi
     connectOutlet(window, statsIncorrect, "statsIncorrect");
     connectOutlet(window, statsUnanswered, "statsUnanswered");
     connectOutlet(window, gameSelector, "gameSelector");
-    connectOutlet(window, numberOfQuestions, "numberOfQuestions");
     connectOutlet(window, playlistName, "playlistName");
     connectOutlet(window, countdownBar, "countdownBar");
     connectOutlet(window, countdownCounter, "countdownCounter");
     connectOutlet(window, questionTypeField, "questionTypeField");
     connectOutlet(window, lastSongPlayedField, "lastSongPlayedField");
-    // The facts of the last song never move the quiz page: a long title (a
-    // word of forty letters) would otherwise widen the box and squeeze the
-    // answer bars and the countdown in the middle of a quiz. What does not
-    // fit is cut; the whole text is in the tooltip.
+    // The facts of the last song never move the quiz page: a long title (a word of forty letters)
+    // would otherwise widen the box and squeeze the answer bars and the countdown in the middle
+    // of a quiz. What does not fit is cut; the whole text is in the tooltip.
     if (lastSongPlayedField)
         lastSongPlayedField->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    connectOutlet(window, playlistPopup, "playlistPopup");
-    connectOutlet(window, matchLoudnessCheckBox, "matchLoudnessCheckBox");
+    m_settings->connectOutlets(window);
     connectOutlet(window, splashStatusField, "splashStatusField");
     m_hallOfFame.connectOutlets(window, namePanel);
     m_aboutBox.connectOutlets(aboutPanel);
@@ -118,17 +115,17 @@ void AppController::connectOutlets(QMainWindow &window, QDialog &aboutPanel, QDi
     connectOutlet(window, hallOfFameMenuItem, "actionHallOfFame");
     _installGameMenu(window);
     _makeLibraryControls();
+    m_statistics->install(window, *gameMenu);
 }
 
 void AppController::awakeFromNib()
 {
-    showStoredSettings(*numberOfQuestions, matchLoudnessCheckBox);
+    m_settings->showStoredSettings();
     // The answer selector follows the pointer.
     mainWindow->setMouseTracking(true);
     platform::selectTabViewItemWithIdentifier(tabView, QStringLiteral("Welcome"));
-    // Closed until the settings page appears: a game started from the hall
-    // of fame before then would be thrown onto the settings page, still
-    // running, by the delayed hand-over.
+    // Closed until the settings page appears: a game started from the hall of fame before then
+    // would be thrown onto the settings page, still running, by the delayed hand-over.
     if (hallOfFameMenuItem)
         hallOfFameMenuItem->setEnabled(false);
     if (chooseLibraryMenuItem)
@@ -200,16 +197,17 @@ void AppController::setupQuiz(QObject *)
 void AppController::matchLoudnessChanged(QObject *sender)
 {
     if (auto *box = qobject_cast<QAbstractButton *>(sender))
-        GamePreferences::setMatchLoudness(box->isChecked());
-    _warmUpLoudness();
+        m_settings->matchLoudnessChosen(*box);
+}
+
+void AppController::questionKindsChanged(QObject *)
+{
+    m_settings->questionKindsChosen();
 }
 
 void AppController::_warmUpLoudness()
 {
-    if (GamePreferences::matchLoudness())
-        LoudnessWarmUp::start(currentPlaylist(), trackFiles());
-    else
-        LoudnessWarmUp::stop();
+    m_settings->warmUpLoudness();
 }
 
 void AppController::_reportMissingSoundOutput()
@@ -219,7 +217,7 @@ void AppController::_reportMissingSoundOutput()
 
 void AppController::numberOfQuestionsChanged(QObject *)
 {
-    storeNumberOfQuestions(*numberOfQuestions);
+    m_settings->numberOfQuestionsChosen();
 }
 
 void AppController::startQuiz(QObject *)
@@ -245,7 +243,7 @@ void AppController::startQuiz(QObject *)
         platform::setTag(pauseButton, 0);
     }
     _updateGameMenu();
-    sampleTimerRemaining = 0.0;
+    sampleTimer.clearPause();
     wasPlayingWhenPaused = false;
     savedQuestion.clear();
     // Nothing of an earlier game may still sound or fire.
@@ -264,10 +262,7 @@ void AppController::pauseGame(QObject *sender)
             button->setText(tr("Resume"));
         platform::setTag(sender, 1);
         m_course.pause(platform::clock().now());
-        if (sampleTimer && sampleTimer->isValid()) {
-            sampleTimerRemaining = sampleTimer->fireDate() - platform::clock().now();
-            sampleTimer->setFireDate(platform::Timer::distantFuture());
-        }
+        sampleTimer.pause(platform::clock().now());
         selectorEnabledWhenPaused = gameSelector->enabled();
         selectorHiddenWhenPaused = gameSelector->gameControllerHidden();
         gameSelector->setEnabled(false);
@@ -286,8 +281,7 @@ void AppController::pauseGame(QObject *sender)
             button->setText(tr("Pause"));
         platform::setTag(sender, 0);
         m_course.resume(platform::clock().now());
-        if (sampleTimer && sampleTimer->isValid())
-            sampleTimer->setFireDate(platform::clock().now() + sampleTimerRemaining);
+        sampleTimer.resume(platform::clock().now());
         // The state from before the pause: a question not yet open or
         // already judged stays closed to answers.
         gameSelector->setEnabled(selectorEnabledWhenPaused);
@@ -309,23 +303,21 @@ void AppController::endGame(QObject *)
     // The open question is dropped, not judged: nothing may answer it later.
     gameSelector->setEnabled(false);
     m_course.drop();
+    m_statistics->record(m_course, currentPlaylist());
     _showHallOfFame(-1);
     m_hallOfFame.showRecap(m_course, true);
 }
 
 void AppController::_dropSampleTimer()
 {
-    sampleTimer->invalidate();
-    sampleTimer = nullptr;
+    sampleTimer.drop();
 }
 
 void AppController::_scheduleSampleTimer(SampleTimerKind kind, double interval,
                                          void (AppController::*handler)(platform::Timer *),
                                          QVariant userInfo, bool repeats)
 {
-    sampleTimer =
-        platform::Timer::scheduledTimer(interval, this, handler, std::move(userInfo), repeats);
-    sampleTimerKind = kind;
+    sampleTimer.schedule(kind, interval, this, handler, std::move(userInfo), repeats);
 }
 
 AppController::QuizProgress AppController::quizProgress() const
@@ -337,12 +329,7 @@ AppController::QuizProgress AppController::quizProgress() const
 
 AppController::PendingTimer AppController::pendingTimer() const
 {
-    if (!sampleTimer || !sampleTimer->isValid())
-        return {};
-    return {
-        sampleTimerKind, sampleTimer->fireDate(), sampleTimer->timeInterval(),
-        sampleTimer->repeats(),
-        sampleTimer->userInfo().toMap().value(kMovieKey).value<std::shared_ptr<media::Movie>>()};
+    return sampleTimer.pending();
 }
 
 void AppController::_updateStatsAndScore()
@@ -406,7 +393,8 @@ void AppController::fileCheckTimer(platform::Timer *)
 QuestionType AppController::_questionTypeForTrack(const Track &track) const
 {
     const Playlist *playlist = currentPlaylist();
-    return playlist ? QuestionKind::typeForTrack(track, *playlist) : -1;
+    return playlist ? QuestionKind::typeForTrack(track, *playlist, GamePreferences::questionMix())
+                    : -1;
 }
 
 void AppController::_setupForNewQuestion()
@@ -471,13 +459,14 @@ void AppController::_setupForNewQuestion()
 
     _dropSampleTimer();
     _scheduleSampleTimer(SampleTimerKind::QuestionDelay, 2.0, &AppController::questionDelayTimer,
-                         QVariantMap{{kMovieKey, QVariant::fromValue(movie)}}, false);
+                         SampleTimerSlot::carrying(movie), false);
 }
 
 void AppController::_showNoMusicAlert()
 {
     questionField->setText(QStringLiteral(""));
     m_course.drop();
+    m_statistics->record(m_course, currentPlaylist()); // ended early, if begun
     _dropSampleTimer();
     platform::runAlertSheet(tr("Could not find any music."),
                             tr("Tonrix was unable to locate any music to play. Please verify "
@@ -502,8 +491,7 @@ QStringList AppController::getPossibleAnswers(QuestionType type, std::int32_t co
 
 void AppController::questionDelayTimer(platform::Timer *timer)
 {
-    auto movie = timer->userInfo().toMap().value(kMovieKey).value<std::shared_ptr<media::Movie>>();
-    _startMovieSampleWithMovie(std::move(movie));
+    _startMovieSampleWithMovie(SampleTimerSlot::movieOf(*timer));
     m_course.openAnswers(platform::clock().now());
     gameSelector->setGameControllerHidden(false);
     gameSelector->setEnabled(true);
@@ -631,7 +619,7 @@ void AppController::_showCorrectInfo(const Track &track)
 
 void AppController::questionTimer(platform::Timer *)
 {
-    sampleTimer = nullptr;
+    sampleTimer.forget();
     if (!m_course.isOver())
         _setupForNewQuestion();
     else
@@ -643,6 +631,7 @@ void AppController::questionTimer(platform::Timer *)
 
 void AppController::_enterHallOfFameWithScore(std::int32_t offered)
 {
+    m_statistics->record(m_course, currentPlaylist());
     _showHallOfFame(m_hallOfFame.enterWithScore(offered));
     // Entered or not, the player sees how the quiz went.
     m_hallOfFame.showRecap(m_course, true);
@@ -700,7 +689,7 @@ void AppController::_makeLibraryControls()
     auto *welcome = tabView ? tabView->findChild<QWidget *>(QStringLiteral("Welcome")) : nullptr;
     m_library->installControls(welcome, *splashStatusField,
                                mainWindow->findChild<QFormLayout *>(QStringLiteral("settingsForm")),
-                               playlistPopup);
+                               m_settings->playlistPopup());
     chooseLibraryMenuItem = gameMenu->addChooseLibraryItem();
     connect(chooseLibraryMenuItem, &QAction::triggered, this,
             [this] { chooseLibrary(chooseLibraryMenuItem); });
@@ -708,10 +697,15 @@ void AppController::_makeLibraryControls()
 
 void AppController::_trackFileCheckFinished()
 {
+    // A set-up waiting for the check looks again at once, not at its poll.
+    if (sampleTimer.kind() == SampleTimerKind::FileCheck && sampleTimer.isRunning()) {
+        _dropSampleTimer();
+        _scheduleSampleTimer(SampleTimerKind::FileCheck, 0.0, &AppController::fileCheckTimer, {},
+                             false);
+    }
     m_library->showPlaylistStatus();
-    // The warm-up takes its files from the check: begun before the check
-    // had judged them, it begins again with all of them. Never during a
-    // quiz, whose own measurements come first.
+    // The warm-up takes its files from the check: begun before the check had judged them, it
+    // begins again with all of them. Never during a quiz, whose own measurements come first.
     if (platform::selectedTabViewItemIdentifier(tabView) == u"GameSettings")
         _warmUpLoudness();
 }
@@ -761,18 +755,13 @@ QString AppController::titleForPlaylist(const QString &name, std::size_t trackCo
 
 void AppController::_setupPlaylistPopup(const std::vector<Playlist> &list)
 {
-    PlaylistChooser::fill(*playlistPopup, list);
+    m_settings->fillPlaylists(list);
 }
 
 void AppController::playlistChanged(QObject *sender)
 {
-    auto *popup = qobject_cast<QComboBox *>(sender);
-    if (!popup)
-        return;
-    GamePreferences::setSelectedPlaylistID(
-        popup->currentIndex() >= 0 ? popup->currentData(Qt::UserRole) : QVariant());
-    m_library->showPlaylistStatus();
-    _warmUpLoudness();
+    if (auto *popup = qobject_cast<QComboBox *>(sender))
+        m_settings->playlistChosen(*popup);
 }
 
 const Playlist *AppController::currentPlaylist() const

@@ -6,7 +6,7 @@
 #include "Source/music/TrackFileCheck.h"
 #include "Source/quiz/QuestionKinds.h"
 #include "Source/quiz/QuizCourse.h"
-#include "Source/quiz/SampleTimerPhase.h"
+#include "Source/quiz/SampleTimerSlot.h"
 #include "Source/quiz/TrackPicker.h"
 
 #include "platform/Timer.h"
@@ -21,6 +21,7 @@
 #include <memory>
 
 class GameMenu;
+class GameStatistics;
 class GameSelector;
 class LEDBar;
 class MusicLibrary;
@@ -32,6 +33,7 @@ class QLabel;
 class QMainWindow;
 class QStackedWidget;
 class QWidget;
+class SettingsPage;
 class SoundLossAlert;
 
 namespace media {
@@ -102,8 +104,7 @@ public:
     using PendingTimer = PendingSampleTimer;
     PendingTimer pendingTimer() const;
 
-    // The bundle of the help page and the information; the application's
-    // own unless a test sets another. Not owned.
+    // The bundle of the help page and the about box: the application's unless a test sets one.
     void setBundle(const platform::Bundle *bundle) { m_bundle = bundle; }
     const platform::Bundle &bundle() const;
 
@@ -118,8 +119,9 @@ public slots:
     void answerSelected(QObject *sender);
     // The playlist chooser.
     void playlistChanged(QObject *sender);
-    // The settings page's "Even out loudness" check box.
+    // The settings page's "Even out loudness" and "Questions".
     void matchLoudnessChanged(QObject *sender);
+    void questionKindsChanged(QObject *sender);
     void showHallOfFame(QObject *sender);
     void showHelp(QObject *sender);
     void showAboutBox(QObject *sender);
@@ -130,7 +132,6 @@ public slots:
     void locateMusicFolder(QObject *sender);
 
 private:
-    // --- Private ---
     // Start-up: reads the library (MusicLibrary) and hands over to the
     // settings page no earlier than five seconds after the read began.
     void _readMusicLibrary();
@@ -206,14 +207,11 @@ private:
     QLabel *statsIncorrect = nullptr;
     QLabel *statsUnanswered = nullptr;
     GameSelector *gameSelector = nullptr;
-    QComboBox *numberOfQuestions = nullptr;
     QLabel *playlistName = nullptr;
     LEDBar *countdownBar = nullptr;
     QLabel *countdownCounter = nullptr;
     QLabel *questionTypeField = nullptr;
     QLabel *lastSongPlayedField = nullptr;
-    QComboBox *playlistPopup = nullptr;
-    QAbstractButton *matchLoudnessCheckBox = nullptr;
     QLabel *splashStatusField = nullptr;
     // Starting a quiz puts it back to "Pause" with tag 0, so a game ended
     // while paused does not leave the next one paused.
@@ -225,9 +223,10 @@ private:
     HallOfFameScreens m_hallOfFame;
     AboutBox m_aboutBox;
 
-    // Children: the library with its playlists and file check; the alerts.
+    // Children: the library with its playlists and file check; the alerts; the statistics.
     MusicLibrary *m_library = nullptr;
     SoundLossAlert *m_soundLossAlert = nullptr;
+    GameStatistics *m_statistics = nullptr;
     // The quiz being played: its questions, the score and the counters
     // (`totalQuestions`, `answeredQuestions`, `answeredCorrectly`,
     // `answeredIncorrectly`, `unansweredQuestions`, `score`), the open
@@ -235,10 +234,9 @@ private:
     QuizCourse m_course;
     // The quiz's tracks (`playlistTracks`) and the recently played ones.
     std::unique_ptr<TrackPicker> m_picker;
-    // The one pending timer of the question cycle; the clock owns it.
-    platform::TimerRef sampleTimer;
-    SampleTimerKind sampleTimerKind = SampleTimerKind::None;
-    double sampleTimerRemaining = 0.0;
+    std::unique_ptr<SettingsPage> m_settings;
+    // The one pending timer of the question cycle, of its phase.
+    SampleTimerSlot sampleTimer;
     bool wasPlayingWhenPaused = false;
     QString savedQuestion;
     // The answer selector's state before the pause, given back on resume,

@@ -1,7 +1,8 @@
 # The Debian package, made by `cpack -G DEB` in a build folder (scripts/package.sh).
 # Its dependencies on shared libraries come from dpkg-shlibdeps; only what the
 # game loads at run time without linking it is named here: Qt's image plugins
-# (the TIFF reader of the diamond) and Qt's own translations.
+# (the TIFF reader of the diamond), Qt's SQLite driver (the statistics) and
+# Qt's own translations.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tonrix)
 set(CPACK_PACKAGE_VENDOR "The Tonrix developers")
@@ -19,7 +20,7 @@ artist, year or composer. The quicker you answer, the more points you win;
 the ten best scores enter the hall of fame.
 .
 The package also holds tonrix-inspect, which shows what the game makes of a
-library, a track or its preferences.")
+library, a track, its preferences or its statistics.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -27,6 +28,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins, libqt6sql6-sqlite")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 include(CPack)

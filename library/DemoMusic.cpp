@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <fileref.h>
@@ -248,6 +249,12 @@ QString makeSong(const QString &folder, int number)
 int demoSongCount()
 {
     return int(titles.size());
+}
+
+QString demoMusicFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/tonrix/Demo Music");
 }
 
 QString makeDemoMusic(const QString &folder, std::atomic<int> *made, std::atomic<int> *total)

@@ -18,4 +18,10 @@ QString makeDemoMusic(const QString &folder, std::atomic<int> *made = nullptr,
 // How many songs makeDemoMusic makes.
 int demoSongCount();
 
+// The one place of the demo music, in the per-user data folder: the game's
+// "Play the Demo Library" and the launcher make it there, so it is scanned
+// into one library (library::libraryFileForFolder) with one set of
+// playlist ids, and the demo keeps one hall of fame.
+QString demoMusicFolder();
+
 } // namespace library

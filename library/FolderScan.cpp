@@ -1,14 +1,17 @@
 #include "library/FolderScan.h"
 
+#include "library/EarlierScan.h"
+#include "library/FileLocations.h"
 #include "library/FolderWalk.h"
-#include "library/LibraryTree.h"
-#include "library/PlaylistFiles.h"
+#include "library/GroupPlaylists.h"
+#include "library/LibraryWriter.h"
+#include "library/ScanSongs.h"
 #include "library/TagReading.h"
 
 #include "platform/FileNames.h"
-#include "plist/Plist.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -19,80 +22,32 @@
 #include <algorithm>
 #include <map>
 #include <thread>
-#include <unordered_map>
 
 namespace library {
 
 namespace {
 
-// What the earlier scan of the same folder left, looked up by location.
-struct EarlierScan
+QByteArray baseName(const QByteArray &path)
 {
-    std::shared_ptr<const plist::Document> document;
-    std::unordered_map<std::string, plist::Value> tracks;
-    std::unordered_map<std::string, FileStamp> skipped;
-    std::unordered_map<std::string, FileStamp> playlistFiles;
-    std::map<QString, std::int64_t> playlistIDs; // by persistent id
-    std::int64_t largestTrackID = 0;
-    std::string musicFolder;
-};
-
-std::string text(plist::Value value)
-{
-    return std::string(value.string());
+    QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot > 0)
+        name.truncate(dot);
+    return name;
 }
 
-FileStamp stampOf(plist::Value dictionary)
+// The walk, with the earlier library read beside it: neither waits for
+// the other, and a rescan of an unchanged folder is little more than the
+// longer of the two.
+FolderContents walkBesideEarlierScan(const QByteArray &root, const QString &libraryFile,
+                                     ScanProgress *progress, EarlierScan *earlier)
 {
-    return {dictionary["Size"].integer(), dictionary["Date Modified"].date()};
-}
-
-EarlierScan readEarlierScan(const QString &libraryFile)
-{
-    EarlierScan earlier;
-    plist::ReadResult read = plist::readFile(platform::bytesOfFileName(libraryFile).toStdString());
-    if (!read || !read.document->root().isDict())
-        return earlier;
-    earlier.document = std::move(read.document);
-    const plist::Value root = earlier.document->root();
-    earlier.musicFolder = text(root["Music Folder"]);
-    const plist::Value tracks = root["Tracks"];
-    for (std::size_t i = 0; i < tracks.size(); ++i) {
-        const plist::Value track = tracks.at(i);
-        const std::string location = text(track["Location"]);
-        if (location.empty())
-            continue;
-        earlier.tracks.emplace(location, track);
-        earlier.largestTrackID = std::max(earlier.largestTrackID, track["Track ID"].integer());
-    }
-    const plist::Value skipped = root[skippedFilesKey];
-    for (std::size_t i = 0; i < skipped.size(); ++i)
-        earlier.skipped.emplace(text(skipped.at(i)["Location"]), stampOf(skipped.at(i)));
-    const plist::Value playlists = root["Playlists"];
-    for (std::size_t i = 0; i < playlists.size(); ++i) {
-        const plist::Value playlist = playlists.at(i);
-        earlier.playlistIDs.emplace(
-            QString::fromUtf8(playlist["Playlist Persistent ID"].string().data(),
-                              qsizetype(playlist["Playlist Persistent ID"].string().size())),
-            playlist["Playlist ID"].integer());
-        const plist::Value source = playlist[playlistFileKey];
-        if (source.isDict())
-            earlier.playlistFiles.emplace(text(source["Location"]), stampOf(source));
-    }
-    return earlier;
-}
-
-ScannedSong songOf(FoundFile file, bool inFolder)
-{
-    ScannedSong song;
-    song.file = std::move(file);
-    song.inFolder = inFolder;
-    return song;
-}
-
-QByteArray cleanedPath(const QByteArray &path)
-{
-    return platform::bytesOfFileName(QDir::cleanPath(platform::fileNameFromBytes(path)));
+    std::thread reader([earlier, &libraryFile] { *earlier = readEarlierScan(libraryFile); });
+    FolderContents contents =
+        progress ? walkFolder(root, &progress->stop, &progress->songsFound) : walkFolder(root);
+    // Joined before `earlier` can go.
+    reader.join();
+    return contents;
 }
 
 // Reads the tags of `songs[i]` for every index of `which`, on a few threads.
@@ -105,8 +60,11 @@ void readTags(std::vector<ScannedSong> &songs, const std::vector<std::size_t> &w
             if (progress && progress->stop.load(std::memory_order_relaxed))
                 return;
             ScannedSong &song = songs[which[at]];
-            song.tags = readTrackTags(song.file.path);
+            TagReadOutcome outcome = readTrackTags(song.file.path);
+            song.tags = std::move(outcome.tags);
             song.read = true;
+            if (!song.tags)
+                song.skipped = outcome.reason;
             if (progress)
                 progress->songsRead.fetch_add(1, std::memory_order_relaxed);
         }
@@ -122,6 +80,146 @@ void readTags(std::vector<ScannedSong> &songs, const std::vector<std::size_t> &w
     // Every worker refers to `songs`: they are joined before it can go.
     for (std::thread &worker : workers)
         worker.join();
+}
+
+// Songs taken and skipped, after the files the walk skipped, the earlier
+// scan's tracks no longer there, and the songs new or read again since it.
+void countSongs(const std::vector<ScannedSong> &songs, const EarlierScan &earlier,
+                ScanResult &result)
+{
+    std::size_t keptFromEarlier = 0;
+    std::size_t readAgain = 0; // read in this scan, known to the earlier one
+    for (const ScannedSong &song : songs) {
+        if (song.skipped)
+            result.skippedFiles.push_back({song.file.path, *song.skipped});
+        else
+            ++result.counts.audio;
+        keptFromEarlier += song.earlier ? 1 : 0;
+        readAgain += song.read && song.trackID != 0 ? 1 : 0;
+        // A song read now is new, or the earlier scan's track (its id) again.
+        if (song.read && !song.skipped)
+            ++(song.trackID != 0 ? result.counts.updated : result.counts.added);
+    }
+    result.counts.rescan = bool(earlier.document);
+    for (const SkippedFile &file : result.skippedFiles)
+        result.counts.skipped.add(file.reason);
+    result.counts.removed = earlier.tracks.size() - keptFromEarlier - readAgain;
+}
+
+// Whether the earlier library holds the folder as it is now: then it is
+// left as it is.
+bool earlierIsCurrent(const EarlierScan &earlier, const ScanSongs &scan,
+                      const QString &folderLocation, const ScanCounts &counts)
+{
+    if (!earlier.document || counts.read != 0 || counts.removed != 0 ||
+        earlier.musicFolder != folderLocation.toStdString() ||
+        earlier.playlistFiles.size() != scan.playlistFiles.size())
+        return false;
+    for (const ScannedPlaylistFile &playlist : scan.playlistFiles) {
+        const auto found =
+            earlier.playlistFiles.find(locationOfPath(playlist.file.path).toStdString());
+        if (found == earlier.playlistFiles.end() || found->second != stampOf(playlist.file))
+            return false;
+    }
+    const auto skippedNow = std::count_if(scan.songs.begin(), scan.songs.end(),
+                                          [](const ScannedSong &song) { return song.skipped; });
+    return std::size_t(skippedNow) == earlier.skipped.size();
+}
+
+TrackRecord recordOf(const ScannedSong &song, std::int64_t now)
+{
+    if (song.earlier)
+        return trackRecordOf(song.earlier);
+    TrackRecord record;
+    record.trackID = song.trackID;
+    record.location = song.location;
+    record.tags = *song.tags;
+    // A song without a title tag is known by its file's name.
+    if (record.tags.title.isEmpty())
+        record.tags.title = displayName(baseName(song.file.path));
+    record.file = stampOf(song.file);
+    record.dateAdded = now;
+    return record;
+}
+
+// The folder's first-level folder that holds the song; empty for none.
+QByteArray topFolderOf(const ScannedSong &song, const QByteArray &root)
+{
+    if (!song.inFolder || !song.file.path.startsWith(root + '/'))
+        return {};
+    const QByteArray relative = song.file.path.mid(root.size() + 1);
+    const qsizetype slash = relative.indexOf('/');
+    return slash > 0 ? relative.left(slash) : QByteArray();
+}
+
+PlaylistRecord playlistRecordOf(const ScannedPlaylistFile &file,
+                                const std::vector<ScannedSong> &songs)
+{
+    const QString location = locationOfPath(file.file.path);
+    PlaylistRecord playlist{displayName(baseName(file.file.path)),
+                            "file:" + location.toUtf8(),
+                            {},
+                            StampedFile{location, stampOf(file.file)}};
+    for (const std::size_t index : file.songs) {
+        if (!songs[index].skipped)
+            playlist.trackIDs.push_back(songs[index].trackID);
+    }
+    return playlist;
+}
+
+LibraryHeader headerOf(const QByteArray &root, const EarlierScan &earlier)
+{
+    return {locationOfPath(root) + u'/', root, QDateTime::currentSecsSinceEpoch(),
+            earlier.playlistIDs};
+}
+
+// The songs as tracks, in their order, then the playlists of the playlist
+// files and those of genre, decade and folder the tracks make, then the
+// files no scan could read.
+WriteOutcome writeScan(const QString &libraryFile, const QByteArray &root, ScanSongs &scan,
+                       const EarlierScan &earlier, QString *error, const std::atomic<bool> *stop)
+{
+    std::int64_t nextID = earlier.largestTrackID + 1;
+    for (ScannedSong &song : scan.songs) {
+        if (!song.skipped && song.trackID == 0)
+            song.trackID = nextID++;
+    }
+    const LibraryHeader header = headerOf(root, earlier);
+    LibraryWriter writer(header);
+    GroupPlaylists groups;
+    for (const ScannedSong &song : scan.songs) {
+        if (song.skipped)
+            continue;
+        const TrackRecord track = recordOf(song, header.date);
+        writer.addTrack(track);
+        groups.add(track, topFolderOf(song, root));
+    }
+    for (const ScannedPlaylistFile &file : scan.playlistFiles)
+        writer.addPlaylist(playlistRecordOf(file, scan.songs));
+    for (const PlaylistRecord &playlist : groups.playlists())
+        writer.addPlaylist(playlist);
+    for (const ScannedSong &song : scan.songs) {
+        if (song.skipped)
+            writer.addSkippedFile({song.location, stampOf(song.file)});
+    }
+    return writer.save(libraryFile, error, stop);
+}
+
+// Writes the library unless the earlier file holds the folder as it is.
+ScanOutcome writeUnlessCurrent(ScanResult &result, const QByteArray &root, ScanSongs &scan,
+                               const EarlierScan &earlier, const std::atomic<bool> *stop)
+{
+    if (earlierIsCurrent(earlier, scan, locationOfPath(root) + u'/', result.counts))
+        return ScanOutcome::Current;
+    switch (writeScan(result.libraryFile, root, scan, earlier, &result.error, stop)) {
+    case WriteOutcome::Written:
+        return ScanOutcome::Written;
+    case WriteOutcome::Stopped:
+        return ScanOutcome::Stopped;
+    case WriteOutcome::Failed:
+        break;
+    }
+    return ScanOutcome::Failed;
 }
 
 } // namespace
@@ -149,137 +247,33 @@ ScanResult scanMusicFolder(const QString &folder, const QString &libraryFile,
     clock.start();
     ScanResult result;
     result.libraryFile = libraryFile;
-
-    QByteArray root =
+    const QByteArray root =
         platform::bytesOfFileName(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
     if (!QFileInfo(platform::fileNameFromBytes(root)).isDir()) {
+        result.outcome = ScanOutcome::NoFolder;
         result.error = QStringLiteral("no folder at ") + folder;
         return result;
     }
 
-    // The earlier library is read while the folder is walked: neither
-    // waits for the other, and a rescan of an unchanged folder is little
-    // more than the longer of the two. Joined at once below.
-    EarlierScan earlier;
-    std::thread reader([&earlier, &libraryFile] { earlier = readEarlierScan(libraryFile); });
     const std::atomic<bool> *stop = progress ? &progress->stop : nullptr;
-    FolderContents contents = walkFolder(root, stop, progress ? &progress->songsFound : nullptr);
-    reader.join();
+    EarlierScan earlier;
+    FolderContents contents = walkBesideEarlierScan(root, libraryFile, progress, &earlier);
     result.counts.files = contents.files;
-    result.counts.skipped = contents.skipped;
+    result.skippedFiles = std::move(contents.skipped);
+    ScanSongs scan = songsOf(contents);
 
-    std::vector<ScannedSong> songs;
-    songs.reserve(contents.audio.size());
-    std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> songOfFile;
-    for (FoundFile &file : contents.audio) {
-        songOfFile.emplace(std::pair(file.device, file.inode), songs.size());
-        songs.push_back(songOf(std::move(file), true));
-    }
-
-    // Playlist files name songs in the folder, and may name songs elsewhere.
-    std::vector<ScannedPlaylistFile> playlistFiles;
-    for (FoundFile &file : contents.playlists) {
-        ScannedPlaylistFile playlist{std::move(file), {}};
-        for (const QByteArray &entry : entriesOfPlaylistFile(playlist.file.path)) {
-            std::optional<FoundFile> found = foundFileAt(cleanedPath(entry));
-            if (!found)
-                continue; // missing entries are left out
-            const auto identity = std::pair(found->device, found->inode);
-            auto known = songOfFile.find(identity);
-            if (known == songOfFile.end()) {
-                if (!isAudioFileName(found->path))
-                    continue;
-                known = songOfFile.emplace(identity, songs.size()).first;
-                songs.push_back(songOf(std::move(*found), false));
-            }
-            if (std::find(playlist.songs.begin(), playlist.songs.end(), known->second) ==
-                playlist.songs.end())
-                playlist.songs.push_back(known->second);
-        }
-        playlistFiles.push_back(std::move(playlist));
-    }
-
-    // Only files that are new or changed since the earlier scan are read.
-    std::vector<std::size_t> toRead;
-    std::size_t keptFromEarlier = 0;
-    for (std::size_t i = 0; i < songs.size(); ++i) {
-        ScannedSong &song = songs[i];
-        song.location = locationOfPath(song.file.path);
-        const FileStamp stamp{song.file.size, song.file.modified};
-        const std::string key = song.location.toStdString();
-        if (const auto found = earlier.tracks.find(key); found != earlier.tracks.end()) {
-            song.trackID = found->second["Track ID"].integer();
-            if (stampOf(found->second) == stamp) {
-                song.earlier = found->second;
-                ++keptFromEarlier;
-                continue;
-            }
-        } else if (const auto skipped = earlier.skipped.find(key);
-                   skipped != earlier.skipped.end() && skipped->second == stamp) {
-            song.skipped = true; // a file no scan can read, unchanged
-            continue;
-        }
-        toRead.push_back(i);
-    }
+    const std::vector<std::size_t> toRead = songsToRead(scan.songs, earlier);
     if (progress)
         progress->songsToRead.store(int(toRead.size()));
-    readTags(songs, toRead, progress);
-    if (progress && progress->stop.load()) {
-        result.error = QStringLiteral("stopped");
+    readTags(scan.songs, toRead, progress);
+    if (stop && stop->load()) {
+        result.outcome = ScanOutcome::Stopped;
         return result;
     }
     result.counts.read = toRead.size();
+    countSongs(scan.songs, earlier, result);
 
-    std::size_t kept = 0;
-    for (ScannedSong &song : songs) {
-        if (song.read && !song.tags)
-            song.skipped = true;
-        if (song.skipped)
-            ++result.counts.skipped;
-        else
-            ++kept;
-        // A song read now is new, or the earlier scan's track (its id) again.
-        if (song.read && !song.skipped)
-            ++(song.trackID != 0 ? result.counts.updated : result.counts.added);
-    }
-    result.counts.rescan = bool(earlier.document);
-    result.counts.audio = kept;
-    result.counts.removed =
-        earlier.tracks.size() - keptFromEarlier -
-        std::size_t(std::count_if(toRead.begin(), toRead.end(),
-                                  [&](std::size_t i) { return songs[i].trackID != 0; }));
-
-    const std::string folderURL = (locationOfPath(root) + u'/').toStdString();
-    bool current = earlier.document && result.counts.read == 0 && result.counts.removed == 0 &&
-                   earlier.musicFolder == folderURL &&
-                   earlier.playlistFiles.size() == playlistFiles.size();
-    for (std::size_t i = 0; current && i < playlistFiles.size(); ++i) {
-        const auto found =
-            earlier.playlistFiles.find(locationOfPath(playlistFiles[i].file.path).toStdString());
-        current =
-            found != earlier.playlistFiles.end() &&
-            found->second == FileStamp{playlistFiles[i].file.size, playlistFiles[i].file.modified};
-    }
-    std::size_t skippedNow = 0;
-    for (const ScannedSong &song : songs)
-        skippedNow += song.skipped ? 1 : 0;
-    current = current && skippedNow == earlier.skipped.size();
-
-    if (!current) {
-        std::int64_t nextID = earlier.largestTrackID + 1;
-        for (ScannedSong &song : songs) {
-            if (!song.skipped && song.trackID == 0)
-                song.trackID = nextID++;
-        }
-        LibraryTreeInput input{root, songs, playlistFiles, earlier.playlistIDs};
-        QString error;
-        if (!writeLibraryTree(libraryFile, input, &error, stop)) {
-            result.error = error;
-            return result;
-        }
-        result.written = true;
-    }
-    result.ok = true;
+    result.outcome = writeUnlessCurrent(result, root, scan, earlier, stop);
     result.counts.seconds = double(clock.nsecsElapsed()) / 1e9;
     return result;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "library/SkipReason.h"
+
 #include <QString>
 
 #include <atomic>
 #include <cstddef>
+#include <vector>
 
 namespace library {
 
@@ -22,7 +25,7 @@ struct ScanCounts
     std::size_t files = 0;   // every file met in the folder
     std::size_t audio = 0;   // songs in the library written
     std::size_t read = 0;    // files whose tags were read in this scan
-    std::size_t skipped = 0; // files met but not taken: no audio, unreadable, broken, gone
+    SkipCounts skipped;      // files met but not taken, by reason
     std::size_t removed = 0; // songs of the earlier library no longer there
     // Against the earlier scan of the same folder, when there was one:
     std::size_t added = 0;   // songs it did not have
@@ -31,13 +34,27 @@ struct ScanCounts
     double seconds = 0;
 };
 
+enum class ScanOutcome
+{
+    Written,  // the library file was written
+    Current,  // the earlier file still holds the folder as it is: left as it was
+    Stopped,  // ended early by ScanProgress::stop; nothing was written
+    NoFolder, // there is no folder at the path given; `error` says so
+    Failed    // the library file could not be written; `error` says why
+};
+
 struct ScanResult
 {
-    bool ok = false;
-    QString error;        // why, when not ok
-    QString libraryFile;  // where the library was written
-    bool written = false; // false when the earlier file was still current
+    ScanOutcome outcome = ScanOutcome::Failed;
+    QString error;       // for the player, when it failed
+    QString libraryFile; // where the library was written
     ScanCounts counts;
+    // The files met but not taken, each with its reason, in the order met:
+    // the walk's first, then those whose tags gave no song.
+    std::vector<SkippedFile> skippedFiles;
+
+    bool ok() const { return outcome == ScanOutcome::Written || outcome == ScanOutcome::Current; }
+    bool written() const { return outcome == ScanOutcome::Written; }
 };
 
 // The library file kept for the music folder `folder`, in the per-user data

@@ -1,6 +1,9 @@
 #include "library/FolderWalk.h"
 
+#include "library/AudioFormats.h"
+
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -12,22 +15,6 @@
 namespace library {
 
 namespace {
-
-QByteArray lowerExtension(QByteArrayView name)
-{
-    const qsizetype dot = name.lastIndexOf('.');
-    if (dot <= 0)
-        return {};
-    return name.sliced(dot + 1).toByteArray().toLower();
-}
-
-bool hasExtension(QByteArrayView name, std::initializer_list<const char *> extensions)
-{
-    const QByteArray extension = lowerExtension(name);
-    return !extension.isEmpty() &&
-           std::any_of(extensions.begin(), extensions.end(),
-                       [&](const char *known) { return extension == known; });
-}
 
 using Identity = std::pair<dev_t, ino_t>;
 
@@ -59,59 +46,84 @@ private:
 
     void readFolder(const QByteArray &folder, std::vector<QByteArray> *pending)
     {
-        DIR *directory = ::opendir(folder.constData());
+        const std::unique_ptr<DIR, int (*)(DIR *)> directory(::opendir(folder.constData()),
+                                                             &::closedir);
         if (!directory)
             return;
-        std::vector<QByteArray> names;
-        while (const dirent *entry = ::readdir(directory)) {
-            const QByteArrayView name(entry->d_name);
-            if (name == "." || name == "..")
-                continue;
-            names.emplace_back(entry->d_name);
-        }
-        // Sorted so that a walk gives the same order every time.
-        std::sort(names.begin(), names.end());
         // Each name is looked up from the open folder: one path step, not
         // the whole path again, per file.
-        const int folderDescriptor = ::dirfd(directory);
         std::vector<QByteArray> subfolders;
-        for (const QByteArray &name : names) {
-            struct stat status;
-            if (::fstatat(folderDescriptor, name.constData(), &status, 0) != 0) {
-                // Gone since readdir, or a broken link.
-                ++contents.files;
-                ++contents.skipped;
-                continue;
-            }
-            const QByteArray path = folder + '/' + name;
-            if (S_ISDIR(status.st_mode)) {
-                if (!name.startsWith('.') && m_seen.insert({status.st_dev, status.st_ino}).second)
-                    subfolders.push_back(path);
-                continue;
-            }
-            if (!S_ISREG(status.st_mode))
-                continue;
-            if (!m_seen.insert({status.st_dev, status.st_ino}).second)
-                continue; // a second link to a file already met
-            ++contents.files;
-            FoundFile file{path, std::int64_t(status.st_size), std::int64_t(status.st_mtime),
-                           std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
-            const bool audio = isAudioFileName(name);
-            const bool playlist = !audio && isPlaylistFileName(name);
-            // A file that cannot be read is found out when it is read: one
-            // system call less per file on every rescan.
-            if ((!audio && !playlist) || name.startsWith('.') || status.st_size == 0) {
-                ++contents.skipped;
-                continue;
-            }
-            (audio ? contents.audio : contents.playlists).push_back(std::move(file));
-            if (audio && m_found)
-                m_found->fetch_add(1, std::memory_order_relaxed);
-        }
-        ::closedir(directory);
+        for (const QByteArray &name : sortedNames(directory.get()))
+            lookAt(::dirfd(directory.get()), folder, name, &subfolders);
         // Reversed onto the stack, so folders are read in name order.
         for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it)
             pending->push_back(std::move(*it));
+    }
+
+    // Sorted so that a walk gives the same order every time.
+    static std::vector<QByteArray> sortedNames(DIR *directory)
+    {
+        std::vector<QByteArray> names;
+        while (const dirent *entry = ::readdir(directory)) {
+            const QByteArrayView name(entry->d_name);
+            if (name != "." && name != "..")
+                names.emplace_back(entry->d_name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    void lookAt(int folderDescriptor, const QByteArray &folder, const QByteArray &name,
+                std::vector<QByteArray> *subfolders)
+    {
+        const QByteArray path = folder + '/' + name;
+        struct stat status;
+        if (::fstatat(folderDescriptor, name.constData(), &status, 0) != 0) {
+            ++contents.files;
+            contents.skipped.push_back({path, isLink(folderDescriptor, name)
+                                                  ? SkipReason::BrokenLink
+                                                  : SkipReason::Vanished});
+            return;
+        }
+        if (S_ISDIR(status.st_mode)) {
+            if (!name.startsWith('.') && m_seen.insert({status.st_dev, status.st_ino}).second)
+                subfolders->push_back(path);
+            return;
+        }
+        if (!S_ISREG(status.st_mode) || !m_seen.insert({status.st_dev, status.st_ino}).second)
+            return; // no file, or a second link to a file already met
+        ++contents.files;
+        FoundFile file{path, std::int64_t(status.st_size), std::int64_t(status.st_mtime),
+                       std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
+        const bool audio = isAudioFileName(name);
+        // A file that cannot be read is found out when it is read: one
+        // system call less per file on every rescan.
+        if (const std::optional<SkipReason> reason = reasonToSkip(name, audio, status.st_size)) {
+            contents.skipped.push_back({std::move(file.path), *reason});
+            return;
+        }
+        (audio ? contents.audio : contents.playlists).push_back(std::move(file));
+        if (audio && m_found)
+            m_found->fetch_add(1, std::memory_order_relaxed);
+    }
+
+    static std::optional<SkipReason> reasonToSkip(const QByteArray &name, bool audio, off_t size)
+    {
+        if (name.startsWith('.'))
+            return SkipReason::Hidden;
+        if (!audio && !isPlaylistFileName(name))
+            return SkipReason::NotAudio;
+        if (size == 0)
+            return SkipReason::Empty;
+        return std::nullopt;
+    }
+
+    // Asked only of a name that cannot be followed.
+    static bool isLink(int folderDescriptor, const QByteArray &name)
+    {
+        struct stat status;
+        return ::fstatat(folderDescriptor, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+               S_ISLNK(status.st_mode);
     }
 
     const std::atomic<bool> *m_stop;
@@ -120,17 +132,6 @@ private:
 };
 
 } // namespace
-
-bool isAudioFileName(QByteArrayView name)
-{
-    return hasExtension(name, {"mp3", "m4a", "m4b", "mp4", "aac", "flac", "ogg", "oga", "opus",
-                               "wav", "aif", "aiff", "aifc"});
-}
-
-bool isPlaylistFileName(QByteArrayView name)
-{
-    return hasExtension(name, {"m3u", "m3u8", "pls", "xspf"});
-}
 
 std::optional<FoundFile> foundFileAt(const QByteArray &path)
 {

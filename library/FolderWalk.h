@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/SkipReason.h"
+
 #include <QByteArray>
 
 #include <atomic>
@@ -25,25 +27,21 @@ std::optional<FoundFile> foundFileAt(const QByteArray &path);
 
 struct FolderContents
 {
-    std::vector<FoundFile> audio;     // by file name extension; in path order
+    std::vector<FoundFile> audio;     // by file name extension (AudioFormats); in path order
     std::vector<FoundFile> playlists; // .m3u, .m3u8, .pls, .xspf
     std::size_t files = 0;            // every file met, audio or not
-    std::size_t skipped = 0;          // not audio, hidden, empty or gone
+    std::vector<SkippedFile> skipped; // hidden, not audio, empty, broken links, vanished
 };
-
-// Whether a file name's extension is one the scan reads tags of.
-bool isAudioFileName(QByteArrayView name);
-bool isPlaylistFileName(QByteArrayView name);
 
 // Walks `folder` (a path in the system's bytes) and everything below it.
 // Symbolic links are followed, each folder and file entered once however
 // many links lead to it, so a link back up the tree ends there. Folders
-// whose name starts with a dot are skipped. Files that are empty or vanish
-// while the walk looks at them are counted as skipped (unreadable ones are
-// found out by whoever reads them), and so are hidden files ("._Song.mp3"
-// is a copier's leftover, no song). `stop` set from another thread ends the
-// walk early; `found`, when given, counts the audio files as they are met,
-// for whoever shows the walk's progress meanwhile.
+// whose name starts with a dot are passed over. Hidden files, files of
+// other kinds, empty ones, broken links and files that vanish while the
+// walk looks at them are skipped, each with its reason (unreadable ones
+// are found out by whoever reads them). `stop` set from another thread
+// ends the walk early; `found`, when given, counts the audio files as they
+// are met, for whoever shows the walk's progress meanwhile.
 FolderContents walkFolder(const QByteArray &folder, const std::atomic<bool> *stop = nullptr,
                           std::atomic<int> *found = nullptr);
 

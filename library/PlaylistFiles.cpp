@@ -1,5 +1,7 @@
 #include "library/PlaylistFiles.h"
 
+#include "library/AudioFormats.h"
+
 #include <QXmlStreamReader>
 
 #include <cstdio>
@@ -126,11 +128,14 @@ std::vector<QByteArray> entriesOfPlaylistFile(const QByteArray &path)
 {
     const QByteArray contents = contentsOf(path);
     const QByteArray folder = folderOf(path);
-    const QByteArray extension = path.mid(path.lastIndexOf('.') + 1).toLower();
-    if (extension == "pls")
+    switch (playlistFormatOf(path).value_or(PlaylistFormat::M3u)) {
+    case PlaylistFormat::Pls:
         return plsEntries(contents, folder);
-    if (extension == "xspf")
+    case PlaylistFormat::Xspf:
         return xspfEntries(contents, folder);
+    case PlaylistFormat::M3u:
+        break;
+    }
     return m3uEntries(contents, folder);
 }
 

@@ -1,8 +1,15 @@
 #include "library/TagReading.h"
 
+#include "library/AudioFormats.h"
+
 #include <fileref.h>
 #include <tag.h>
 #include <tpropertymap.h>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace library {
 
@@ -32,14 +39,19 @@ std::int32_t leadingNumber(const QString &value)
     return ok && number > 0 ? number : 0;
 }
 
-} // namespace
-
-std::optional<TrackTags> readTrackTags(const QByteArray &path)
+// Why TagLib could open no file at `path`. Asked of the system only then,
+// so that a file that reads costs no system call more.
+SkipReason whyNotOpened(const QByteArray &path)
 {
-    TagLib::FileRef file(path.constData(), true, TagLib::AudioProperties::Fast);
-    if (file.isNull() || !file.audioProperties() || file.audioProperties()->sampleRate() <= 0)
-        return std::nullopt;
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return errno == ENOENT || errno == ENOTDIR ? SkipReason::Vanished : SkipReason::Unreadable;
+    ::close(descriptor);
+    return SkipReason::NoAudio; // it opens, and TagLib makes nothing of it
+}
 
+TrackTags tagsOf(const TagLib::FileRef &file)
+{
     TrackTags tags;
     tags.totalTime = file.audioProperties()->lengthInMilliseconds();
     // The property map first: for WAV and AIFF the file's tag() is only its
@@ -66,6 +78,20 @@ std::optional<TrackTags> readTrackTags(const QByteArray &path)
     if (tags.trackNumber == 0 && tag)
         tags.trackNumber = std::int32_t(tag->track());
     return tags;
+}
+
+} // namespace
+
+TagReadOutcome readTrackTags(const QByteArray &path)
+{
+    if (const AudioFormat *format = audioFormatOf(path); format && !format->tagLibReads)
+        return {std::nullopt, SkipReason::Unsupported};
+    const TagLib::FileRef file(path.constData(), true, TagLib::AudioProperties::Fast);
+    if (file.isNull())
+        return {std::nullopt, whyNotOpened(path)};
+    if (!file.audioProperties() || file.audioProperties()->sampleRate() <= 0)
+        return {std::nullopt, SkipReason::NoAudio};
+    return {tagsOf(file), SkipReason::NoAudio};
 }
 
 } // namespace library

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/SkipReason.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -24,9 +26,17 @@ struct TrackTags
     std::int64_t totalTime = 0; // milliseconds
 };
 
+// What reading a file's tags gave: its tags, or why it gives no song.
+struct TagReadOutcome
+{
+    std::optional<TrackTags> tags;
+    SkipReason reason = SkipReason::NoAudio; // when there are no tags
+};
+
 // The tags of the audio file at `path` (the system's bytes), read by
-// TagLib; nothing when TagLib cannot read the file or finds no audio
-// stream in it (a broken file, or one that is no audio at all).
-std::optional<TrackTags> readTrackTags(const QByteArray &path);
+// TagLib. None for a format TagLib does not read (AudioFormats), a file
+// that cannot be opened, or one in which TagLib finds no audio stream (a
+// broken file, or one that is no audio at all).
+TagReadOutcome readTrackTags(const QByteArray &path);
 
 } // namespace library

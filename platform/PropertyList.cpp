@@ -1,12 +1,12 @@
 #include "platform/PropertyList.h"
 
 #include "platform/WholeFileWrite.h"
+#include "plist/PlistXmlWriter.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QStringList>
 #include <QTimeZone>
-#include <QXmlStreamWriter>
 
 #include <cmath>
 #include <limits>
@@ -41,12 +41,6 @@ QString realText(double value)
     return text;
 }
 
-bool isXmlCharacter(char32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
 // Walks the text by code point; an unpaired surrogate counts as U+FFFF,
 // which is no XML character either.
 template <typename Visit> void forEachCodePoint(const QString &text, Visit visit)
@@ -66,10 +60,113 @@ template <typename Visit> void forEachCodePoint(const QString &text, Visit visit
 bool isXmlText(const QString &text)
 {
     bool valid = true;
-    forEachCodePoint(
-        text, [&valid](char32_t c, qsizetype, qsizetype) { valid = valid && isXmlCharacter(c); });
+    forEachCodePoint(text, [&valid](char32_t c, qsizetype, qsizetype) {
+        valid = valid && plist::isXmlCharacter(c);
+    });
     return valid;
 }
+
+void writeText(plist::XmlWriter &xml, std::string_view element, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    xml.text(element, std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
+
+bool writeValue(plist::XmlWriter &xml, const QVariant &value);
+
+bool writeDict(plist::XmlWriter &xml, const QVariantMap &map)
+{
+    if (map.isEmpty()) {
+        xml.empty("dict");
+        return true;
+    }
+    xml.open("dict");
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (!isXmlText(it.key()))
+            return false;
+        writeText(xml, "key", it.key());
+        if (!writeValue(xml, it.value()))
+            return false;
+    }
+    xml.close("dict");
+    return true;
+}
+
+bool writeArray(plist::XmlWriter &xml, const QVariantList &list)
+{
+    if (list.isEmpty()) {
+        xml.empty("array");
+        return true;
+    }
+    xml.open("array");
+    for (const QVariant &element : list) {
+        if (!writeValue(xml, element))
+            return false;
+    }
+    xml.close("array");
+    return true;
+}
+
+bool writeDate(plist::XmlWriter &xml, const QDateTime &date)
+{
+    if (!date.isValid() || date.toUTC().date().year() < 1 || date.toUTC().date().year() > 9999)
+        return false;
+    // Whole seconds, rounded down as the date's own text would show them.
+    const qint64 milliseconds = date.toMSecsSinceEpoch();
+    xml.date(milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0));
+    return true;
+}
+
+bool writeValue(plist::XmlWriter &xml, const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QVariantMap:
+        return writeDict(xml, value.toMap());
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+        return writeArray(xml, value.toList());
+    case QMetaType::QString:
+        if (!isXmlText(value.toString()))
+            return false;
+        writeText(xml, "string", value.toString());
+        return true;
+    case QMetaType::Bool:
+        xml.boolean(value.toBool());
+        return true;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::SChar:
+    case QMetaType::Char:
+        xml.integer(value.toLongLong());
+        return true;
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UChar:
+        if (value.toULongLong() > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
+            return false; // the reader takes signed 64-bit integers
+        xml.integer(value.toLongLong());
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        writeText(xml, "real", realText(value.toDouble()));
+        return true;
+    case QMetaType::QDateTime:
+        return writeDate(xml, value.toDateTime());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        xml.data(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 QString xmlSafeText(const QString &text)
 {
@@ -78,109 +175,13 @@ QString xmlSafeText(const QString &text)
     QString safe;
     safe.reserve(text.size());
     forEachCodePoint(text, [&](char32_t c, qsizetype at, qsizetype units) {
-        if (isXmlCharacter(c))
+        if (plist::isXmlCharacter(c))
             safe.append(text.mid(at, units));
         else
             safe.append(QChar::ReplacementCharacter);
     });
     return safe;
 }
-
-// QXmlStreamWriter leaves a carriage return as it is, and every XML reader
-// turns it into a line feed; a character reference keeps it.
-void writeTextElement(QXmlStreamWriter &xml, const QString &element, const QString &text)
-{
-    if (!text.contains(u'\r')) {
-        xml.writeTextElement(element, text);
-        return;
-    }
-    xml.writeStartElement(element);
-    const QStringList pieces = text.split(u'\r');
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (i > 0)
-            xml.writeEntityReference(QStringLiteral("#13"));
-        if (!pieces[i].isEmpty())
-            xml.writeCharacters(pieces[i]);
-    }
-    xml.writeEndElement();
-}
-
-bool writeValue(QXmlStreamWriter &xml, const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::QVariantMap: {
-        const QVariantMap map = value.toMap();
-        xml.writeStartElement(QStringLiteral("dict"));
-        for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            if (!isXmlText(it.key()))
-                return false;
-            writeTextElement(xml, QStringLiteral("key"), it.key());
-            if (!writeValue(xml, it.value()))
-                return false;
-        }
-        xml.writeEndElement();
-        return true;
-    }
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
-        const QVariantList list = value.toList();
-        xml.writeStartElement(QStringLiteral("array"));
-        for (const QVariant &element : list) {
-            if (!writeValue(xml, element))
-                return false;
-        }
-        xml.writeEndElement();
-        return true;
-    }
-    case QMetaType::QString:
-        if (!isXmlText(value.toString()))
-            return false;
-        writeTextElement(xml, QStringLiteral("string"), value.toString());
-        return true;
-    case QMetaType::Bool:
-        xml.writeEmptyElement(value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
-        return true;
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::SChar:
-    case QMetaType::Char:
-        xml.writeTextElement(QStringLiteral("integer"), QString::number(value.toLongLong()));
-        return true;
-    case QMetaType::UInt:
-    case QMetaType::UShort:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-    case QMetaType::UChar: {
-        const qulonglong number = value.toULongLong();
-        if (number > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
-            return false; // the reader takes signed 64-bit integers
-        xml.writeTextElement(QStringLiteral("integer"), QString::number(number));
-        return true;
-    }
-    case QMetaType::Double:
-    case QMetaType::Float:
-        xml.writeTextElement(QStringLiteral("real"), realText(value.toDouble()));
-        return true;
-    case QMetaType::QDateTime: {
-        const QDateTime date = value.toDateTime();
-        if (!date.isValid() || date.toUTC().date().year() < 1 || date.toUTC().date().year() > 9999)
-            return false;
-        xml.writeTextElement(QStringLiteral("date"),
-                             date.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")));
-        return true;
-    }
-    case QMetaType::QByteArray:
-        xml.writeTextElement(QStringLiteral("data"),
-                             QString::fromLatin1(value.toByteArray().toBase64()));
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 QVariant storedForm(const QVariant &value)
 {
@@ -293,21 +294,11 @@ std::optional<QVariant> readPropertyList(const QString &path, QString *error)
 
 std::optional<QByteArray> toXmlPropertyList(const QVariant &value)
 {
-    // The value is written as the writer's root so that it starts at the
-    // left margin under <plist>, as Apple's writer and plistlib lay it out.
-    QByteArray body;
-    QXmlStreamWriter xml(&body);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(-1); // one tab
+    plist::XmlWriter xml(plist::XmlWriter::Escapes::MarkupQuoteAndReturn);
     if (!writeValue(xml, value))
         return std::nullopt;
-    QByteArray bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                       "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-                       "<plist version=\"1.0\">\n";
-    bytes += body.trimmed();
-    bytes += "\n</plist>\n";
-    return bytes;
+    const std::string text = xml.finish();
+    return QByteArray(text.data(), qsizetype(text.size()));
 }
 
 bool writePropertyList(const QString &path, const QVariant &value, QString *error)

@@ -47,6 +47,10 @@ std::optional<QByteArray> toXmlPropertyList(const QVariant &value);
 // a property list cannot hold are left as they are.
 QVariant storedForm(const QVariant &value);
 
+// The text with every character XML cannot carry (as storedForm says)
+// replaced by U+FFFD; the text itself when there is none.
+QString xmlSafeText(const QString &text);
+
 // Writes the file atomically (writeWholeFile): a crash or a full disk at any
 // moment leaves the old file or the new one, never a mix. False with a reason in `error`
 // when the value cannot be expressed or the file cannot be written.

@@ -2,8 +2,9 @@
 # CPU the game spends at rest on its settings page, in percent of one core,
 # through SDL's dummy driver and through a private PulseAudio server of its
 # own (a null sink on a socket in a temporary folder: the machine's sound
-# server and default output are not touched). The game runs under Xvfb on a
-# small demo library (made once into build/idle-data) with a temporary home.
+# server and default output are not touched). The game runs under Xvfb on the
+# demo library (made once into build/idle-data by the tonrix-inspect beside
+# the game) with a temporary home.
 #   scripts/bench-idle.sh [GAME] [SECONDS]   (default build/default/bin/tonrix, 20)
 # SETTLE=S: seconds from the start to the measurement (default 30).
 set -euo pipefail
@@ -11,8 +12,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 game="$(realpath "${1:-$root/build/default/bin/tonrix}")"
 seconds=${2:-20}
 data=$root/build/idle-data
-[[ -f "$data/iTunes Music Library.xml" ]] ||
-  python3 "$root/scripts/make-demo-library.py" "$data" --tracks 12 --seconds 40 >/dev/null
+# Songs already made are kept, and an unchanged folder keeps its library file.
+library=$(XDG_DATA_HOME=$data "$(dirname "$game")/tonrix-inspect" demo "$data/Demo Music")
 
 work=$(mktemp -d)
 pulse_pid=
@@ -46,7 +47,7 @@ measure() {
 start_game() { # driver
   local home=$work/home-$1
   mkdir -p "$home/Music/iTunes"
-  ln -sf "$data/iTunes Music Library.xml" "$home/Music/iTunes/iTunes Music Library.xml"
+  ln -sf "$library" "$home/Music/iTunes/iTunes Music Library.xml"
   HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
     XDG_CACHE_HOME=$home/.cache SDL_AUDIODRIVER=$1 \
     xvfb-run -a -s '-screen 0 1280x800x24' "$game" >/dev/null 2>&1 &

@@ -5,15 +5,17 @@
 #   scripts/install-deps.sh --play   only what building and playing the game needs
 set -euo pipefail
 
-# Building and running the game (and making the demo library: ffmpeg, python3).
+# Building and running the game; the game makes its demo library itself.
 play=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-tools-dev qt6-l10n-tools libgl-dev libxkbcommon-dev
   qt6-image-formats-plugins qt6-translations-l10n fonts-dejavu-core
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libsdl2-dev
-  ffmpeg python3
   # music folders' tags and loudness
   libtag1-dev libebur128-dev
+  # the statistics: SQLite through Qt's driver, the score chart (Qt Charts'
+  # CMake files need Qt's OpenGL ones, which its package does not pull in)
+  libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev
 )
 # Tests, sanitizers, fuzzing, benchmarks, formatting and the tools they drive.
 develop=(
@@ -23,6 +25,8 @@ develop=(
   # the Debian package and the desktop files' checks, the screen reader's view
   appstream desktop-file-utils lintian dbus at-spi2-core python3-pyatspi
   qt6-gtk-platformtheme
+  # the tests' audio files, the scripts that drive the tools
+  ffmpeg python3
 )
 
 packages=("${play[@]}")

@@ -97,7 +97,7 @@ void GameMenu::build()
 void GameMenu::showPage(const QString &page, const QString &pauseText)
 {
     if (m_newGame)
-        m_newGame->setEnabled(page == u"GameSettings" || page == u"HallOfFame");
+        m_newGame->setEnabled((page == u"GameSettings" && m_canStartQuiz) || page == u"HallOfFame");
     if (m_pause) {
         m_pause->setEnabled(page == u"Quiz");
         if (!pauseText.isEmpty())
@@ -133,6 +133,12 @@ void GameMenu::follow(QStackedWidget *tabView, QAbstractButton *pauseButton, Act
     });
     if (tabView)
         connect(tabView, &QStackedWidget::currentChanged, this, &GameMenu::update);
+    update();
+}
+
+void GameMenu::setCanStartQuiz(bool canStart)
+{
+    m_canStartQuiz = canStart;
     update();
 }
 

@@ -51,6 +51,9 @@ public:
     void follow(QStackedWidget *tabView, QAbstractButton *pauseButton, Actions actions);
     // Shows the items for the page shown now (after the pause button changed).
     void update();
+    // Whether the settings page's playlist can start a quiz: New Game is
+    // closed there while it cannot.
+    void setCanStartQuiz(bool canStart);
 
 private:
     QString currentPage() const;
@@ -64,6 +67,7 @@ private:
     QList<QAction *> m_helpItems;
     QAction *m_hallOfFame = nullptr;
     bool m_built = false;
+    bool m_canStartQuiz = true;
     QPointer<QStackedWidget> m_tabView;
     QPointer<QAbstractButton> m_pauseButton;
 };

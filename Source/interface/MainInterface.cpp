@@ -1,13 +1,13 @@
 #include "Source/interface/MainInterface.h"
 
 #include "Source/AppController.h"
+#include "Source/startup/AlreadyRunningAlert.h"
 #include "Source/startup/SingleInstance.h"
 #include "ui_AboutPanel.h"
 #include "ui_HallOfFamePanel.h"
 #include "ui_MainWindow.h"
 
 #include "media/Movie.h"
-#include "platform/Alerts.h"
 #include "platform/Application.h"
 #include "platform/Bundle.h"
 #include "platform/DelayedMessage.h"
@@ -219,11 +219,7 @@ int applicationMain(int argc, char *argv[])
     if (!instance.claim(&told)) {
         if (!told) {
             QApplication::setWindowIcon(applicationIcon());
-            platform::runAlertPanel(
-                AppController::tr("Tonrix is already running."),
-                AppController::tr("Only one game can run at a time: two games would overwrite "
-                                  "each other's hall of fame. Switch to the running game."),
-                AppController::tr("OK"));
+            AlreadyRunningAlert::run(instance);
         }
         return 0;
     }

@@ -15,7 +15,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -129,8 +128,7 @@ void LibrarySource::hideWork()
 
 void LibrarySource::openDemo()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                           QStringLiteral("/tonrix/Demo Music");
+    const QString folder = library::demoMusicFolder();
     m_changeNote.clear();
     m_sheet->hide();
     m_statusField.setText(tr("Making the demo music…"));
@@ -218,7 +216,7 @@ void LibrarySource::scanFinished()
         return;
     }
     const library::ScanResult &result = m_scan->result();
-    if (!result.ok) {
+    if (!result.ok()) {
         offer(tr("The music folder %1 could not be read: %2")
                   .arg(QDir::toNativeSeparators(m_scan->folder()), result.error));
         return;

@@ -41,6 +41,8 @@ void MusicLibrary::installControls(QWidget *welcome, QLabel &statusField, QFormL
     if (settingsForm) {
         m_statusLine = new PlaylistStatusLine(*settingsForm, playlistPopup, this);
         connect(m_statusLine, &PlaylistStatusLine::locateChosen, this, &MusicLibrary::locateChosen);
+        connect(m_statusLine, &PlaylistStatusLine::playableShown, this,
+                &MusicLibrary::chosenPlaylistPlayable);
     }
 }
 

@@ -81,6 +81,8 @@ signals:
     void trackFileCheckFinished();
     // The player pressed "Locate Music Folder…" under the chooser.
     void locateChosen();
+    // Whether the chosen playlist can start a quiz, each time its line shows.
+    void chosenPlaylistPlayable(bool playable);
 
 private:
     void showReading();

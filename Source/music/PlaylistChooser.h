@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Source/music/Playlist.h"
+#include "Source/quiz/QuestionKinds.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -24,6 +25,9 @@ public:
 
     // Fills `popup` with `list`, the master playlist first and a separator
     // after it, and selects the stored SelectedPlaylistID's item; without
-    // one, the master playlist, whose id then becomes the stored choice.
-    static void fill(QComboBox &popup, const std::vector<Playlist> &list);
+    // one, the master playlist, whose id then becomes the stored choice. A
+    // playlist that cannot give a quiz of `mix` is listed but cannot be
+    // chosen, and says why in its tooltip.
+    static void fill(QComboBox &popup, const std::vector<Playlist> &list,
+                     QuestionMix mix = QuestionMix::Classic);
 };

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 PlaylistStatusLine::PlaylistStatusLine(QFormLayout &form, QWidget *chooser, QObject *parent)
     : QObject(parent)
 {
@@ -22,6 +24,7 @@ PlaylistStatusLine::PlaylistStatusLine(QFormLayout &form, QWidget *chooser, QObj
     m_field = new QLabel;
     m_field->setObjectName(QStringLiteral("playlistStatusField"));
     m_field->setWordWrap(true);
+    m_field->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_field->setMaximumWidth(420);
     rowLayout->addWidget(m_field, 1);
     auto *locate = new QPushButton(tr("Locate Music Folder…"));
@@ -39,20 +42,48 @@ PlaylistStatusLine::PlaylistStatusLine(QFormLayout &form, QWidget *chooser, QObj
 QString PlaylistStatusLine::expectedMusicFolder(const platform::LibraryPlace &place,
                                                 const TrackFileCheck &files)
 {
-    const QString musicFolder = platform::decodedPathForLocation(place.musicFolder);
-    return musicFolder.isEmpty() ? files.missingFolder() : musicFolder;
+    // A copied library's "Music Folder" may not be where its tracks' own
+    // locations point (a renamed folder): the folder they share is the one
+    // to look for.
+    const QString stated = platform::decodedPathForLocation(place.musicFolder);
+    const QString shared = files.missingFolder();
+    if (stated.isEmpty())
+        return shared;
+    const QString statedFolder = stated.endsWith(u'/') ? stated : stated + u'/';
+    return shared.isEmpty() || (shared + u'/').startsWith(statedFolder) ? stated : shared;
 }
 
 void PlaylistStatusLine::show(const Playlist *playlist, const TrackFileCheck &files,
                               const platform::LibraryPlace &place)
 {
+    const QuestionMix mix = GamePreferences::questionMix();
+    // One kind alone asks only the songs that have it.
+    std::function<bool(const Track &)> askable;
+    if (const std::optional<QuestionType> only = onlyKindOf(mix))
+        askable = [type = *only](const Track &track) {
+            return QuestionKind::trackAllows(track, type);
+        };
     const PlaylistFileCounts counts =
-        playlist ? files.countsFor(*playlist, GamePreferences::minimumTrackSeconds())
+        playlist ? files.countsFor(*playlist, GamePreferences::minimumTrackSeconds(), askable)
                  : PlaylistFileCounts{};
-    const PlaylistStatus::Line line = PlaylistStatus::lineFor(playlist, counts, files.isFinished(),
-                                                              expectedMusicFolder(place, files));
-    m_field->setText(line.text);
+    const PlaylistStatus::Line line = PlaylistStatus::lineFor(
+        playlist, counts, files.isFinished(), expectedMusicFolder(place, files), mix);
+    QString text = line.text;
+    if (!place.locatedMusicFolder.isEmpty() && counts.playable > 0)
+        text += u' ' + tr("The music was found in %1.")
+                           .arg(QDir::toNativeSeparators(place.locatedMusicFolder));
+    m_field->setText(text);
     m_locateButton->setVisible(line.filesMissing);
+    emit playableShown(line.playable);
+    // A wrapped label in a form row is not given the height of its lines
+    // once the page has its size: ask for it, at the width the row allows.
+    m_field->ensurePolished(); // the style sheet's font
+    const int width = std::min(m_field->maximumWidth(), std::max(m_field->width(), 320));
+    QWidget *row = m_field->parentWidget();
+    row->setMinimumHeight(m_field->heightForWidth(width));
+    // At once, so the rows below never stand over the line's last words.
+    if (QWidget *page = row->parentWidget(); page && page->layout())
+        page->layout()->activate();
 }
 
 bool PlaylistStatusLine::locateMusicFolder(platform::LibraryPlace &place, TrackFileCheck &files)

@@ -37,6 +37,8 @@ public:
 
 signals:
     void locateChosen(); // "Locate Music Folder…" was pressed
+    // Whether the playlist shown last can start a quiz, after each show().
+    void playableShown(bool playable);
 
 private:
     // Where the library expects its music: its "Music Folder", else the

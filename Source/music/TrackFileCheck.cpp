@@ -261,6 +261,7 @@ TrackFileState TrackFileCheck::publish(std::uint32_t index, TrackFileState state
 
 TrackFileState TrackFileCheck::state(const Track &track) const
 {
+    ++m_stateLookups;
     if (track.index() >= m_tracks.size())
         return TrackFileState::Unchecked;
     return stateOf(m_slots[track.index()].load(std::memory_order_acquire));
@@ -302,8 +303,9 @@ std::int64_t TrackFileCheck::seconds(const Track &track) const
     return secondsOf(m_slots[track.index()].load(std::memory_order_acquire));
 }
 
-PlaylistFileCounts TrackFileCheck::countsFor(const Playlist &playlist,
-                                             std::int64_t minimumSeconds) const
+PlaylistFileCounts
+TrackFileCheck::countsFor(const Playlist &playlist, std::int64_t minimumSeconds,
+                          const std::function<bool(const Track &)> &askable) const
 {
     PlaylistFileCounts counts;
     counts.tracks = playlist.tracks().size();
@@ -316,7 +318,10 @@ PlaylistFileCounts TrackFileCheck::countsFor(const Playlist &playlist,
             ++counts.unchecked;
             break;
         case TrackFileState::Found:
-            ++(std::int64_t(secondsOf(slot)) >= minimumSeconds ? counts.playable : counts.tooShort);
+            if (std::int64_t(secondsOf(slot)) < minimumSeconds)
+                ++counts.tooShort;
+            else
+                ++(!askable || askable(track) ? counts.playable : counts.unaskable);
             break;
         case TrackFileState::Missing:
             ++counts.missing;

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -37,6 +38,7 @@ struct PlaylistFileCounts
     std::size_t missing = 0;   // Missing
     std::size_t noFile = 0;    // NoFile
     std::size_t unchecked = 0; // not judged yet: the check still runs
+    std::size_t unaskable = 0; // playable, but without what the chosen questions ask
 };
 
 // Finds out, once per run and on worker threads, whether each track's file
@@ -74,6 +76,9 @@ public:
 
     // What is known of the track's file; no file system access.
     TrackFileState state(const Track &track) const;
+    // How many times state() was asked, judge() and path() included: what
+    // a question's set-up costs, for tests that bound it.
+    std::size_t stateLookups() const { return m_stateLookups; }
     // The same, judging the track here and now when the workers have not
     // come to it yet: a few stats of one track at most.
     TrackFileState judge(const Track &track);
@@ -88,7 +93,9 @@ public:
 
     // The playlist's tracks by state; `minimumSeconds` splits the found
     // ones into playable and too short. Costs one pass over its tracks.
-    PlaylistFileCounts countsFor(const Playlist &playlist, std::int64_t minimumSeconds = 0) const;
+    // A playable track that `askable` refuses counts as unaskable.
+    PlaylistFileCounts countsFor(const Playlist &playlist, std::int64_t minimumSeconds = 0,
+                                 const std::function<bool(const Track &)> &askable = {}) const;
     // The deepest folder, as the tracks' locations spell it, that holds
     // every missing track's file: where the library expects its music.
     // Empty when nothing is missing or the missing files share no folder.
@@ -146,4 +153,5 @@ private:
     bool m_held = false; // under m_holdLock
     std::atomic<bool> m_done{true};
     std::uint64_t m_generation = 0;
+    mutable std::size_t m_stateLookups = 0; // the object's thread only
 };

@@ -67,6 +67,52 @@ QuestionType QuestionKind::typeForTrack(const Track &track, const Playlist &play
     return -1;
 }
 
+bool QuestionKind::playlistOffers(const Playlist &playlist, QuestionType type)
+{
+    switch (type) {
+    case 0:
+        return playlist.hasNames();
+    case 1:
+        return playlist.hasAlbums();
+    case 2:
+        return playlist.hasArtists();
+    case 3:
+        return playlist.hasYears();
+    case 4:
+        return playlist.hasComposers();
+    default:
+        return false;
+    }
+}
+
+bool QuestionKind::trackAllows(const Track &track, QuestionType type)
+{
+    const QuestionKind &kind = ofType(type);
+    if (track.stringForKey(kind.key).isEmpty())
+        return false;
+    return !kind.namesArtistAndAlbum ||
+           (!track.stringForKey("Artist").isEmpty() && !track.stringForKey("Album").isEmpty());
+}
+
+QuestionType QuestionKind::typeForTrack(const Track &track, const Playlist &playlist,
+                                        QuestionMix mix)
+{
+    if (mix == QuestionMix::Classic)
+        return typeForTrack(track, playlist);
+    const auto usable = [&](QuestionType type) {
+        return playlistOffers(playlist, type) && trackAllows(track, type);
+    };
+    if (const std::optional<QuestionType> only = onlyKindOf(mix))
+        return usable(*only) ? *only : -1;
+    QuestionType usableTypes[5];
+    int count = 0;
+    for (QuestionType type = 0; type < 5; ++type) {
+        if (usable(type))
+            usableTypes[count++] = type;
+    }
+    return count == 0 ? -1 : usableTypes[RandomInteger(0, count - 1)];
+}
+
 QString QuestionKind::localizedLabel() const
 {
     return QCoreApplication::translate(kContext, label);
@@ -78,4 +124,65 @@ QString QuestionKind::questionAbout(const Track &track) const
     if (!namesArtistAndAlbum)
         return text;
     return platform::format(text, {track.stringForKey("Artist"), track.stringForKey("Album")});
+}
+
+namespace {
+
+struct MixText
+{
+    const char *name;
+    const char *title;
+};
+constexpr std::array<MixText, questionMixCount> kMixes = {{
+    {"classic", QT_TRANSLATE_NOOP("QuestionMix", "Classic mix")},
+    {"every", QT_TRANSLATE_NOOP("QuestionMix", "Every kind")},
+    {"title", QT_TRANSLATE_NOOP("QuestionMix", "Titles")},
+    {"album", QT_TRANSLATE_NOOP("QuestionMix", "Albums")},
+    {"artist", QT_TRANSLATE_NOOP("QuestionMix", "Artists")},
+    {"year", QT_TRANSLATE_NOOP("QuestionMix", "Years")},
+    {"composer", QT_TRANSLATE_NOOP("QuestionMix", "Composers")},
+}};
+
+const MixText &textOf(QuestionMix mix)
+{
+    return kMixes.at(std::size_t(mix));
+}
+
+} // namespace
+
+QString mixName(QuestionMix mix)
+{
+    return QString::fromLatin1(textOf(mix).name);
+}
+
+std::optional<QuestionMix> mixNamed(const QString &name)
+{
+    for (int i = 0; i < questionMixCount; ++i) {
+        if (name == QLatin1String(kMixes[std::size_t(i)].name))
+            return QuestionMix(i);
+    }
+    return std::nullopt;
+}
+
+QString localizedMixTitle(QuestionMix mix)
+{
+    return QCoreApplication::translate("QuestionMix", textOf(mix).title);
+}
+
+std::optional<QuestionType> onlyKindOf(QuestionMix mix)
+{
+    switch (mix) {
+    case QuestionMix::Titles:
+        return 0;
+    case QuestionMix::Albums:
+        return 1;
+    case QuestionMix::Artists:
+        return 2;
+    case QuestionMix::Years:
+        return 3;
+    case QuestionMix::Composers:
+        return 4;
+    default:
+        return std::nullopt;
+    }
 }

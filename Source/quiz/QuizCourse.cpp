@@ -56,6 +56,8 @@ void QuizCourse::setUp(const Track &track, QuestionType kind, QStringList answer
     m_open.title = track.stringForKey("Name");
     m_open.artist = track.stringForKey("Artist");
     m_open.album = track.stringForKey("Album");
+    m_open.persistentID = track.stringForKey("Persistent ID");
+    m_open.location = track.stringForKey("Location");
     m_open.kind = kind;
     m_open.answers = std::move(answers);
     m_open.correctRow = correctRow;

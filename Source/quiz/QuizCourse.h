@@ -30,6 +30,9 @@ struct QuizPlayer
 struct AskedQuestion
 {
     QString title, artist, album; // of the track asked about
+    // The track's "Persistent ID" and "Location", either empty when the
+    // library has none: what tells the same song apart across quizzes.
+    QString persistentID, location;
     QuestionType kind = 0;
     QStringList answers; // top to bottom, as the bars showed them
     std::int32_t correctRow = 0;

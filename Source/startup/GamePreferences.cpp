@@ -24,6 +24,7 @@ const QString GamePreferences::lastHallOfFameNameKey = QStringLiteral("LastHallO
 const QString GamePreferences::hallOfFameKey = QStringLiteral("HallOfFame");
 const QString GamePreferences::defaultHallOfFameKey = QStringLiteral("DefaultHallOfFame");
 const QString GamePreferences::matchLoudnessKey = QStringLiteral("MatchLoudness");
+const QString GamePreferences::questionKindsKey = QStringLiteral("QuestionKinds");
 
 namespace {
 
@@ -234,4 +235,14 @@ bool GamePreferences::matchLoudness()
 void GamePreferences::setMatchLoudness(bool match)
 {
     store().setBool(match, matchLoudnessKey);
+}
+
+QuestionMix GamePreferences::questionMix()
+{
+    return mixNamed(store().stringForKey(questionKindsKey)).value_or(QuestionMix::Classic);
+}
+
+void GamePreferences::setQuestionMix(QuestionMix mix)
+{
+    store().setObject(mixName(mix), questionKindsKey);
 }

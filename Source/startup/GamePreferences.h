@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Source/quiz/QuestionKinds.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -41,6 +43,7 @@ public:
     static const QString hallOfFameKey;
     static const QString defaultHallOfFameKey;
     static const QString matchLoudnessKey;
+    static const QString questionKindsKey;
 
     // The store of the running game.
     static platform::UserDefaults &store();
@@ -106,4 +109,9 @@ public:
     // turned it off.
     static bool matchLoudness();
     static void setMatchLoudness(bool match);
+
+    // Which kinds of question a quiz asks; the classic mix unless the
+    // player chose another (a name the game does not know counts as none).
+    static QuestionMix questionMix();
+    static void setQuestionMix(QuestionMix mix);
 };

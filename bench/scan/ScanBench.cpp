@@ -110,13 +110,13 @@ int scan(const QString &folder, const QString &libraryFile)
 {
     const auto start = std::chrono::steady_clock::now();
     const library::ScanResult result = library::scanMusicFolder(folder, libraryFile);
-    if (!result.ok) {
+    if (!result.ok()) {
         std::fprintf(stderr, "%s\n", qPrintable(result.error));
         return 1;
     }
     std::printf("files=%zu audio=%zu read=%zu written=%d seconds=%.3f peak_rss_kib=%ld "
                 "library_kib=%lld\n",
-                result.counts.files, result.counts.audio, result.counts.read, int(result.written),
+                result.counts.files, result.counts.audio, result.counts.read, int(result.written()),
                 seconds(start), peakRssKiB(), QFileInfo(libraryFile).size() / 1024);
     return 0;
 }
@@ -149,7 +149,7 @@ int tags(const QString &folder, const QString &reader)
         const QByteArray &path = contents.audio[i].path;
         bool ok = false;
         if (reader == u"taglib")
-            ok = library::readTrackTags(path).has_value();
+            ok = library::readTrackTags(path).tags.has_value();
         else
             ok = ffmpegTags(path, reader == u"ffmpeg-info");
         read += ok ? 1 : 0;

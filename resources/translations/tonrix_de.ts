@@ -630,14 +630,22 @@ Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translatio
     </message>
 </context>
 <context>
-    <name>AppController</name>
+    <name>AlreadyRunningAlert</name>
+    <message>
+        <source>Only one game can run at a time: two games would overwrite each other's hall of fame. The running game (process %1) holds the lock file %2 but does not answer: switch to it, or end it and start Tonrix again.</source>
+        <translation>Es kann nur ein Spiel zugleich laufen: Zwei Spiele würden gegenseitig ihre Bestenliste überschreiben. Das laufende Spiel (Prozess %1) hält die Sperrdatei %2, antwortet aber nicht: Wechseln Sie zu ihm oder beenden Sie es und starten Sie Tonrix neu.</translation>
+    </message>
+    <message>
+        <source>Only one game can run at a time: two games would overwrite each other's hall of fame. The lock file %1 names no running game but could not be replaced: remove it and start Tonrix again.</source>
+        <translation>Es kann nur ein Spiel zugleich laufen: Zwei Spiele würden gegenseitig ihre Bestenliste überschreiben. Die Sperrdatei %1 nennt kein laufendes Spiel, konnte aber nicht ersetzt werden: Entfernen Sie sie und starten Sie Tonrix neu.</translation>
+    </message>
     <message>
         <source>Tonrix is already running.</source>
         <translation>Tonrix läuft bereits.</translation>
     </message>
     <message>
-        <source>Only one game can run at a time: two games would overwrite each other's hall of fame. Switch to the running game.</source>
-        <translation>Es kann nur ein Spiel zugleich laufen: Zwei Spiele würden gegenseitig ihre Bestenliste überschreiben. Wechseln Sie zum laufenden Spiel.</translation>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -767,6 +775,342 @@ Sie können weiterspielen, aber neue Einträge in der Bestenliste und geänderte
     <message>
         <source>Choose Library…</source>
         <translation>Mediathek wählen …</translation>
+    </message>
+</context>
+<context>
+    <name>QuestionMix</name>
+    <message>
+        <source>Classic mix</source>
+        <translation>Klassische Mischung</translation>
+    </message>
+    <message>
+        <source>Every kind</source>
+        <translation>Alle Arten</translation>
+    </message>
+    <message>
+        <source>Titles</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Albums</source>
+        <translation>Alben</translation>
+    </message>
+    <message>
+        <source>Artists</source>
+        <translation>Interpreten</translation>
+    </message>
+    <message>
+        <source>Years</source>
+        <translation>Jahre</translation>
+    </message>
+    <message>
+        <source>Composers</source>
+        <translation>Komponisten</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistStatus</name>
+    <message>
+        <source>Too few different titles to ask about: they need at least %1.</source>
+        <translation>Zu wenige verschiedene Titel zum Fragen: Es braucht mindestens %1.</translation>
+    </message>
+    <message>
+        <source>Too few different albums to ask about: they need at least %1.</source>
+        <translation>Zu wenige verschiedene Alben zum Fragen: Es braucht mindestens %1.</translation>
+    </message>
+    <message>
+        <source>Too few different artists to ask about: they need at least %1.</source>
+        <translation>Zu wenige verschiedene Interpreten zum Fragen: Es braucht mindestens %1.</translation>
+    </message>
+    <message>
+        <source>Too few different years to ask about: they need at least %1.</source>
+        <translation>Zu wenige verschiedene Jahre zum Fragen: Es braucht mindestens %1.</translation>
+    </message>
+    <message>
+        <source>Too few different composers to ask about: they need at least %1.</source>
+        <translation>Zu wenige verschiedene Komponisten zum Fragen: Es braucht mindestens %1.</translation>
+    </message>
+    <message>
+        <source>None of the songs can be played: none has what the chosen questions ask about.</source>
+        <translation>Keiner der Songs kann gespielt werden: Keiner hat, wonach die gewählten Fragen fragen.</translation>
+    </message>
+    <message>
+        <source>%1 have no file.</source>
+        <translation>%1 haben keine Datei.</translation>
+    </message>
+    <message>
+        <source>%1 lack what the chosen questions ask about.</source>
+        <translation>%1 fehlt, wonach die gewählten Fragen fragen.</translation>
+    </message>
+    <message>
+        <source>Only title questions: fewer than %1 different albums.</source>
+        <translation>Nur Fragen nach dem Titel: weniger als %1 verschiedene Alben.</translation>
+    </message>
+    <message>
+        <source>Choose “Every kind” to be asked about its %1 artists too.</source>
+        <translation>Wählen Sie „Alle Arten“, um auch nach den %1 Interpreten gefragt zu werden.</translation>
+    </message>
+    <message>
+        <source>Choose “Every kind” to be asked about its %1 composers too.</source>
+        <translation>Wählen Sie „Alle Arten“, um auch nach den %1 Komponisten gefragt zu werden.</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Questions:</source>
+        <translation>Fragen:</translation>
+    </message>
+    <message>
+        <source>Which kinds of question the quiz asks</source>
+        <translation>Welche Arten von Fragen das Quiz stellt</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistChooser</name>
+    <message>
+        <source>Genres</source>
+        <translation>Genres</translation>
+    </message>
+    <message>
+        <source>Decades</source>
+        <translation>Jahrzehnte</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Ordner</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistStatusLine</name>
+    <message>
+        <source>The music was found in %1.</source>
+        <translation>Die Musik wurde in %1 gefunden.</translation>
+    </message>
+</context>
+<context>
+    <name>ScoreChart</name>
+    <message>
+        <source>Score over time</source>
+        <translation>Punkte im Lauf der Zeit</translation>
+    </message>
+    <message>
+        <source>Quiz %1, %2: %3 points</source>
+        <translation>Quiz %1, %2: %3 Punkte</translation>
+    </message>
+    <message>
+        <source>Quiz</source>
+        <translation>Quiz</translation>
+    </message>
+    <message>
+        <source>Points</source>
+        <translation>Punkte</translation>
+    </message>
+    <message>
+        <source>From %1 to %2 points; the last quiz: %3 points.</source>
+        <translation>Von %1 bis %2 Punkten; das letzte Quiz: %3 Punkte.</translation>
+    </message>
+    <message>
+        <source>No quiz played to the end yet.</source>
+        <translation>Noch kein Quiz zu Ende gespielt.</translation>
+    </message>
+</context>
+<context>
+    <name>StatisticsPage</name>
+    <message>
+        <source>Song</source>
+        <translation>Song</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>Interpret</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Richtig</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Andere</translation>
+    </message>
+    <message>
+        <source>Show:</source>
+        <translation>Anzeigen:</translation>
+    </message>
+    <message>
+        <source>Export Statistics…</source>
+        <translation>Statistik exportieren …</translation>
+    </message>
+    <message>
+        <source>Overview</source>
+        <translation>Übersicht</translation>
+    </message>
+    <message>
+        <source>Quizzes played:</source>
+        <translation>Gespielte Quiz:</translation>
+    </message>
+    <message>
+        <source>Best score:</source>
+        <translation>Beste Punktzahl:</translation>
+    </message>
+    <message>
+        <source>Average score:</source>
+        <translation>Durchschnittliche Punktzahl:</translation>
+    </message>
+    <message>
+        <source>Average answer time:</source>
+        <translation>Durchschnittliche Antwortzeit:</translation>
+    </message>
+    <message>
+        <source>Longest run of right answers:</source>
+        <translation>Längste Folge richtiger Antworten:</translation>
+    </message>
+    <message>
+        <source>Right answers by kind of question</source>
+        <translation>Richtige Antworten nach Art der Frage</translation>
+    </message>
+    <message>
+        <source>Score over time</source>
+        <translation>Punkte im Lauf der Zeit</translation>
+    </message>
+    <message>
+        <source>Songs asked at least three times appear here.</source>
+        <translation>Hier erscheinen Songs, nach denen mindestens dreimal gefragt wurde.</translation>
+    </message>
+    <message>
+        <source>Songs you always miss</source>
+        <translation>Songs, die Sie immer verfehlen</translation>
+    </message>
+    <message>
+        <source>Songs you know best</source>
+        <translation>Songs, die Sie am besten kennen</translation>
+    </message>
+    <message>
+        <source>Players</source>
+        <translation>Spieler</translation>
+    </message>
+    <message>
+        <source>Player</source>
+        <translation>Spieler</translation>
+    </message>
+    <message>
+        <source>Quizzes</source>
+        <translation>Quiz</translation>
+    </message>
+    <message>
+        <source>Best score</source>
+        <translation>Beste Punktzahl</translation>
+    </message>
+    <message>
+        <source>Average score</source>
+        <translation>Durchschnitt</translation>
+    </message>
+    <message>
+        <source>Right answers</source>
+        <translation>Richtige Antworten</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 % (%2 of %3)</source>
+        <translation>%1 % (%2 von %3)</translation>
+    </message>
+    <message>
+        <source>Reading your statistics…</source>
+        <translation>Ihre Statistik wird gelesen …</translation>
+    </message>
+    <message>
+        <source>Your statistics could not be read (%1).</source>
+        <translation>Ihre Statistik konnte nicht gelesen werden (%1).</translation>
+    </message>
+    <message>
+        <source>Play a quiz to see your statistics here.</source>
+        <translation>Spielen Sie ein Quiz, um hier Ihre Statistik zu sehen.</translation>
+    </message>
+    <message>
+        <source>All quizzes</source>
+        <translation>Alle Quiz</translation>
+    </message>
+    <message>
+        <source>(no playlist)</source>
+        <translation>(keine Wiedergabeliste)</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 (%2 ended early)</source>
+        <translation>%1 (%2 vorzeitig beendet)</translation>
+    </message>
+    <message>
+        <source>none yet</source>
+        <translation>noch keine</translation>
+    </message>
+    <message>
+        <source>%1:</source>
+        <translation>%1:</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>No quiz played to the end yet.</source>
+        <translation>Noch kein Quiz zu Ende gespielt.</translation>
+    </message>
+</context>
+<context>
+    <name>GameStatistics</name>
+    <message>
+        <source>Your statistics could not be saved.</source>
+        <translation>Ihre Statistik konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Your statistics file was damaged.</source>
+        <translation>Ihre Statistikdatei war beschädigt.</translation>
+    </message>
+    <message>
+        <source>Tonrix could not save the statistics of your quiz in %1 (%2).
+
+You can go on playing; Tonrix keeps the quizzes and tries again after the next one.</source>
+        <translation>Tonrix konnte die Statistik Ihres Quiz nicht in %1 speichern (%2).
+
+Sie können weiterspielen; Tonrix behält die Quiz und versucht es nach dem nächsten erneut.</translation>
+    </message>
+    <message>
+        <source>Tonrix could not read its statistics file. It was set aside as %1 and a new one begun; your quizzes are saved in the new one from now on.</source>
+        <translation>Tonrix konnte seine Statistikdatei nicht lesen. Sie wurde als %1 beiseitegelegt und eine neue begonnen; Ihre Quiz werden von nun an in der neuen gespeichert.</translation>
+    </message>
+    <message>
+        <source>Statistics…</source>
+        <translation>Statistik …</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistik</translation>
+    </message>
+    <message>
+        <source>Export Statistics</source>
+        <translation>Statistik exportieren</translation>
+    </message>
+    <message>
+        <source>Tonrix Statistics.csv</source>
+        <translation>Tonrix-Statistik.csv</translation>
+    </message>
+    <message>
+        <source>Your statistics could not be exported.</source>
+        <translation>Ihre Statistik konnte nicht exportiert werden.</translation>
+    </message>
+    <message>
+        <source>Tonrix could not write %1 (%2).</source>
+        <translation>Tonrix konnte %1 nicht schreiben (%2).</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

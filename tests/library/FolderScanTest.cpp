@@ -3,13 +3,18 @@
 // a Latin-1 file name, a symbolic-link loop, hidden, broken, empty and
 // unreadable files; what it finds is held against what ffprobe reports.
 #include "library/FolderScan.h"
-#include "library/LibraryTree.h"
+#include "library/AudioFormats.h"
+#include "library/FileLocations.h"
+#include "library/LibraryWriter.h"
+#include "library/TagReading.h"
 
 #include "media/Movie.h"
 #include "platform/FileNames.h"
 #include "platform/TrackLocation.h"
 #include "platform/WholeFileWrite.h"
 #include "plist/Plist.h"
+
+#include "tests/support/ToneSongs.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +27,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <map>
 #include <set>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace {
@@ -52,29 +59,12 @@ struct Tags
 // A short tone with the given tags, in the format the extension names.
 void makeSong(const QString &path, const Tags &tags, double seconds = 1.0, int frequency = 440)
 {
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QStringList arguments{
-        QStringLiteral("-loglevel"),
-        QStringLiteral("error"),
-        QStringLiteral("-y"),
-        QStringLiteral("-f"),
-        QStringLiteral("lavfi"),
-        QStringLiteral("-i"),
-        QStringLiteral("sine=frequency=%1:duration=%2").arg(frequency).arg(seconds)};
-    const auto add = [&](const char *key, const QString &value) {
-        if (!value.isEmpty())
-            arguments << QStringLiteral("-metadata") << QString::fromLatin1(key) + u'=' + value;
-    };
-    add("title", tags.title);
-    add("artist", tags.artist);
-    add("album", tags.album);
-    add("composer", tags.composer);
-    add("genre", tags.genre);
-    add("date", tags.year);
-    if (path.endsWith(u".aiff"))
-        arguments << QStringLiteral("-write_id3v2") << QStringLiteral("1");
-    arguments << path;
-    run(QStringLiteral("ffmpeg"), arguments);
+    tonesongs::Song song{.path = path, .frequency = frequency, .seconds = seconds};
+    song.tags = {{QStringLiteral("title"), tags.title}, {QStringLiteral("artist"), tags.artist},
+                 {QStringLiteral("album"), tags.album}, {QStringLiteral("composer"), tags.composer},
+                 {QStringLiteral("genre"), tags.genre}, {QStringLiteral("date"), tags.year}};
+    const QString failed = tonesongs::make({song});
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 }
 
 // The tags and duration ffprobe reads, keys lower-cased; Ogg and Opus keep
@@ -241,8 +231,8 @@ TEST_F(FolderScan, FindsEverySongWithTheTagsFfprobeReads)
 {
     const QString file = home->path() + QStringLiteral("/first.xml");
     const library::ScanResult result = library::scanMusicFolder(music(), file);
-    ASSERT_TRUE(result.ok) << result.error.toStdString();
-    EXPECT_TRUE(result.written);
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_TRUE(result.written());
     const WrittenLibrary written(file);
 
     // 7 formats, 12 big-band songs, the untitled one, Café, and the one
@@ -251,7 +241,25 @@ TEST_F(FolderScan, FindsEverySongWithTheTagsFfprobeReads)
     EXPECT_EQ(result.counts.audio, 22u);
     // Broken, empty, not audio, dangling link, and the locked one: unreadable,
     // or for root readable but no audio.
-    EXPECT_EQ(result.counts.skipped, 5u);
+    EXPECT_EQ(result.counts.skipped.total(), 5u);
+    using library::SkipReason;
+    const bool root = ::geteuid() == 0;
+    const std::map<QString, SkipReason> why = {
+        {u"Broken/Broken.mp3"_qs, SkipReason::NoAudio},
+        {u"Broken/Empty.flac"_qs, SkipReason::Empty},
+        {u"Broken/Cover.jpg"_qs, SkipReason::NotAudio},
+        {u"Dangling.mp3"_qs, SkipReason::BrokenLink},
+        {u"Broken/Locked.mp3"_qs, root ? SkipReason::NoAudio : SkipReason::Unreadable}};
+    std::map<QString, SkipReason> said;
+    for (const library::SkippedFile &skipped : result.skippedFiles)
+        said[QFile::decodeName(skipped.path).mid(music().size() + 1)] = skipped.reason;
+    EXPECT_EQ(said, why);
+    for (const SkipReason reason : {SkipReason::NoAudio, SkipReason::Empty, SkipReason::NotAudio,
+                                    SkipReason::BrokenLink, SkipReason::Unreadable})
+        EXPECT_EQ(result.counts.skipped[reason],
+                  std::size_t(std::count_if(why.begin(), why.end(),
+                                            [&](const auto &one) { return one.second == reason; })))
+            << library::textOf(reason);
 
     for (const char *format : {"mp3", "m4a", "flac", "ogg", "opus", "wav", "aiff"}) {
         SCOPED_TRACE(format);
@@ -291,7 +299,7 @@ TEST_F(FolderScan, FindsEverySongWithTheTagsFfprobeReads)
 TEST_F(FolderScan, ANameThatIsNoUtf8IsKeptByteForByteAndPlays)
 {
     const QString file = home->path() + QStringLiteral("/latin1.xml");
-    ASSERT_TRUE(library::scanMusicFolder(music(), file).ok);
+    ASSERT_TRUE(library::scanMusicFolder(music(), file).ok());
     const WrittenLibrary written(file);
     const QString location = library::locationOfPath(latin1Path);
     EXPECT_TRUE(location.endsWith(u"/Caf%E9.mp3")) << location.toStdString();
@@ -306,7 +314,7 @@ TEST_F(FolderScan, ANameThatIsNoUtf8IsKeptByteForByteAndPlays)
 TEST_F(FolderScan, MakesPlaylistsOfFilesGenresDecadesAndFolders)
 {
     const QString file = home->path() + QStringLiteral("/playlists.xml");
-    ASSERT_TRUE(library::scanMusicFolder(music(), file).ok);
+    ASSERT_TRUE(library::scanMusicFolder(music(), file).ok());
     const WrittenLibrary written(file);
     QStringList names;
     for (const auto &[name, playlist] : written.playlists)
@@ -351,7 +359,7 @@ TEST_F(FolderScan, ARescanTouchesOnlyWhatChangedAndKeepsIdentifiers)
     const QString file = folder.path() + QStringLiteral("/library.xml");
     library::ScanProgress progress;
     const library::ScanResult first = library::scanMusicFolder(base, file, &progress);
-    ASSERT_TRUE(first.ok);
+    ASSERT_TRUE(first.ok());
     EXPECT_EQ(first.counts.read, 11u);
     EXPECT_EQ(progress.songsFound, 11) << "the walk counts the songs as it meets them";
     EXPECT_EQ(progress.songsToRead, 11);
@@ -359,9 +367,10 @@ TEST_F(FolderScan, ARescanTouchesOnlyWhatChangedAndKeepsIdentifiers)
     const WrittenLibrary before(file);
 
     const library::ScanResult unchanged = library::scanMusicFolder(base, file);
-    ASSERT_TRUE(unchanged.ok);
+    ASSERT_TRUE(unchanged.ok());
     EXPECT_EQ(unchanged.counts.read, 0u);
-    EXPECT_FALSE(unchanged.written) << "an unchanged folder leaves the file as it is";
+    EXPECT_FALSE(unchanged.written()) << "an unchanged folder leaves the file as it is";
+    EXPECT_EQ(unchanged.outcome, library::ScanOutcome::Current);
     EXPECT_TRUE(unchanged.counts.rescan);
     EXPECT_EQ(unchanged.counts.added + unchanged.counts.updated + unchanged.counts.removed, 0u);
 
@@ -385,12 +394,12 @@ TEST_F(FolderScan, ARescanTouchesOnlyWhatChangedAndKeepsIdentifiers)
                                                          QStringLiteral("2001")});
 
     const library::ScanResult rescan = library::scanMusicFolder(base, file);
-    ASSERT_TRUE(rescan.ok);
+    ASSERT_TRUE(rescan.ok());
     EXPECT_EQ(rescan.counts.read, 2u) << "the changed and the new file only";
     EXPECT_EQ(rescan.counts.removed, 1u);
     EXPECT_EQ(rescan.counts.added, 1u);
     EXPECT_EQ(rescan.counts.updated, 1u);
-    EXPECT_TRUE(rescan.written);
+    EXPECT_TRUE(rescan.written());
     const WrittenLibrary after(file);
     EXPECT_EQ(after.tracks.size(), 11u);
     for (const auto &[location, track] : before.tracks) {
@@ -411,7 +420,7 @@ TEST_F(FolderScan, ARescanTouchesOnlyWhatChangedAndKeepsIdentifiers)
 
     // A library file lost: the playlists come back under the same ids.
     ASSERT_TRUE(QFile::remove(file));
-    ASSERT_TRUE(library::scanMusicFolder(base, file).ok);
+    ASSERT_TRUE(library::scanMusicFolder(base, file).ok());
     const WrittenLibrary fresh(file);
     for (const auto &[name, playlist] : before.playlists)
         EXPECT_EQ(fresh.playlists.at(name)["Playlist ID"].integer(),
@@ -426,7 +435,7 @@ TEST_F(FolderScan, AStoppedScanOrAFailedWriteLeavesTheEarlierLibrary)
     const QString base = folder.path() + QStringLiteral("/Songs");
     makeSong(base + QStringLiteral("/One.ogg"), {QStringLiteral("One"), {}, {}, {}, {}, {}});
     const QString file = folder.path() + QStringLiteral("/Library/library.xml");
-    ASSERT_TRUE(library::scanMusicFolder(base, file).ok);
+    ASSERT_TRUE(library::scanMusicFolder(base, file).ok());
     const auto bytes = [&file] {
         QFile read(file);
         return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
@@ -438,19 +447,15 @@ TEST_F(FolderScan, AStoppedScanOrAFailedWriteLeavesTheEarlierLibrary)
     library::ScanProgress progress;
     progress.stop = true;
     const library::ScanResult stopped = library::scanMusicFolder(base, file, &progress);
-    EXPECT_FALSE(stopped.ok);
-    EXPECT_FALSE(stopped.written);
+    EXPECT_FALSE(stopped.ok());
+    EXPECT_FALSE(stopped.written());
+    EXPECT_EQ(stopped.outcome, library::ScanOutcome::Stopped);
     EXPECT_EQ(bytes(), earlier);
 
     // A stop that comes while the text is made, after the tags were read.
-    const QByteArray root = QFile::encodeName(base);
-    const std::vector<library::ScannedSong> songs;
-    const std::vector<library::ScannedPlaylistFile> playlistFiles;
-    const std::map<QString, std::int64_t> playlistIDs;
     QString error;
-    EXPECT_FALSE(library::writeLibraryTree(file, {root, songs, playlistFiles, playlistIDs}, &error,
-                                           &progress.stop));
-    EXPECT_EQ(error, QStringLiteral("stopped"));
+    EXPECT_EQ(library::LibraryWriter({}).save(file, &error, &progress.stop),
+              library::WriteOutcome::Stopped);
     EXPECT_EQ(bytes(), earlier);
 
     for (const platform::WriteStep failing :
@@ -459,7 +464,8 @@ TEST_F(FolderScan, AStoppedScanOrAFailedWriteLeavesTheEarlierLibrary)
             [failing](platform::WriteStep step) { return step == failing ? ENOSPC : 0; });
         const library::ScanResult full = library::scanMusicFolder(base, file);
         platform::setWriteFaultForTesting({});
-        EXPECT_FALSE(full.ok) << int(failing);
+        EXPECT_FALSE(full.ok()) << int(failing);
+        EXPECT_EQ(full.outcome, library::ScanOutcome::Failed);
         EXPECT_FALSE(full.error.isEmpty());
         EXPECT_EQ(bytes(), earlier) << int(failing);
     }
@@ -468,8 +474,8 @@ TEST_F(FolderScan, AStoppedScanOrAFailedWriteLeavesTheEarlierLibrary)
         << "no temporary copy is left";
 
     const library::ScanResult whole = library::scanMusicFolder(base, file);
-    ASSERT_TRUE(whole.ok);
-    EXPECT_TRUE(whole.written);
+    ASSERT_TRUE(whole.ok());
+    EXPECT_TRUE(whole.written());
     EXPECT_EQ(WrittenLibrary(file).tracks.size(), 2u);
 }
 
@@ -482,7 +488,7 @@ TEST_F(FolderScan, TagsXmlCannotCarryStillGiveAReadableLibrary)
     makeSong(base + QStringLiteral("/Odd.ogg"),
              {QStringLiteral("Bell\u0007Tone"), QStringLiteral("A&B <C> \"D\""), {}, {}, {}, {}});
     const QString file = folder.path() + QStringLiteral("/library.xml");
-    ASSERT_TRUE(library::scanMusicFolder(base, file).ok);
+    ASSERT_TRUE(library::scanMusicFolder(base, file).ok());
     const WrittenLibrary written(file);
     ASSERT_EQ(written.tracks.size(), 1u);
     const plist::Value track = written.tracks.begin()->second;
@@ -490,11 +496,157 @@ TEST_F(FolderScan, TagsXmlCannotCarryStillGiveAReadableLibrary)
     EXPECT_EQ(text(track["Artist"]), u"A&B <C> \"D\""_qs);
 }
 
+// Records as an importer of another player's library gives them, no scan
+// involved: what is known is written under iTunes' keys, what is not is
+// left out, and the master playlist holds every track in order.
+TEST(LibraryWriter, WritesRecordsFromAnySourceUnderTheKeysItunesGives)
+{
+    QTemporaryDir folder;
+    const QString file = folder.path() + QStringLiteral("/imported.xml");
+    library::TrackRecord full;
+    full.trackID = 7;
+    full.location = QStringLiteral("file:///Music/Full%20Song.m4a");
+    full.tags = {u"Full"_qs,
+                 u"Artist"_qs,
+                 u"Album Artist"_qs,
+                 u"Album"_qs,
+                 u"Composer"_qs,
+                 u"Genre"_qs,
+                 1984,
+                 3,
+                 1,
+                 215000};
+    full.file = {4096, 1000000000};
+    full.dateAdded = 1100000000;
+    full.playCount = 12;
+    full.rating = 80;
+    library::TrackRecord bare;
+    bare.trackID = 3;
+    bare.location = QStringLiteral("file:///Music/Bare.wma");
+    bare.tags.title = QStringLiteral("Bare");
+    bare.file = {10, 20};
+    const auto write = [&](const std::map<QString, std::int64_t> &earlierIDs) {
+        library::LibraryWriter writer(
+            {QStringLiteral("file:///Music/"), "imported", 1200000000, earlierIDs});
+        writer.addTrack(full);
+        writer.addTrack(bare);
+        writer.addPlaylist({QStringLiteral("Favourites"), "favourites", {3, 7}, {}});
+        QString error;
+        EXPECT_EQ(writer.save(file, &error), library::WriteOutcome::Written) << error.toStdString();
+        return WrittenLibrary(file);
+    };
+    const WrittenLibrary written = write({});
+    const plist::Value track = written.tracks.at(full.location);
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < track.size(); ++i)
+        keys.emplace_back(track.keyAt(i));
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "Track ID",   "Name",   "Artist",        "Album Artist",  "Album",
+                        "Composer",   "Genre",  "Year",          "Track Number",  "Disc Number",
+                        "Total Time", "Kind",   "Size",          "Date Modified", "Date Added",
+                        "Play Count", "Rating", "Persistent ID", "Track Type",    "Location"}));
+    EXPECT_EQ(text(track["Kind"]), u"AAC audio file"_qs);
+    EXPECT_EQ(track["Date Added"].date(), 1100000000);
+    EXPECT_EQ(track["Rating"].integer(), 80);
+    EXPECT_EQ(track["Play Count"].integer(), 12);
+    const plist::Value minimal = written.tracks.at(bare.location);
+    for (const char *absent :
+         {"Artist", "Year", "Total Time", "Kind", "Date Added", "Play Count", "Rating"})
+        EXPECT_FALSE(minimal[absent].isValid()) << absent << " is not known";
+    EXPECT_EQ(minimal["Size"].integer(), 10);
+    EXPECT_EQ(written.itemsOf(u"Music"_qs), (QStringList{full.location, bare.location}));
+    EXPECT_EQ(written.itemsOf(u"Favourites"_qs), (QStringList{bare.location, full.location}));
+
+    // Written again with the ids read back, and with those ids taken by
+    // others: each playlist keeps its own, whatever else is there.
+    const std::int64_t favourites = written.playlists.at(u"Favourites"_qs)["Playlist ID"].integer();
+    const QString persistent =
+        text(written.playlists.at(u"Favourites"_qs)["Playlist Persistent ID"]);
+    const WrittenLibrary again = write({{persistent, favourites}, {u"0000000000000001"_qs, 5}});
+    EXPECT_EQ(again.playlists.at(u"Favourites"_qs)["Playlist ID"].integer(), favourites);
+    EXPECT_NE(again.playlists.at(u"Music"_qs)["Playlist ID"].integer(), 5);
+
+    // A track after the playlists has no place in the file: nothing is
+    // written rather than a broken library.
+    library::LibraryWriter late({});
+    late.addPlaylist({QStringLiteral("Early"), "early", {}, {}});
+    late.addTrack(full);
+    QString error;
+    EXPECT_EQ(late.save(file, &error), library::WriteOutcome::Failed);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(WrittenLibrary(file).playlists.count(u"Early"_qs), 0u);
+}
+
+// The one table the walk, the playlist reader, the tag reader and the
+// writer share: by the last extension, in any case, never a dot-name.
+TEST(AudioFormats, KnowFilesByTheirLastExtensionInAnyCase)
+{
+    const struct
+    {
+        const char *name;
+        const char *kind; // nullptr: no audio
+        std::optional<library::PlaylistFormat> playlist;
+    } cases[] = {
+        {"Song.mp3", "MPEG audio file", {}},
+        {"/Music/Album.flac/Song.OGG", "Ogg Vorbis audio file", {}},
+        {"Song.Mp4", "AAC audio file", {}},
+        {"Song.aifc", "AIFF audio file", {}},
+        {".mp3", nullptr, {}},
+        {"mp3", nullptr, {}},
+        {"Song.mp3.txt", nullptr, {}},
+        {"/Music/Album.mp3/Song", nullptr, {}},
+        {"List.M3U8", nullptr, library::PlaylistFormat::M3u},
+        {"List.pls", nullptr, library::PlaylistFormat::Pls},
+        {"List.xspf", nullptr, library::PlaylistFormat::Xspf},
+    };
+    for (const auto &one : cases) {
+        SCOPED_TRACE(one.name);
+        const library::AudioFormat *format = library::audioFormatOf(one.name);
+        ASSERT_EQ(format != nullptr, one.kind != nullptr);
+        if (format) {
+            EXPECT_EQ(format->kind, one.kind);
+        }
+        EXPECT_EQ(library::playlistFormatOf(one.name), one.playlist);
+    }
+    ASSERT_TRUE(library::audioFormatOf("Raw.aac"));
+    EXPECT_FALSE(library::audioFormatOf("Raw.aac")->tagLibReads) << "TagLib 1.13 reads no ADTS";
+    EXPECT_TRUE(library::audioFormatOf("Song.m4a")->tagLibReads);
+}
+
+// The tag reader says why a file gives no song; that a file cannot be
+// opened by its path is shown through tonrix-inspect's scan.
+TEST_F(FolderScan, TagReadingSaysWhyAFileGivesNoSong)
+{
+    const QString raw = home->path() + QStringLiteral("/Reasons/Raw.aac");
+    makeSong(raw, {QStringLiteral("Raw"), {}, {}, {}, {}, {}});
+    using library::SkipReason;
+    const struct
+    {
+        QString path;
+        std::optional<SkipReason> reason; // none: tags
+    } cases[] = {
+        {music() + QStringLiteral("/Formats/Album ogg/Song.ogg"), {}},
+        {music() + QStringLiteral("/Broken/Broken.mp3"), SkipReason::NoAudio},
+        {raw, SkipReason::Unsupported},
+        {music() + QStringLiteral("/Formats/Album ogg/Gone.ogg"), SkipReason::Vanished},
+        {music() + QStringLiteral("/No Such Folder/Gone.ogg"), SkipReason::Vanished},
+    };
+    for (const auto &one : cases) {
+        SCOPED_TRACE(one.path.toStdString());
+        const library::TagReadOutcome read = library::readTrackTags(QFile::encodeName(one.path));
+        EXPECT_EQ(read.tags.has_value(), !one.reason);
+        if (one.reason) {
+            EXPECT_EQ(read.reason, *one.reason) << library::textOf(read.reason);
+        }
+    }
+}
+
 TEST_F(FolderScan, AFolderThatIsNotThereIsAClearFailure)
 {
     const library::ScanResult result = library::scanMusicFolder(
         home->path() + QStringLiteral("/No Such Folder"), home->path() + QStringLiteral("/x.xml"));
-    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.outcome, library::ScanOutcome::NoFolder);
     EXPECT_FALSE(result.error.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(home->path() + QStringLiteral("/x.xml")));
 }

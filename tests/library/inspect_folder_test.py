@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """tonrix-inspect library on a music folder: it scans the folder into the
-same per-user library file the game keeps, says what the scan did, and lists
-the tracks with the files they resolve to.
+same per-user library file the game keeps, says what the scan did and why
+it skipped each file it did not take, and lists the tracks with the files
+they resolve to.
 
 Usage: inspect_folder_test.py TONRIX_INSPECT WORK_DIR
 """
@@ -10,6 +11,80 @@ import os
 import shutil
 import subprocess
 import sys
+
+REASONS = ["hidden", "not audio", "empty", "broken link", "vanished", "unreadable",
+           "unsupported", "no audio", "skipped before"]
+
+
+def skipped(**counts):
+    """The "skipped" object with the counts given ("not_audio" for "not audio")."""
+    given = {name.replace("_", " "): n for name, n in counts.items()}
+    assert set(given) <= set(REASONS), given
+    return {reason: given.get(reason, 0) for reason in REASONS}
+
+
+def tone(path, seconds=1):
+    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                    f"sine=frequency=440:duration={seconds}", path], check=True)
+
+
+def deep_file(top, contents):
+    """A file whose path is longer than the system opens (PATH_MAX): the walk
+    finds it from its open folder, and no reader can open it by its path.
+    Made from open folders for the same reason; answers the path."""
+    folder = os.open(top, os.O_RDONLY)
+    path = top
+    while len(path) < 3800:
+        name = "d" * 200
+        os.mkdir(name, dir_fd=folder)
+        inner = os.open(name, os.O_RDONLY, dir_fd=folder)
+        os.close(folder)
+        folder, path = inner, path + "/" + name
+    name = "t" * 240 + ".ogg"
+    with open(os.open(name, os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=folder), "wb") as out:
+        out.write(contents)
+    os.close(folder)
+    return path + "/" + name
+
+
+def check_reasons(inspect, work, env, song):
+    """One small file for each reason the scan can tell, but a file that
+    vanishes mid-scan, which no test can time (the tag reader's own test
+    has it)."""
+    music = os.path.join(work, "Reasons")
+    os.makedirs(music)
+    shutil.copy(song, os.path.join(music, "Good.ogg"))
+    shutil.copy(song, os.path.join(music, "._Good.ogg"))
+    with open(os.path.join(music, "cover.jpg"), "wb") as out:
+        out.write(b"\xff\xd8 no song")
+    open(os.path.join(music, "Empty.mp3"), "wb").close()
+    os.symlink(os.path.join(music, "Nowhere.mp3"), os.path.join(music, "Gone.mp3"))
+    with open(song, "rb") as source:
+        deep = deep_file(music, source.read())
+    tone(os.path.join(music, "Raw.aac"))
+    with open(os.path.join(music, "Broken.mp3"), "wb") as out:
+        out.write(b"x" * 4000)
+    expected = {"._Good.ogg": "hidden", "cover.jpg": "not audio", "Empty.mp3": "empty",
+                "Gone.mp3": "broken link", deep[len(music) + 1:]: "unreadable",
+                "Raw.aac": "unsupported", "Broken.mp3": "no audio"}
+
+    def run():
+        out = subprocess.run([inspect, "library", music, "--no-files", "--tracks"], env=env,
+                             check=True, capture_output=True, text=True).stdout
+        return json.loads(out)
+
+    first = run()
+    assert first["scan"]["skipped"] == skipped(hidden=1, not_audio=1, empty=1, broken_link=1,
+                                               unreadable=1, unsupported=1, no_audio=1), first
+    assert (first["scan"]["files"], first["scan"]["audio"]) == (8, 1), first["scan"]
+    said = {f["path"][len(music) + 1:]: f["reason"] for f in first["skippedFiles"]}
+    assert said == expected, said
+    # Files no scan could read are not read again while unchanged; the
+    # library keeps no reason for them.
+    again = run()
+    assert again["scan"]["read"] == 0, again["scan"]
+    assert again["scan"]["skipped"] == skipped(hidden=1, not_audio=1, empty=1, broken_link=1,
+                                               skipped_before=3), again["scan"]
 
 
 def main():
@@ -36,8 +111,9 @@ def main():
     scan = first["scan"]
     assert set(scan) == {"files", "audio", "read", "skipped", "rescan", "added", "updated",
                          "removed", "seconds"}, scan
-    assert (scan["files"], scan["audio"], scan["read"], scan["skipped"]) == (13, 12, 12, 1), scan
     assert not scan["rescan"], scan
+    assert (scan["files"], scan["audio"], scan["read"]) == (13, 12, 12), scan
+    assert scan["skipped"] == skipped(not_audio=1), scan
     names = {p["name"]: p for p in first["playlists"]}
     assert names["Music"]["master"] and names["Music"]["tracks"] == 12, names
     # Every file is found; at a second each, all are too short for a sample.
@@ -60,6 +136,7 @@ def main():
     os.remove(os.path.join(music, "Band", "Tune 3.ogg"))
     gone = run()["scan"]
     assert gone["audio"] == 11 and (gone["added"], gone["removed"]) == (0, 1), gone
+    check_reasons(inspect, work, env, os.path.join(music, "Band", "Tune 0.ogg"))
     print("ok")
 
 

@@ -771,8 +771,12 @@ TEST_F(AppControllerTest, MissingMusicIsLocatedAndRemembered)
                           QStringLiteral("file:///gone/Old%20Music/") +
                               QString::fromLatin1(QUrl::toPercentEncoding(relative, "/"))});
     }
-    testlibrary::writeFile(
-        musicPath(), testlibrary::libraryXml(tracks, {{QStringLiteral("All"), 1, true}}).toUtf8());
+    // The library's own "Music Folder" is not where its tracks point: the
+    // line names the folder the tracks share.
+    testlibrary::writeFile(musicPath(),
+                           testlibrary::libraryXml(tracks, {{QStringLiteral("All"), 1, true}},
+                                                   QStringLiteral("file:///gone/Old%20Musik/"))
+                               .toUtf8());
     const auto settle = [this] {
         controller().trackFiles().waitForFinished();
         QCoreApplication::processEvents();
@@ -784,12 +788,20 @@ TEST_F(AppControllerTest, MissingMusicIsLocatedAndRemembered)
               QStringLiteral("None of the songs can be played: their files are "
                              "missing. The library expects them in /gone/Old Music."));
     ASSERT_FALSE(widget<QWidget>("locateMusicFolderButton")->isHidden());
+    // Nothing to play: no way into an empty quiz, by the button or the menu.
+    controller().setupQuiz(nullptr);
+    EXPECT_FALSE(widget<QWidget>("startButton")->isEnabled());
+    EXPECT_FALSE(widget<QAction>("actionNewGame")->isEnabled());
 
     m_responder.queueOpenPanelAnswer({home(QStringLiteral("Moved Music"))});
     widget<QAbstractButton>("locateMusicFolderButton")->click();
     settle();
-    EXPECT_EQ(status->text(), QStringLiteral("All 12 songs can be played."));
+    const QString found = QStringLiteral("All 12 songs can be played. The music was found in %1.")
+                              .arg(QDir::toNativeSeparators(home(QStringLiteral("Moved Music"))));
+    EXPECT_EQ(status->text(), found);
     EXPECT_TRUE(widget<QWidget>("locateMusicFolderButton")->isHidden());
+    EXPECT_TRUE(widget<QWidget>("startButton")->isEnabled());
+    EXPECT_TRUE(widget<QAction>("actionNewGame")->isEnabled());
     const auto panels = shown(PanelRecord::Kind::OpenPanel);
     ASSERT_EQ(panels.size(), 1u);
     EXPECT_EQ(panels[0].title, QStringLiteral("Where does the music of this library lie now?"));
@@ -797,8 +809,7 @@ TEST_F(AppControllerTest, MissingMusicIsLocatedAndRemembered)
     m_interface.reset();
     ASSERT_FALSE(launch());
     settle();
-    EXPECT_EQ(widget<QLabel>("playlistStatusField")->text(),
-              QStringLiteral("All 12 songs can be played."))
+    EXPECT_EQ(widget<QLabel>("playlistStatusField")->text(), found)
         << "the located folder is kept for this library";
     EXPECT_EQ(shown(PanelRecord::Kind::OpenPanel).size(), 1u);
 }
@@ -821,6 +832,29 @@ TEST_F(PlaylistChooserTest, MasterFirstSeparatorAfterTheItemsMadeSoFar)
     EXPECT_EQ(popupTitles(),
               (QStringList{QStringLiteral("Library (12 songs)"), QStringLiteral("---"),
                            QStringLiteral("Dozen (12 songs)"), QStringLiteral("Nothing (empty)")}));
+}
+
+// A music folder's library: its genres, decades and folders under their
+// headings after the rest; the headings are never chosen.
+TEST_F(PlaylistChooserTest, AScannedLibrarysKindsOfPlaylistStandUnderHeadings)
+{
+    const auto grouped = [](const std::string &name, std::int64_t id, const char *group) {
+        return playlist(name, id, 12) + "<key>Playlist Group</key><string>" + group + "</string>";
+    };
+    fill({playlist("Music", 13, 12, true), grouped("Rock", 20, "genre"),
+          grouped("1990s", 30, "decade"), playlist("Party.m3u", 14, 12),
+          grouped("Jazz", 21, "genre")});
+    EXPECT_EQ(popupTitles(),
+              (QStringList{QStringLiteral("Music (12 songs)"), QStringLiteral("---"),
+                           QStringLiteral("Party.m3u (12 songs)"), QStringLiteral("Genres"),
+                           QStringLiteral("Rock (12 songs)"), QStringLiteral("Jazz (12 songs)"),
+                           QStringLiteral("Decades"), QStringLiteral("1990s (12 songs)")}));
+    for (const int heading : {3, 6}) {
+        EXPECT_FALSE(itemEnabled(heading));
+        EXPECT_FALSE(popup()->itemData(heading, Qt::UserRole).isValid());
+    }
+    EXPECT_EQ(popup()->itemData(4, Qt::UserRole), QVariant(qlonglong(20)));
+    EXPECT_TRUE(itemEnabled(7));
 }
 
 TEST_F(PlaylistChooserTest, SelectionFollowsTheStoredChoiceElseTheMaster)
@@ -1290,7 +1324,7 @@ TEST_F(ScanCancelTest, CancellingTheFirstScanGoesBackToTheChoice)
         ASSERT_TRUE(QTest::qWaitFor([this] { return !sheet()->isHidden(); }, 60000));
 
         EXPECT_FALSE(scan().isRunning());
-        EXPECT_FALSE(scan().result().ok) << "the scan was stopped, not finished";
+        EXPECT_FALSE(scan().result().ok()) << "the scan was stopped, not finished";
         EXPECT_TRUE(cancelButton()->isHidden());
         EXPECT_TRUE(widget<QWidget>("libraryProgress")->isHidden());
         EXPECT_FALSE(widget<QWidget>("musicFolderButton")->isHidden());
@@ -1328,7 +1362,7 @@ TEST_F(ScanCancelTest, CancellingARescanPlaysTheEarlierLibraryOrOffersTheChoice)
         EXPECT_EQ(widget<QLabel>("splashStatusField")->text(), QStringLiteral("Stopping…"));
         ASSERT_TRUE(QTest::qWaitFor([this] { return !scan().isRunning(); }, 60000));
 
-        EXPECT_FALSE(scan().result().ok);
+        EXPECT_FALSE(scan().result().ok());
         EXPECT_EQ(bytes(folderLibrary()), earlier) << "byte for byte as it was";
         EXPECT_EQ(GamePreferences::iTunesMusicLibraryPath(), music());
         EXPECT_EQ(sheet()->isHidden(), earlierLibrary);

@@ -1193,6 +1193,57 @@ TEST_F(QuizEngineTest, KindOfQuestionFollowsWhatTheTrackOffers)
     EXPECT_EQ(distribution(15)[0], 5000) << "only year and composer: no question";
 }
 
+// The other mixes on the same tracks: every kind the track allows, drawn
+// evenly, or one kind alone, which passes over a track without it.
+TEST_F(QuizEngineTest, EveryKindDrawsEvenlyAndOneKindAsksOnlyThat)
+{
+    std::vector<TrackSpec> tracks = fullTracks(12);
+    tracks.push_back({u"T"_s, u"A"_s, u"R"_s, u"C"_s, 0}); // 12: no year
+    tracks.push_back({{}, u"A"_s, u"R"_s, u"C"_s, 1999});  // 13: no title
+    tracks.push_back({{}, {}, u"R"_s, u"C"_s, 1999});      // 14: no title or album
+    tracks.push_back({{}, {}, {}, u"C"_s, 1999});          // 15: year and composer only
+    launch(tracks);
+    const std::vector<Playlist> playlists = Playlist::playlistsWithLibrary(
+        plist::readFile(QFile::encodeName(libraryPath()).toStdString()).document);
+    ASSERT_EQ(playlists.size(), 1u);
+    const Playlist &everything = playlists.front();
+    const struct
+    {
+        int track;
+        QuestionMix mix;
+        std::vector<QuestionType> kinds; // drawn evenly; none: no question
+    } cases[] = {
+        {0, QuestionMix::EveryKind, {0, 1, 2, 3, 4}},
+        {12, QuestionMix::EveryKind, {0, 1, 2, 4}},
+        {13, QuestionMix::EveryKind, {1, 2, 3, 4}},
+        // The year names the artist and the album: not asked without both.
+        {14, QuestionMix::EveryKind, {2, 4}},
+        {15, QuestionMix::EveryKind, {4}},
+        {0, QuestionMix::Albums, {1}},
+        {13, QuestionMix::Titles, {}},
+        {14, QuestionMix::Years, {}},
+        {15, QuestionMix::Composers, {4}},
+        {12, QuestionMix::Years, {}},
+    };
+    for (const auto &c : cases) {
+        std::vector<int> counts(6);
+        for (int i = 0; i < 3000; ++i)
+            ++counts[std::size_t(QuestionKind::typeForTrack(
+                                     everything.tracks()[std::size_t(c.track)], everything, c.mix) +
+                                 1)];
+        if (c.kinds.empty()) {
+            EXPECT_EQ(counts[0], 3000) << c.track << " " << mixName(c.mix).toStdString();
+            continue;
+        }
+        const double share = 3000.0 / double(c.kinds.size());
+        for (QuestionType k = 0; k < 5; ++k) {
+            const bool drawn = std::find(c.kinds.begin(), c.kinds.end(), k) != c.kinds.end();
+            EXPECT_NEAR(counts[std::size_t(k + 1)], drawn ? share : 0.0, share * 0.12)
+                << c.track << " " << mixName(c.mix).toStdString() << " kind " << k;
+        }
+    }
+}
+
 TEST_F(QuizEngineTest, AFileGoneAfterTheCheckIsCaughtWhereItsMovieOpens)
 {
     defaults().setInteger(30, GamePreferences::numberOfQuestionsKey);
@@ -1250,7 +1301,11 @@ TEST_F(QuizEngineTest, ALibraryWhoseFilesAreAllGoneEndsInTheAlertAfterTheCheck)
     EXPECT_TRUE(shown(PanelRecord::Kind::Alert).empty()) << "not before the files are judged";
     controller().trackFiles().setHeld(false);
     waitForTrackFileCheck();
+    QCoreApplication::processEvents(); // the check's word reaches the controller
+    const double checked = m_clock.now();
     m_clock.step();
+    // A timer fires no sooner than 0.1 ms; the poll would wait 100 ms.
+    EXPECT_NEAR(m_clock.now(), checked, 0.001) << "told when the check ends, not at the next poll";
     ASSERT_EQ(shown(PanelRecord::Kind::Alert).size(), 1u);
     EXPECT_EQ(shown(PanelRecord::Kind::Alert)[0].title, u"Could not find any music."_s);
     EXPECT_EQ(page(), u"GameSettings"_s);
@@ -1303,6 +1358,49 @@ INSTANTIATE_TEST_SUITE_P(Causes, NoMusicTest,
                          ::testing::Values(NoMusicCase{"MovieDoesNotOpen", false},
                                            NoMusicCase{"OnlyYearAndComposer", true}),
                          [](const auto &info) { return std::string(info.param.label); });
+
+struct UnplayableQuizCase
+{
+    const char *label;
+    TrackSpec::Place place;
+    qint64 totalTime; // under the minimum of 10 s: the files are there, but too short
+};
+
+class UnplayableQuizTest : public QuizEngineTest,
+                           public ::testing::WithParamInterface<UnplayableQuizCase>
+{
+};
+
+// Once the check has judged every file, a large playlist of which no track
+// can play is known at once: the alert comes without a pick per track for
+// each of the ten tries, which would cost a long pause on the event loop.
+TEST_P(UnplayableQuizTest, IsKnownWithoutPickingItsTracks)
+{
+    constexpr std::size_t size = 5000;
+    std::vector<TrackSpec> tracks = fullTracks(int(size));
+    for (TrackSpec &track : tracks) {
+        track.place = GetParam().place;
+        track.totalTime = GetParam().totalTime;
+    }
+    launch(tracks);
+    waitForTrackFileCheck();
+    const std::size_t lookupsBefore = controller().trackFiles().stateLookups();
+    controller().startQuiz(nullptr);
+
+    ASSERT_EQ(shown(PanelRecord::Kind::Alert).size(), 1u);
+    EXPECT_EQ(shown(PanelRecord::Kind::Alert)[0].title, u"Could not find any music."_s);
+    EXPECT_EQ(page(), u"GameSettings"_s);
+    EXPECT_EQ(m_opens, 0);
+    // One pass over the playlist at most (and the loudness warm-up's few
+    // once the settings page is back), where picking costs ten.
+    EXPECT_LT(controller().trackFiles().stateLookups() - lookupsBefore, 2 * size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, UnplayableQuizTest,
+    ::testing::Values(UnplayableQuizCase{"FilesAllGone", TrackSpec::Missing, 200000},
+                      UnplayableQuizCase{"FilesAllTooShort", TrackSpec::File, 9000}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(QuizEngineTest, MissingSoundOutputIsReportedOnceAfterTheSettingsPage)
 {
@@ -1434,8 +1532,8 @@ TEST_F(QuizEngineTest, GameMenuShowsTheShortcutsAndWhatCanBeDone)
         items << (action->isSeparator() ? u"---"_s
                                         : action->text() + u' ' + action->shortcut().toString());
     EXPECT_EQ(items, (QStringList{u"New Game Ctrl+N"_s, u"Pause Ctrl+P"_s, u"End Game Ctrl+E"_s,
-                                  u"---"_s, u"Hall of Fame "_s, u"Choose Library… "_s, u"---"_s,
-                                  u"Quit Tonrix Ctrl+Q"_s}));
+                                  u"---"_s, u"Hall of Fame "_s, u"Statistics… "_s,
+                                  u"Choose Library… "_s, u"---"_s, u"Quit Tonrix Ctrl+Q"_s}));
     const auto enabled = [&] {
         QString states;
         for (QAction *action : menu->actions())
@@ -1443,7 +1541,7 @@ TEST_F(QuizEngineTest, GameMenuShowsTheShortcutsAndWhatCanBeDone)
                 states += action->isEnabled() ? u'+' : u'-';
         return states;
     };
-    EXPECT_EQ(enabled(), u"+--+++"_s) << "settings page";
+    EXPECT_EQ(enabled(), u"+--++++"_s) << "settings page";
     // And what is not offered looks so: each item's brightest text,
     // Pause and End Game (items 1 and 2) dim beside New Game.
     const auto brightness = [menu] {
@@ -1464,13 +1562,13 @@ TEST_F(QuizEngineTest, GameMenuShowsTheShortcutsAndWhatCanBeDone)
     EXPECT_LT(shown[1], shown[0] * 0.7) << "Pause looks disabled";
     EXPECT_LT(shown[2], shown[0] * 0.7) << "End Game looks disabled";
     startQuiz();
-    EXPECT_EQ(enabled(), u"-++--+"_s) << "quiz page";
+    EXPECT_EQ(enabled(), u"-++---+"_s) << "quiz page";
     shown = brightness();
     EXPECT_LT(shown[0], shown[1] * 0.7) << "New Game looks disabled";
     pause();
     EXPECT_EQ(menu->actions().at(1)->text(), u"Resume"_s);
     controller().endGame(nullptr);
-    EXPECT_EQ(enabled(), u"+--+++"_s) << "hall of fame page";
+    EXPECT_EQ(enabled(), u"+--++++"_s) << "hall of fame page";
     startQuiz();
     EXPECT_EQ(menu->actions().at(1)->text(), u"Pause"_s) << "a new game starts unpaused";
 }

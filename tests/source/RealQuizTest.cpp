@@ -15,6 +15,7 @@
 
 #include "tests/support/GameTestHome.h"
 #include "tests/support/TestLibrary.h"
+#include "tests/support/ToneSongs.h"
 
 #include "media/Loudness.h"
 #include "media/MediaModule.h"
@@ -33,7 +34,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
-#include <QProcess>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -225,27 +225,15 @@ protected:
     // one master playlist with id 1.
     void writeLibrary(const std::vector<ToneTrack> &tracks)
     {
-        std::vector<std::unique_ptr<QProcess>> encoders;
+        std::vector<tonesongs::Song> songs;
         for (const ToneTrack &track : tracks) {
-            const QString path = musicFolder() + u'/' + track.file;
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            auto process = std::make_unique<QProcess>();
-            process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            process->start(u"ffmpeg"_s,
-                           QStringList{u"-hide_banner"_s, u"-loglevel"_s, u"error"_s, u"-y"_s,
-                                       u"-f"_s, u"lavfi"_s, u"-i"_s,
-                                       u"sine=frequency=%1:sample_rate=44100:duration=%2"_s
-                                           .arg(track.frequency)
-                                           .arg(track.seconds),
-                                       u"-ac"_s, u"2"_s} +
-                               track.encoding + QStringList{path});
-            encoders.push_back(std::move(process));
+            songs.push_back({.path = musicFolder() + u'/' + track.file,
+                             .frequency = track.frequency,
+                             .seconds = double(track.seconds),
+                             .encoding = QStringList{u"-ac"_s, u"2"_s} + track.encoding});
         }
-        for (const auto &process : encoders) {
-            ASSERT_TRUE(process->waitForFinished(120000) &&
-                        process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0)
-                << "ffmpeg " << process->arguments().join(u' ').toStdString();
-        }
+        const QString failed = tonesongs::make(songs);
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
         std::vector<testlibrary::Track> entries;
         for (std::size_t i = 0; i < tracks.size(); ++i) {
@@ -556,25 +544,20 @@ TEST_F(RealQuizTest, AHomeWithOnlyAMusicFolderReachesAQuizThatPlays)
     const QByteArray savedData = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(u".local/share"_s)));
     const QString music = m_home.filePath(u"Music"_s);
-    std::vector<std::unique_ptr<QProcess>> encoders;
-    const auto songPath = [&music](int i) {
-        return music + u"/Band %1/Song %2.%3"_s.arg(i % 4).arg(i).arg(i % 2 ? u"ogg"_s : u"mp3"_s);
+    const auto song = [&music](int i) {
+        return tonesongs::Song{.path = music + u"/Band %1/Song %2.%3"_s.arg(i % 4).arg(i).arg(
+                                                   i % 2 ? u"ogg"_s : u"mp3"_s),
+                               .frequency = 200 + 30 * i,
+                               .seconds = 8,
+                               .tags = {{u"title"_s, u"Tune %1"_s.arg(i)},
+                                        {u"artist"_s, u"Player %1"_s.arg(i)},
+                                        {u"album"_s, u"Record %1"_s.arg(i)}}};
     };
-    const auto encode = [&](int i) {
-        const QString path = songPath(i);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        auto process = std::make_unique<QProcess>();
-        process->start(u"ffmpeg"_s,
-                       {u"-loglevel"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
-                        u"sine=frequency=%1:duration=8"_s.arg(200 + 30 * i), u"-metadata"_s,
-                        u"title=Tune %1"_s.arg(i), u"-metadata"_s, u"artist=Player %1"_s.arg(i),
-                        u"-metadata"_s, u"album=Record %1"_s.arg(i), path});
-        encoders.push_back(std::move(process));
-    };
+    std::vector<tonesongs::Song> songs;
     for (int i = 1; i <= 12; ++i)
-        encode(i);
-    for (const auto &process : encoders)
-        ASSERT_TRUE(process->waitForFinished(60000) && process->exitCode() == 0);
+        songs.push_back(song(i));
+    const QString failed = tonesongs::make(songs);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
     ASSERT_FALSE(QFileInfo::exists(libraryPath()));
     UserDefaults::standardUserDefaults().setObject(QVariant::fromValue(qlonglong(0)),
                                                    GamePreferences::selectedPlaylistIDKey);
@@ -617,10 +600,9 @@ TEST_F(RealQuizTest, AHomeWithOnlyAMusicFolderReachesAQuizThatPlays)
 
     // The folder chosen again after a song came and one went: the rescan
     // says what changed.
-    encoders.clear();
-    encode(13);
-    ASSERT_TRUE(encoders.back()->waitForFinished(60000) && encoders.back()->exitCode() == 0);
-    ASSERT_TRUE(QFile::remove(songPath(4)));
+    const QString another = tonesongs::make({song(13)});
+    ASSERT_TRUE(another.isEmpty()) << another.toStdString();
+    ASSERT_TRUE(QFile::remove(song(4).path));
     m_responder.queueOpenPanelAnswer({music});
     controller().chooseLibrary(nullptr);
     ASSERT_TRUE(waitFor([this] { return page() == u"GameSettings"_s; }, 30))

@@ -12,6 +12,9 @@
 #include "Source/interface/MainInterface.h"
 #include "Source/quiz/Random.h"
 #include "Source/startup/GamePreferences.h"
+#include "Source/statistics/GameStatistics.h"
+#include "Source/statistics/StatisticsRecorder.h"
+#include "Source/statistics/StatisticsStore.h"
 
 #include "tests/support/GameTestHome.h"
 #include "tests/support/TestLibrary.h"
@@ -26,6 +29,7 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -118,6 +122,46 @@ protected:
     {
         m_interface.reset();
         QApplication::setFont(m_savedFont);
+    }
+
+    // A dozen earlier quizzes on the same songs, so the statistics window
+    // has a history to show; the quiz played here comes last.
+    void writeEarlierQuizzes()
+    {
+        const QString path = StatisticsStore::standardPath();
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(path + QString::fromLatin1(suffix));
+        StatisticsStore store(path);
+        ASSERT_TRUE(store.open());
+        std::vector<QuizRecord> quizzes;
+        for (int day = 0; day < 12; ++day) {
+            QuizRecord quiz;
+            quiz.playedAt = QDateTime(QDate(2026, 12, 1 + day), QTime(19, 30), Qt::UTC);
+            quiz.library = m_home.filePath(u"Music/iTunes/iTunes Music Library.xml"_s);
+            quiz.playlistID = 1;
+            quiz.playlistName = u"Library"_s;
+            quiz.questionCount = 5;
+            quiz.players.resize(1);
+            for (int q = 0; q < 5; ++q) {
+                const Song &song = kSongs[(day * 3 + q * 7) % std::size(kSongs)];
+                AskedQuestion asked;
+                asked.title = QString::fromUtf8(song.name);
+                asked.artist = QString::fromUtf8(song.artist);
+                asked.album = QString::fromUtf8(song.album);
+                asked.kind = (day + q) % 5;
+                asked.answers = {asked.title};
+                // Better by the day, with the odd slip.
+                asked.result = (day * 5 + q * 3) % 7 < 2 + day / 3 ? 0 : (q % 2 ? 1 : 2);
+                asked.chosenRow = asked.result == 2 ? -1 : 0;
+                asked.player = asked.result == 2 ? -1 : 0;
+                asked.answerSeconds = 1.5 + (q * 7 + day) % 9 * 0.8;
+                asked.points = asked.result == 0 ? 100 - int(asked.answerSeconds * 8) : 0;
+                quiz.players[0].score += asked.points;
+                quiz.questions.push_back(asked);
+            }
+            quizzes.push_back(quiz);
+        }
+        ASSERT_TRUE(store.write(quizzes));
     }
 
     void writeLibrary()
@@ -302,6 +346,7 @@ int changedPixels(const QImage &a, const QImage &b)
 TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
 {
     writeLibrary();
+    writeEarlierQuizzes();
     m_interface = std::make_unique<MainInterface>();
     QMainWindow &window = m_interface->mainWindow();
     const QSize designed = window.size(); // the window a player first sees
@@ -528,6 +573,25 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
     window.resize(1280, 860);
     m_interface->controller().setupQuiz(nullptr);
     shot(u"12-settings-large"_s);
+
+    // The statistics window with the quiz just played last, its chart's
+    // figures also in words.
+    widget<QAction>("actionStatistics")->trigger();
+    auto *statistics = m_interface->controller().findChild<GameStatistics *>();
+    statistics->recorder().waitForWrites();
+    QCoreApplication::processEvents();
+    QWidget *statisticsWindow = statistics->window();
+    ASSERT_NE(statisticsWindow, nullptr);
+    EXPECT_EQ(statisticsWindow->findChild<QLabel *>(u"statisticsQuizzes"_s)->text(), u"13"_s);
+    EXPECT_FALSE(
+        statisticsWindow->findChild<QWidget *>(u"scoreChart"_s)->accessibleDescription().isEmpty());
+    QCoreApplication::processEvents(); // the page laid out with its figures
+    const QImage statisticsImage = statisticsWindow->grab().toImage();
+    save(statisticsImage, u"14-statistics"_s);
+    EXPECT_GT(textContrast(statisticsImage,
+                           *statisticsWindow->findChild<QLabel *>(u"statisticsBestScore"_s)),
+              4.5);
+    statisticsWindow->close();
 
     // The about panel, as a sheet of its own.
     m_responder.setBeforeSheet(

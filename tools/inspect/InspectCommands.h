@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 // One function per sub-command; each gets the arguments after its name and
@@ -9,3 +10,11 @@ int inspectLibrary(const QStringList &arguments);
 int inspectTrack(const QStringList &arguments);
 int inspectPlay(const QStringList &arguments);
 int inspectPrefs(const QStringList &arguments);
+int inspectDemo(const QStringList &arguments);
+int inspectLaunchPlan(const QStringList &arguments);
+int inspectQuiz(const QStringList &arguments);
+
+// Makes the demo music into `folder` and scans it into its library file,
+// which goes into `libraryFile`. Answers an error text, empty on success.
+QString makeDemoLibrary(const QString &folder, QString &libraryFile);
+int inspectStats(const QStringList &arguments);

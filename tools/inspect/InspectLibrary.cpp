@@ -6,8 +6,8 @@
 #include "Source/music/TrackFileCheck.h"
 #include "Source/startup/GamePreferences.h"
 
+#include "library/FileLocations.h"
 #include "library/FolderScan.h"
-#include "library/LibraryTree.h"
 #include "platform/Bundle.h"
 #include "platform/FileNames.h"
 #include "platform/TrackLocation.h"
@@ -81,6 +81,7 @@ void writePlaylist(JsonWriter &json, const Playlist &playlist, const TrackFileCh
     json.endObject();
 }
 
+// What the scan did; "skipped" names every reason, 0 or not.
 void writeScan(JsonWriter &json, const library::ScanCounts &counts)
 {
     json.key("scan")
@@ -92,7 +93,12 @@ void writeScan(JsonWriter &json, const library::ScanCounts &counts)
         .key("read")
         .integer(std::int64_t(counts.read))
         .key("skipped")
-        .integer(std::int64_t(counts.skipped))
+        .beginObject();
+    for (std::size_t i = 0; i < library::skipReasonCount; ++i) {
+        const auto reason = library::SkipReason(i);
+        json.key(library::textOf(reason)).integer(std::int64_t(counts.skipped[reason]));
+    }
+    json.endObject()
         .key("rescan")
         .boolean(counts.rescan)
         .key("added")
@@ -104,6 +110,21 @@ void writeScan(JsonWriter &json, const library::ScanCounts &counts)
         .key("seconds")
         .real(counts.seconds)
         .endObject();
+}
+
+// The files the scan did not take, each with its reason.
+void writeSkippedFiles(JsonWriter &json, const std::vector<library::SkippedFile> &files)
+{
+    json.key("skippedFiles").beginArray(JsonWriter::Layout::Lines);
+    for (const library::SkippedFile &file : files) {
+        json.beginObject()
+            .key("path")
+            .string(library::displayName(file.path).toStdString())
+            .key("reason")
+            .string(library::textOf(file.reason))
+            .endObject();
+    }
+    json.endArray();
 }
 
 // Every track of the library as the model holds it, with the local file it
@@ -145,7 +166,9 @@ int fail(const std::string &text)
 
 // tonrix-inspect library FILE_OR_FOLDER [--no-files] [--tracks]: every
 // playlist the game would offer, as one JSON object on standard output. A
-// folder is scanned into the same library file the game keeps for it.
+// folder is scanned into the same library file the game keeps for it, and
+// "scan" says what the scan did; with --tracks, the files it skipped and
+// why follow the tracks.
 int inspectLibrary(const QStringList &arguments)
 {
     QStringList files;
@@ -165,14 +188,14 @@ int inspectLibrary(const QStringList &arguments)
         return 2;
     }
     QString file = files.first();
-    std::optional<library::ScanCounts> scan;
+    std::optional<library::ScanResult> scan;
     if (QFileInfo(file).isDir()) {
-        const library::ScanResult scanned =
+        library::ScanResult scanned =
             library::scanMusicFolder(file, library::libraryFileForFolder(file));
-        if (!scanned.ok)
+        if (!scanned.ok())
             return fail("the folder could not be scanned: " + scanned.error.toStdString());
-        scan = scanned.counts;
         file = scanned.libraryFile;
+        scan = std::move(scanned);
     }
 
     const plist::ReadResult result = plist::readFile(QFile::encodeName(file).toStdString());
@@ -208,9 +231,11 @@ int inspectLibrary(const QStringList &arguments)
                 writePlaylist(json, playlist, files ? &*files : nullptr);
             json.endArray();
             if (scan)
-                writeScan(json, *scan);
+                writeScan(json, scan->counts);
             if (listTracks)
                 writeTracks(json, root["Tracks"], place);
+            if (scan && listTracks)
+                writeSkippedFiles(json, scan->skippedFiles);
             json.endObject().newLine();
         }
         std::cout << out.str();

@@ -2,10 +2,12 @@
 
 #include "platform/FreedMemory.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -22,6 +24,13 @@ const Command commands[] = {
     {"track", "track FILE_OR_LOCATION...", inspectTrack},
     {"play", "play FILE [--start S] [--seconds N] [--fade-in F] [--fade-steps K]", inspectPlay},
     {"prefs", "prefs", inspectPrefs},
+    {"demo", "demo [FOLDER]", inspectDemo},
+    {"launch-plan", "launch-plan [--prepare]", inspectLaunchPlan},
+    {"quiz",
+     "quiz LIBRARY_OR_FOLDER [--playlist ID_OR_NAME] [--questions N] "
+     "[--kinds classic|every|title|album|artist|year|composer] [--seed S]",
+     inspectQuiz},
+    {"stats", "stats [--json] [--database FILE] [--last N]", inspectStats},
 };
 
 int usage()
@@ -38,7 +47,14 @@ int usage()
 int main(int argc, char *argv[])
 {
     platform::keepFreedMemoryReturnable();
-    QCoreApplication application(argc, argv);
+    // The quiz runs the game's own interface, off screen.
+    const bool quiz = argc > 1 && qstrcmp(argv[1], "quiz") == 0;
+    if (quiz && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app =
+        quiz ? std::make_unique<QApplication>(argc, argv)
+             : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication &application = *app;
     QStringList arguments = application.arguments();
     arguments.removeFirst();
     if (arguments.isEmpty())

@@ -799,9 +799,9 @@ TEST_F(GamePreferencesTest, ShippedDefaultsAreCompleteAndInRange)
           &P::musicSampleTimeKey, &P::musicSampleStartTimeKey, &P::musicSampleEndTimeKey,
           &P::musicFadeInTimeKey, &P::musicFadeStepsKey, &P::musicFadeOutTimeKey,
           &P::maxPointsPerQuestionKey, &P::lastHallOfFameNameKey, &P::hallOfFameKey,
-          &P::defaultHallOfFameKey, &P::matchLoudnessKey})
+          &P::defaultHallOfFameKey, &P::matchLoudnessKey, &P::questionKindsKey})
         EXPECT_TRUE(defaults.contains(*key)) << key->toStdString();
-    EXPECT_EQ(defaults.size(), 14);
+    EXPECT_EQ(defaults.size(), 15);
 
     ASSERT_TRUE(P::registerDefaultsFromBundle(bundle));
     EXPECT_EQ(P::musicSampleTime(), defaults[P::musicSampleTimeKey].toInt());
@@ -812,6 +812,7 @@ TEST_F(GamePreferencesTest, ShippedDefaultsAreCompleteAndInRange)
     EXPECT_EQ(P::musicFadeSteps(), defaults[P::musicFadeStepsKey].toInt());
     EXPECT_EQ(P::maxPointsPerQuestion(), defaults[P::maxPointsPerQuestionKey].toInt());
     EXPECT_TRUE(P::matchLoudness());
+    EXPECT_EQ(P::questionMix(), QuestionMix::Classic);
 
     MainInterface interface;
     auto *count =

@@ -1,0 +1,119 @@
+#include "plist/PlistXmlWriter.h"
+
+#include "plist/Base64.h"
+#include "plist/PlistDate.h"
+
+#include <charconv>
+
+namespace plist {
+
+namespace {
+
+std::string_view referenceFor(char c)
+{
+    switch (c) {
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    case '"':
+        return "&quot;";
+    case '\r':
+        return "&#13;";
+    }
+    return {};
+}
+
+} // namespace
+
+bool isXmlCharacter(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+XmlWriter::XmlWriter(Escapes escapes, std::size_t expectedSize) : m_escapes(escapes)
+{
+    m_out.reserve(expectedSize);
+    m_out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+             "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+             "<plist version=\"1.0\">\n";
+}
+
+void XmlWriter::open(std::string_view element)
+{
+    indent();
+    m_out.append("<").append(element).append(">\n");
+    ++m_depth;
+}
+
+void XmlWriter::close(std::string_view element)
+{
+    --m_depth;
+    indent();
+    m_out.append("</").append(element).append(">\n");
+}
+
+void XmlWriter::empty(std::string_view element)
+{
+    indent();
+    m_out.append("<").append(element).append("/>\n");
+}
+
+void XmlWriter::text(std::string_view element, std::string_view utf8)
+{
+    indent();
+    m_out.append("<").append(element).append(">");
+    appendEscaped(utf8);
+    m_out.append("</").append(element).append(">\n");
+}
+
+void XmlWriter::integer(std::int64_t value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text("integer", std::string_view(digits, std::size_t(end - digits)));
+}
+
+void XmlWriter::date(std::int64_t seconds)
+{
+    text("date", formatDate(seconds));
+}
+
+void XmlWriter::data(std::string_view bytes)
+{
+    text("data", encodeBase64(bytes));
+}
+
+std::string XmlWriter::finish()
+{
+    m_out += "</plist>\n";
+    return std::move(m_out);
+}
+
+void XmlWriter::indent()
+{
+    m_out.append(std::size_t(m_depth), '\t');
+}
+
+void XmlWriter::appendEscaped(std::string_view utf8)
+{
+    const bool quoteAndReturn = m_escapes == Escapes::MarkupQuoteAndReturn;
+    const auto special = [quoteAndReturn](char c) {
+        return c == '&' || c == '<' || c == '>' || (quoteAndReturn && (c == '"' || c == '\r'));
+    };
+    // Runs of plain text are appended whole: most texts hold no special.
+    std::size_t from = 0;
+    for (std::size_t at = 0; at < utf8.size(); ++at) {
+        if (!special(utf8[at]))
+            continue;
+        m_out.append(utf8.substr(from, at - from)).append(referenceFor(utf8[at]));
+        from = at + 1;
+    }
+    m_out.append(utf8.substr(from));
+}
+
+} // namespace plist
