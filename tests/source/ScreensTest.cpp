@@ -603,7 +603,7 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
     bool alerted = false;
     m_responder.setBeforeSheet([&](QWidget *sheet) {
         alerted = true;
-        save(sheet->grab().toImage(), u"14-alert"_s);
+        save(sheet->grab().toImage(), u"15-alert"_s);
         EXPECT_EQ(sheet->windowTitle(), QGuiApplication::applicationDisplayName());
         ASSERT_NE(sheet->windowHandle(), nullptr);
         EXPECT_EQ(sheet->windowHandle()->transientParent(), window.windowHandle());
