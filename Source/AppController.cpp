@@ -5,10 +5,10 @@
 #include "Source/interface/GameSelector.h"
 #include "Source/interface/HelpWindow.h"
 #include "Source/interface/LEDBar.h"
+#include "Source/interface/LastSongFacts.h"
 #include "Source/interface/PreferencesFailureAlert.h"
 #include "Source/interface/SettingsPage.h"
 #include "Source/interface/SoundLossAlert.h"
-#include "Source/interface/TrackFacts.h"
 #include "Source/music/LoudnessWarmUp.h"
 #include "Source/music/MusicLibrary.h"
 #include "Source/music/MusicLibraryLoader.h"
@@ -593,12 +593,19 @@ void AppController::_questionAnswered(AnswerResult result)
     _dropSampleTimer();
     _startFadeOut();
     if (const Track *track = m_course.currentTrack()) {
-        showTrackFacts(*lastSongPlayedField, *track);
+        _showCorrectInfo(*track);
         m_course.judge(result, gameSelector->selectedRow(), countdownCounter->text().toInt(),
                        platform::clock().now(), m_party->answeringPlayer());
     }
     _updateStatsAndScore();
     m_party->questionJudged();
+}
+
+void AppController::_showCorrectInfo(const Track &track)
+{
+    const QString facts = LastSongFacts::textForTrack(track);
+    lastSongPlayedField->setText(facts);
+    lastSongPlayedField->setToolTip(facts);
 }
 
 void AppController::questionTimer(platform::Timer *)

@@ -190,6 +190,7 @@ private:
     // Answering, countdown and scoring.
     void countdownTimer(platform::Timer *timer);
     void _questionAnswered(AnswerResult result);
+    void _showCorrectInfo(const Track &track);
     void questionTimer(platform::Timer *timer);
 
     // Hall of fame screens (HallOfFameScreens).

@@ -11,12 +11,13 @@ set(CPACK_PACKAGE_VENDOR "The Tonrix developers")
 # resolve (RFC 2606, RFC 6761), so no mail can reach a stranger. For the same
 # reason the package names no home page.
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Tonrix developers <developers@tonrix.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "music quiz on your own iTunes library")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "music quiz on your own music")
 # CPack puts the summary first and indents every further line itself.
-set(CPACK_PACKAGE_DESCRIPTION "Tonrix reads the library file that iTunes writes, lets you pick one of your
-playlists and plays a short sample of a track. Five answers stand as bars:
-the title, album, artist, year or composer. The quicker you answer, the more
-points you win; the ten best scores enter the hall of fame.
+set(CPACK_PACKAGE_DESCRIPTION "Tonrix plays your own music: a music folder, or a library file that
+iTunes or Music wrote. It lets you pick one of your playlists and plays a
+short sample of a track. Five answers stand as bars: the title, album,
+artist, year or composer. The quicker you answer, the more points you win;
+the ten best scores enter the hall of fame.
 .
 The package also holds tonrix-inspect, which shows what the game makes of a
 library, a track, its preferences or its statistics.")

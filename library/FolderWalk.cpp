@@ -50,7 +50,7 @@ std::set<Identity> enclosingFolders(const QByteArray &folder)
 class Walker
 {
 public:
-    explicit Walker(const std::atomic<bool> *stop) : m_stop(stop) {}
+    Walker(const std::atomic<bool> *stop, std::atomic<int> *found) : m_stop(stop), m_found(found) {}
 
     FolderContents contents;
 
@@ -130,10 +130,13 @@ private:
         const bool audio = isAudioFileName(name);
         // A file that cannot be read is found out when it is read: one
         // system call less per file on every rescan.
-        if (const std::optional<SkipReason> reason = reasonToSkip(name, audio, status.st_size))
+        if (const std::optional<SkipReason> reason = reasonToSkip(name, audio, status.st_size)) {
             contents.skipped.push_back({std::move(file.path), *reason});
-        else
-            (audio ? contents.audio : contents.playlists).push_back(std::move(file));
+            return;
+        }
+        (audio ? contents.audio : contents.playlists).push_back(std::move(file));
+        if (audio && m_found)
+            m_found->fetch_add(1, std::memory_order_relaxed);
     }
 
     // Links to folders elsewhere are followed (music on another disk), but
@@ -174,6 +177,7 @@ private:
     }
 
     const std::atomic<bool> *m_stop;
+    std::atomic<int> *m_found;
     std::set<Identity> m_seen;
     std::set<Identity> m_enclosing; // the music folder and the folders above it
     SystemFolders m_systemFolders;
@@ -191,9 +195,10 @@ std::optional<FoundFile> foundFileAt(const QByteArray &path)
                      std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
 }
 
-FolderContents walkFolder(const QByteArray &folder, const std::atomic<bool> *stop)
+FolderContents walkFolder(const QByteArray &folder, const std::atomic<bool> *stop,
+                          std::atomic<int> *found)
 {
-    Walker walker(stop);
+    Walker walker(stop, found);
     QByteArray start = folder;
     while (start.size() > 1 && start.endsWith('/'))
         start.chop(1);

@@ -44,7 +44,9 @@ struct FolderContents
 // other kinds, empty ones, broken links and files that vanish while the
 // walk looks at them are skipped, each with its reason (unreadable ones
 // are found out by whoever reads them). `stop` set from another thread
-// ends the walk early.
-FolderContents walkFolder(const QByteArray &folder, const std::atomic<bool> *stop = nullptr);
+// ends the walk early; `found`, when given, counts the audio files as they
+// are met, for whoever shows the walk's progress meanwhile.
+FolderContents walkFolder(const QByteArray &folder, const std::atomic<bool> *stop = nullptr,
+                          std::atomic<int> *found = nullptr);
 
 } // namespace library

@@ -55,6 +55,10 @@ GameMenu::GameMenu(QMainWindow &window)
     };
     m_newGame = named("actionNewGame");
     m_pause = named("actionPauseGame");
+    // Escape too, the key a player reaches for first; the menu names the
+    // first shortcut only. Live on the quiz page alone, where the item is.
+    if (m_pause)
+        m_pause->setShortcuts({m_pause->shortcut(), QKeySequence(Qt::Key_Escape)});
     m_endGame = named("actionEndGame");
     m_hallOfFame = named("actionHallOfFame");
 }

@@ -13,12 +13,12 @@
 
 namespace {
 
+// As wide as the sheet, one above the other.
 QPushButton *addButton(QVBoxLayout *layout, const QString &text, const char *name)
 {
     auto *button = new QPushButton(text);
     button->setObjectName(QLatin1String(name));
-    button->setFixedWidth(380);
-    layout->addWidget(button, 0, Qt::AlignHCenter);
+    layout->addWidget(button);
     return button;
 }
 
@@ -46,18 +46,26 @@ QString shownPath(const QString &path)
 LibrarySourceSheet::LibrarySourceSheet(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("librarySourceSheet"));
+    // As wide as its longest line, never squeezed: the page's spaces give
+    // way first. No line wraps, so the height is known from the width.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(8);
 
-    auto *title = new QLabel(tr("Tonrix found no iTunes library. Which music shall it play?"));
+    // Whatever the player's music is: no word of one program's library as
+    // if it were the only way in.
+    auto *title = new QLabel(tr("Which music shall Tonrix play?"));
     title->setObjectName(QStringLiteral("librarySourceTitle"));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
+    auto *kinds = new QLabel(tr("Your music folder, or a library file from iTunes or Music."));
+    kinds->setObjectName(QStringLiteral("librarySourceKinds"));
+    kinds->setAlignment(Qt::AlignCenter);
+    layout->addWidget(kinds);
     m_problem = addDetail(layout, "librarySourceProblem");
     m_problem->hide();
 
-    m_musicFolderButton = addButton(layout, tr("Play My Music Folder"), "musicFolderButton");
-    m_musicFolderDetail = addDetail(layout, "musicFolderDetail");
+    m_musicFolderButton = addButton(layout, QString(), "musicFolderButton");
     connect(m_musicFolderButton, &QPushButton::clicked, this,
             [this] { emit musicFolderChosen(m_folder); });
     connect(addButton(layout, tr("Choose a Library File or Music Folder…"), "chooseLibraryButton"),
@@ -92,8 +100,7 @@ void LibrarySourceSheet::offer(const QString &problem)
     m_problem->setVisible(!problem.isEmpty());
     m_folder = musicFolder();
     m_musicFolderButton->setVisible(!m_folder.isEmpty());
-    m_musicFolderDetail->setVisible(!m_folder.isEmpty());
-    m_musicFolderDetail->setText(shownPath(m_folder));
+    showFolder(shownPath(m_folder));
     if (!m_folder.isEmpty())
         countSongs(m_folder);
     show();
@@ -119,12 +126,17 @@ void LibrarySourceSheet::countSongs(const QString &folder)
 void LibrarySourceSheet::showCount(int count)
 {
     if (count == 0)
-        m_musicFolderDetail->setText(tr("%1 (no songs found)").arg(shownPath(m_folder)));
+        showFolder(tr("%1 (no songs found)").arg(shownPath(m_folder)));
     else if (count == 1)
-        m_musicFolderDetail->setText(tr("%1 (1 song)").arg(shownPath(m_folder)));
+        showFolder(tr("%1 (1 song)").arg(shownPath(m_folder)));
     else
-        m_musicFolderDetail->setText(
-            tr("%1 (%2 songs)").arg(shownPath(m_folder), QLocale().toString(count)));
+        showFolder(tr("%1 (%2 songs)").arg(shownPath(m_folder), QLocale().toString(count)));
+}
+
+void LibrarySourceSheet::showFolder(const QString &folder)
+{
+    // The folder and its count are part of the button that plays it.
+    m_musicFolderButton->setText(tr("Play My Music Folder") + u'\n' + folder);
 }
 
 void LibrarySourceSheet::stopCounting()

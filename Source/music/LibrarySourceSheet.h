@@ -10,10 +10,11 @@
 class QLabel;
 class QPushButton;
 
-// The sheet the welcome page shows when no iTunes library is found: the
-// player's music folder (with the number of songs in it, counted on a
-// worker thread), a library file or folder of their choice, the demo
-// library, or Quit. It only offers; the controller acts on the choice.
+// The sheet the welcome page shows when no library is found: the player's
+// music folder (its button names it, with the number of songs in it
+// counted on a worker thread), a library file or folder of their choice,
+// the demo library, or Quit. It only offers; the controller acts on the
+// choice.
 class LibrarySourceSheet : public QWidget
 {
     Q_OBJECT
@@ -38,11 +39,11 @@ signals:
 private:
     void countSongs(const QString &folder);
     void showCount(int count);
+    void showFolder(const QString &folder);
     void stopCounting();
 
     QLabel *m_problem = nullptr;
     QPushButton *m_musicFolderButton = nullptr;
-    QLabel *m_musicFolderDetail = nullptr;
     QString m_folder;
     // The count's worker reads only `m_stopCounting` of this object and
     // answers through a queued call; it is joined before the sheet goes.

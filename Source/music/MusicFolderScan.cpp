@@ -126,6 +126,11 @@ int MusicFolderScan::done() const
     return m_work->preparing ? m_work->prepared.load() : m_work->progress.songsRead.load();
 }
 
+int MusicFolderScan::found() const
+{
+    return m_work ? m_work->progress.songsFound.load() : 0;
+}
+
 int MusicFolderScan::total() const
 {
     if (!m_work)

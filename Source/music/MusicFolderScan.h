@@ -52,10 +52,12 @@ public:
 
     const QString &folder() const { return m_folder; }
     // While preparing: what the preparation reports. While scanning: songs
-    // whose tags were read, of those to read; -1 while the folder is walked.
+    // whose tags were read, of those to read; -1 while the folder is walked,
+    // when found() counts the songs the walk has met so far.
     bool isPreparing() const;
     int done() const;
     int total() const;
+    int found() const;
     // Once finished.
     const library::ScanResult &result() const { return m_result; }
 

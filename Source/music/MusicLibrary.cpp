@@ -76,6 +76,11 @@ bool MusicLibrary::isScanning() const
     return m_source->isScanning();
 }
 
+QString MusicLibrary::folderChangeNote() const
+{
+    return m_source ? m_source->changeNote() : QString();
+}
+
 double MusicLibrary::welcomeTimeLeft() const
 {
     return std::max(0.0, kMinimumWelcomeTime - (platform::clock().now() - m_readStartedAt));

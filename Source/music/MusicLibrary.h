@@ -57,6 +57,12 @@ public:
     // start of the read.
     double welcomeTimeLeft() const;
 
+    // What the rescan of the music folder behind the library in hand changed
+    // against its earlier scan ("12 new songs, 3 songs gone, 1 song
+    // changed"), for the chooser's status line to tell once; empty for a
+    // library file, a first scan and an unchanged folder.
+    QString folderChangeNote() const;
+
     // The line under the chooser for the chosen playlist.
     void showPlaylistStatus();
     // "Locate Music Folder…": where the missing files of the library now

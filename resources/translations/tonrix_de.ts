@@ -12,10 +12,6 @@
         <translation>Tonrix</translation>
     </message>
     <message>
-        <source>The music quiz for your iTunes library</source>
-        <translation>Das Musikquiz für Ihre iTunes-Mediathek</translation>
-    </message>
-    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>
@@ -64,11 +60,11 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
     </message>
     <message>
         <source>%@ (1 song)</source>
-        <translation>%@ (1 Titel)</translation>
+        <translation>%@ (1 Song)</translation>
     </message>
     <message>
         <source>%@ (%d songs)</source>
-        <translation>%@ (%d Titel)</translation>
+        <translation>%@ (%d Songs)</translation>
     </message>
     <message>
         <source>No sound output could be opened.</source>
@@ -116,23 +112,23 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
     </message>
     <message>
         <source>What is the title of this song?</source>
-        <translation>Wie heißt dieser Titel?</translation>
+        <translation>Wie heißt dieser Song?</translation>
     </message>
     <message>
         <source>Name the album on which this song appears</source>
-        <translation>Nennen Sie das Album, auf dem dieser Titel erschienen ist</translation>
+        <translation>Nennen Sie das Album, auf dem dieser Song erschienen ist</translation>
     </message>
     <message>
         <source>Name the artist or group that performs this song</source>
-        <translation>Nennen Sie den Interpreten oder die Gruppe dieses Titels</translation>
+        <translation>Nennen Sie den Interpreten oder die Gruppe dieses Songs</translation>
     </message>
     <message>
         <source>What year was this song, by %@, released on the album %@</source>
-        <translation>In welchem Jahr erschien dieser Titel von %@ auf dem Album %@</translation>
+        <translation>In welchem Jahr erschien dieser Song von %@ auf dem Album %@</translation>
     </message>
     <message>
         <source>Name the composer of this song</source>
-        <translation>Nennen Sie den Komponisten dieses Titels</translation>
+        <translation>Nennen Sie den Komponisten dieses Songs</translation>
     </message>
     <message>
         <source>Looking for your music…</source>
@@ -205,10 +201,6 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
     <message>
         <source>Time for the answer</source>
         <translation>Zeit für die Antwort</translation>
-    </message>
-    <message>
-        <source>The music quiz for your iTunes library</source>
-        <translation>Das Musikquiz für Ihre iTunes-Mediathek</translation>
     </message>
     <message>
         <source>Choose your quiz</source>
@@ -296,7 +288,7 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
     </message>
     <message>
         <source>Last song played</source>
-        <translation>Zuletzt gespielter Titel</translation>
+        <translation>Zuletzt gespielter Song</translation>
     </message>
     <message>
         <source>Pause</source>
@@ -382,10 +374,6 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
 <context>
     <name>LibrarySourceSheet</name>
     <message>
-        <source>Tonrix found no iTunes library. Which music shall it play?</source>
-        <translation>Tonrix hat keine iTunes-Mediathek gefunden. Welche Musik soll es spielen?</translation>
-    </message>
-    <message>
         <source>Play My Music Folder</source>
         <translation>Meinen Musikordner spielen</translation>
     </message>
@@ -403,15 +391,15 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
     </message>
     <message>
         <source>%1 (no songs found)</source>
-        <translation>%1 (keine Lieder gefunden)</translation>
+        <translation>%1 (keine Songs gefunden)</translation>
     </message>
     <message>
         <source>%1 (1 song)</source>
-        <translation>%1 (1 Lied)</translation>
+        <translation>%1 (1 Song)</translation>
     </message>
     <message>
         <source>%1 (%2 songs)</source>
-        <translation>%1 (%2 Lieder)</translation>
+        <translation>%1 (%2 Songs)</translation>
     </message>
 </context>
 <context>
@@ -465,7 +453,7 @@ Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translatio
     </message>
     <message>
         <source>Looking for songs…</source>
-        <translation>Suche nach Liedern …</translation>
+        <translation>Suche nach Songs …</translation>
     </message>
     <message>
         <source>Making the demo music…</source>
@@ -473,11 +461,11 @@ Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translatio
     </message>
     <message>
         <source>Making the demo music: %1 of %2 songs…</source>
-        <translation>Die Demo-Musik wird erstellt: %1 von %2 Liedern …</translation>
+        <translation>Die Demo-Musik wird erstellt: %1 von %2 Songs …</translation>
     </message>
     <message>
         <source>Reading %1 of %2 songs…</source>
-        <translation>%1 von %2 Liedern gelesen …</translation>
+        <translation>%1 von %2 Songs gelesen …</translation>
     </message>
     <message>
         <source>The music folder %1 could not be read: %2</source>
@@ -515,11 +503,11 @@ Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translatio
     </message>
     <message>
         <source>%@ (1 song)</source>
-        <translation>%@ (1 Titel)</translation>
+        <translation>%@ (1 Song)</translation>
     </message>
     <message>
         <source>%@ (%d songs)</source>
-        <translation>%@ (%d Titel)</translation>
+        <translation>%@ (%d Songs)</translation>
     </message>
 </context>
 <context>
@@ -530,7 +518,7 @@ Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translatio
     </message>
     <message>
         <source>Too few songs: a quiz needs a playlist of at least %1.</source>
-        <translation>Zu wenige Lieder: Ein Quiz braucht eine Wiedergabeliste mit mindestens %1.</translation>
+        <translation>Zu wenige Songs: Ein Quiz braucht eine Wiedergabeliste mit mindestens %1.</translation>
     </message>
     <message>
         <source>Too few different titles, albums and artists to ask about: each needs at least %1.</source>
@@ -538,7 +526,7 @@ Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translatio
     </message>
     <message>
         <source>Looking for the songs' files…</source>
-        <translation>Die Dateien der Lieder werden gesucht …</translation>
+        <translation>Die Dateien der Songs werden gesucht …</translation>
     </message>
     <message>
         <source> The library expects them in %1.</source>
@@ -546,27 +534,27 @@ Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translatio
     </message>
     <message>
         <source>None of the songs can be played: their files are missing.</source>
-        <translation>Keines der Lieder kann gespielt werden: Ihre Dateien fehlen.</translation>
+        <translation>Keiner der Songs kann gespielt werden: Ihre Dateien fehlen.</translation>
     </message>
     <message>
         <source>None of the songs can be played: they are too short for a sample.</source>
-        <translation>Keines der Lieder kann gespielt werden: Sie sind für eine Hörprobe zu kurz.</translation>
+        <translation>Keiner der Songs kann gespielt werden: Sie sind für eine Hörprobe zu kurz.</translation>
     </message>
     <message>
         <source>None of the songs can be played: they have no files.</source>
-        <translation>Keines der Lieder kann gespielt werden: Sie haben keine Dateien.</translation>
+        <translation>Keiner der Songs kann gespielt werden: Sie haben keine Dateien.</translation>
     </message>
     <message>
         <source>The song can be played.</source>
-        <translation>Das Lied kann gespielt werden.</translation>
+        <translation>Der Song kann gespielt werden.</translation>
     </message>
     <message>
         <source>All %1 songs can be played.</source>
-        <translation>Alle %1 Lieder können gespielt werden.</translation>
+        <translation>Alle %1 Songs können gespielt werden.</translation>
     </message>
     <message>
         <source>%1 of %2 songs can be played.</source>
-        <translation>%1 von %2 Liedern können gespielt werden.</translation>
+        <translation>%1 von %2 Songs können gespielt werden.</translation>
     </message>
     <message>
         <source>%1 files are missing.</source>
@@ -623,7 +611,7 @@ Sie können weiterspielen, aber neue Einträge in der Bestenliste und geänderte
     <name>QuizRecap</name>
     <message>
         <source>Track</source>
-        <translation>Titel</translation>
+        <translation>Song</translation>
     </message>
     <message>
         <source>Your answer</source>
@@ -654,7 +642,7 @@ Sie können weiterspielen, aber neue Einträge in der Bestenliste und geänderte
     <name>SoundLossAlert</name>
     <message>
         <source>Tonrix goes on without sound. Check that a sound device is connected and not in use by another program: the sound comes back by itself with the next song once the device works again.</source>
-        <translation>Tonrix spielt ohne Ton weiter. Prüfen Sie, ob ein Audiogerät angeschlossen ist und von keinem anderen Programm benutzt wird: Der Ton kommt mit dem nächsten Lied von selbst zurück, sobald das Gerät wieder funktioniert.</translation>
+        <translation>Tonrix spielt ohne Ton weiter. Prüfen Sie, ob ein Audiogerät angeschlossen ist und von keinem anderen Programm benutzt wird: Der Ton kommt mit dem nächsten Song von selbst zurück, sobald das Gerät wieder funktioniert.</translation>
     </message>
     <message>
         <source>The sound system said: %1</source>
@@ -784,7 +772,7 @@ Sie können weiterspielen, aber neue Einträge in der Bestenliste und geänderte
     </message>
     <message>
         <source>None of the songs can be played: none has what the chosen questions ask about.</source>
-        <translation>Keines der Lieder kann gespielt werden: Keines hat, wonach die gewählten Fragen fragen.</translation>
+        <translation>Keiner der Songs kann gespielt werden: Keiner hat, wonach die gewählten Fragen fragen.</translation>
     </message>
     <message>
         <source>%1 have no file.</source>
@@ -871,7 +859,7 @@ Sie können weiterspielen, aber neue Einträge in der Bestenliste und geänderte
     <name>StatisticsPage</name>
     <message>
         <source>Song</source>
-        <translation>Lied</translation>
+        <translation>Song</translation>
     </message>
     <message>
         <source>Artist</source>
@@ -927,15 +915,15 @@ Sie können weiterspielen, aber neue Einträge in der Bestenliste und geänderte
     </message>
     <message>
         <source>Songs asked at least three times appear here.</source>
-        <translation>Hier erscheinen Lieder, nach denen mindestens dreimal gefragt wurde.</translation>
+        <translation>Hier erscheinen Songs, nach denen mindestens dreimal gefragt wurde.</translation>
     </message>
     <message>
         <source>Songs you always miss</source>
-        <translation>Lieder, die Sie immer verfehlen</translation>
+        <translation>Songs, die Sie immer verfehlen</translation>
     </message>
     <message>
         <source>Songs you know best</source>
-        <translation>Lieder, die Sie am besten kennen</translation>
+        <translation>Songs, die Sie am besten kennen</translation>
     </message>
     <message>
         <source>Players</source>
@@ -1441,6 +1429,101 @@ Sie können weiterspielen; Tonrix behält die Quiz und versucht es nach dem näc
     <message>
         <source>Out</source>
         <translation>Raus</translation>
+    </message>
+</context>
+<context>
+    <name>AboutPanel</name>
+    <message>
+        <source>The music quiz for your own music: a music folder, or an iTunes or Music library file</source>
+        <translation>Das Musikquiz für Ihre eigene Musik: ein Musikordner oder eine Mediathek-Datei von iTunes oder Musik</translation>
+    </message>
+    <message>
+        <source>Tonrix is free software: you may share and change it under the GNU General Public License, version 3 or later. It comes with no warranty.</source>
+        <translation>Tonrix ist freie Software: Sie dürfen es unter der GNU General Public License, Version 3 oder später, weitergeben und verändern. Es kommt ohne jede Gewährleistung.</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>The music quiz for your own music</source>
+        <translation>Das Musikquiz für Ihre eigene Musik</translation>
+    </message>
+</context>
+<context>
+    <name>LibrarySourceSheet</name>
+    <message>
+        <source>Which music shall Tonrix play?</source>
+        <translation>Welche Musik soll Tonrix spielen?</translation>
+    </message>
+    <message>
+        <source>Your music folder, or a library file from iTunes or Music.</source>
+        <translation>Ihren Musikordner oder eine Mediathek-Datei von iTunes oder Musik.</translation>
+    </message>
+</context>
+<context>
+    <name>LibrarySource</name>
+    <message>
+        <source>Looking for songs… %1 found</source>
+        <translation>Suche nach Songs … %1 gefunden</translation>
+    </message>
+    <message>
+        <source>1 new song</source>
+        <translation>1 neuer Song</translation>
+    </message>
+    <message>
+        <source>%1 new songs</source>
+        <translation>%1 neue Songs</translation>
+    </message>
+    <message>
+        <source>1 song gone</source>
+        <translation>1 Song entfernt</translation>
+    </message>
+    <message>
+        <source>%1 songs gone</source>
+        <translation>%1 Songs entfernt</translation>
+    </message>
+    <message>
+        <source>1 song changed</source>
+        <translation>1 Song geändert</translation>
+    </message>
+    <message>
+        <source>%1 songs changed</source>
+        <translation>%1 Songs geändert</translation>
+    </message>
+    <message>
+        <source>No songs found.</source>
+        <translation>Keine Songs gefunden.</translation>
+    </message>
+    <message>
+        <source>1 song found.</source>
+        <translation>1 Song gefunden.</translation>
+    </message>
+    <message>
+        <source>%1 songs found.</source>
+        <translation>%1 Songs gefunden.</translation>
+    </message>
+</context>
+<context>
+    <name>LastSongFacts</name>
+    <message>
+        <source>Title: %1</source>
+        <translation>Titel: %1</translation>
+    </message>
+    <message>
+        <source>Artist: %1</source>
+        <translation>Interpret: %1</translation>
+    </message>
+    <message>
+        <source>Album: %1</source>
+        <translation>Album: %1</translation>
+    </message>
+    <message>
+        <source>Composer: %1</source>
+        <translation>Komponist: %1</translation>
+    </message>
+    <message>
+        <source>Year: %1</source>
+        <translation>Jahr: %1</translation>
     </message>
 </context>
 </TS>

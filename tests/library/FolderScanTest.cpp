@@ -359,9 +359,13 @@ TEST_F(FolderScan, ARescanTouchesOnlyWhatChangedAndKeepsIdentifiers)
                   QStringLiteral("2001")});
     }
     const QString file = folder.path() + QStringLiteral("/library.xml");
-    const library::ScanResult first = library::scanMusicFolder(base, file);
+    library::ScanProgress progress;
+    const library::ScanResult first = library::scanMusicFolder(base, file, &progress);
     ASSERT_TRUE(first.ok());
     EXPECT_EQ(first.counts.read, 11u);
+    EXPECT_EQ(progress.songsFound, 11) << "the walk counts the songs as it meets them";
+    EXPECT_EQ(progress.songsToRead, 11);
+    EXPECT_FALSE(first.counts.rescan) << "nothing to compare a first scan with";
     const WrittenLibrary before(file);
 
     const library::ScanResult unchanged = library::scanMusicFolder(base, file);
@@ -369,6 +373,8 @@ TEST_F(FolderScan, ARescanTouchesOnlyWhatChangedAndKeepsIdentifiers)
     EXPECT_EQ(unchanged.counts.read, 0u);
     EXPECT_FALSE(unchanged.written()) << "an unchanged folder leaves the file as it is";
     EXPECT_EQ(unchanged.outcome, library::ScanOutcome::Current);
+    EXPECT_TRUE(unchanged.counts.rescan);
+    EXPECT_EQ(unchanged.counts.added + unchanged.counts.updated + unchanged.counts.removed, 0u);
 
     // Change one, remove one, add one.
     const QString changed = base + QStringLiteral("/Sub/Song 3.ogg");
@@ -393,6 +399,8 @@ TEST_F(FolderScan, ARescanTouchesOnlyWhatChangedAndKeepsIdentifiers)
     ASSERT_TRUE(rescan.ok());
     EXPECT_EQ(rescan.counts.read, 2u) << "the changed and the new file only";
     EXPECT_EQ(rescan.counts.removed, 1u);
+    EXPECT_EQ(rescan.counts.added, 1u);
+    EXPECT_EQ(rescan.counts.updated, 1u);
     EXPECT_TRUE(rescan.written());
     const WrittenLibrary after(file);
     EXPECT_EQ(after.tracks.size(), 11u);

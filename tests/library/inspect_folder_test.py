@@ -123,7 +123,9 @@ def main():
 
     first = run()
     scan = first["scan"]
-    assert set(scan) == {"files", "audio", "read", "skipped", "playlist files cut", "seconds"}, scan
+    assert set(scan) == {"files", "audio", "read", "skipped", "playlist files cut", "rescan",
+                         "added", "updated", "removed", "seconds"}, scan
+    assert not scan["rescan"], scan
     assert (scan["files"], scan["audio"], scan["read"]) == (13, 12, 12), scan
     assert scan["skipped"] == skipped(not_audio=1), scan
     names = {p["name"]: p for p in first["playlists"]}
@@ -142,9 +144,12 @@ def main():
 
     again = run()
     assert again["scan"]["read"] == 0, again["scan"]
+    assert again["scan"]["rescan"], again["scan"]
+    assert (again["scan"]["added"], again["scan"]["updated"], again["scan"]["removed"]) == (0, 0, 0)
     assert [p["id"] for p in again["playlists"]] == [p["id"] for p in first["playlists"]]
     os.remove(os.path.join(music, "Band", "Tune 3.ogg"))
-    assert run()["scan"]["audio"] == 11
+    gone = run()["scan"]
+    assert gone["audio"] == 11 and (gone["added"], gone["removed"]) == (0, 1), gone
     check_reasons(inspect, work, env, os.path.join(music, "Band", "Tune 0.ogg"))
     print("ok")
 

@@ -763,7 +763,7 @@ TEST_F(QuizEngineTest, LongFactsOfTheLastSongNeverMoveTheQuizPage)
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QApplication::processEvents();
     }
-    ASSERT_TRUE(text("lastSongPlayedField").startsWith(QString(40, u'W')));
+    ASSERT_TRUE(text("lastSongPlayedField").startsWith(u"Title: "_s + QString(40, u'W')));
     EXPECT_EQ(selector()->geometry(), selectorBefore);
     EXPECT_EQ(widget<LEDBar>("countdownBar")->geometry(), barBefore);
 }
@@ -1502,6 +1502,13 @@ TEST_F(QuizEngineTest, ShortcutsWorkWhileTheSelectorHasTheKeyboard)
     EXPECT_EQ(platform::tag(pauseButton()), 1);
     QTest::keyClick(selector(), Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(platform::tag(pauseButton()), 0);
+    // Escape as well, the key a player tries first.
+    QTest::keyClick(selector(), Qt::Key_Escape);
+    EXPECT_EQ(platform::tag(pauseButton()), 1);
+    EXPECT_TRUE(selector()->gameControllerHidden()) << "paused";
+    QTest::keyClick(selector(), Qt::Key_Escape);
+    EXPECT_EQ(platform::tag(pauseButton()), 0);
+    EXPECT_FALSE(selector()->gameControllerHidden()) << "running again";
     QTest::keyClick(selector(), Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(progress().answeredQuestions, 0) << "no new quiz over a running one";
     QTest::keyClick(selector(), Qt::Key_E, Qt::ControlModifier);
@@ -1536,8 +1543,29 @@ TEST_F(QuizEngineTest, GameMenuShowsTheShortcutsAndWhatCanBeDone)
         return states;
     };
     EXPECT_EQ(enabled(), u"++--++++"_s) << "settings page";
+    // And what is not offered looks so: each item's brightest text,
+    // Pause and End Game (items 2 and 3) dim beside New Game.
+    const auto brightness = [menu] {
+        menu->adjustSize();
+        const QImage image = menu->grab().toImage();
+        std::vector<double> brightest;
+        for (QAction *action : menu->actions()) {
+            const QRect item = menu->actionGeometry(action);
+            double most = 0.0;
+            for (int y = item.top(); y <= item.bottom(); ++y)
+                for (int x = item.left(); x <= item.right(); ++x)
+                    most = std::max(most, double(image.pixelColor(x, y).valueF()));
+            brightest.push_back(most);
+        }
+        return brightest;
+    };
+    std::vector<double> shown = brightness();
+    EXPECT_LT(shown[2], shown[0] * 0.7) << "Pause looks disabled";
+    EXPECT_LT(shown[3], shown[0] * 0.7) << "End Game looks disabled";
     startQuiz();
     EXPECT_EQ(enabled(), u"--++---+"_s) << "quiz page";
+    shown = brightness();
+    EXPECT_LT(shown[0], shown[2] * 0.7) << "New Game looks disabled";
     pause();
     EXPECT_EQ(menu->actions().at(2)->text(), u"Resume"_s);
     controller().endGame(nullptr);
