@@ -232,6 +232,7 @@ void AppController::startQuiz(QObject *)
 {
     const Playlist *playlist = currentPlaylist();
     m_picker->beginQuiz(playlist);
+    m_library->forgetChangeNote();
     if (!playlist || !playlist->validPlaylist())
         return;
 

@@ -109,6 +109,7 @@ void MusicLibrary::readLibraryFile(const QString &path, const QString &source)
         m_trackFiles.start(std::move(library.tracks), m_place);
     }
     m_loaded = true;
+    m_changeNote = folderChangeNote();
     emit libraryRead();
 }
 
@@ -143,7 +144,7 @@ const Playlist *MusicLibrary::currentPlaylist() const
 void MusicLibrary::showPlaylistStatus()
 {
     if (m_statusLine)
-        m_statusLine->show(currentPlaylist(), m_trackFiles, m_place);
+        m_statusLine->show(currentPlaylist(), m_trackFiles, m_place, m_changeNote);
 }
 
 bool MusicLibrary::locateMusicFolder()

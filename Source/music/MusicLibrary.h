@@ -62,6 +62,9 @@ public:
     // changed"), for the chooser's status line to tell once; empty for a
     // library file, a first scan and an unchanged folder.
     QString folderChangeNote() const;
+    // The line under the chooser tells the change until the player has
+    // seen it: a playlist chosen or a quiz begun.
+    void forgetChangeNote() { m_changeNote.clear(); }
 
     // The line under the chooser for the chosen playlist.
     void showPlaylistStatus();
@@ -102,4 +105,5 @@ private:
     // tracks whose files were moved with it.
     platform::LibraryPlace m_place;
     TrackFileCheck m_trackFiles;
+    QString m_changeNote;
 };

@@ -54,7 +54,7 @@ QString PlaylistStatusLine::expectedMusicFolder(const platform::LibraryPlace &pl
 }
 
 void PlaylistStatusLine::show(const Playlist *playlist, const TrackFileCheck &files,
-                              const platform::LibraryPlace &place)
+                              const platform::LibraryPlace &place, const QString &change)
 {
     const QuestionMix mix = GamePreferences::questionMix();
     // One kind alone asks only the songs that have it.
@@ -68,7 +68,8 @@ void PlaylistStatusLine::show(const Playlist *playlist, const TrackFileCheck &fi
                  : PlaylistFileCounts{};
     const PlaylistStatus::Line line = PlaylistStatus::lineFor(
         playlist, counts, files.isFinished(), expectedMusicFolder(place, files), mix);
-    QString text = line.text;
+    QString text =
+        change.isEmpty() ? line.text : tr("%1 since the last scan.").arg(change) + u' ' + line.text;
     if (!place.locatedMusicFolder.isEmpty() && counts.playable > 0)
         text += u' ' + tr("The music was found in %1.")
                            .arg(QDir::toNativeSeparators(place.locatedMusicFolder));

@@ -26,8 +26,9 @@ public:
 
     // Shows what `playlist` (null: none chosen) can play, as far as `files`
     // knows.
+    // `change` (what a rescan found changed, or empty) comes first.
     void show(const Playlist *playlist, const TrackFileCheck &files,
-              const platform::LibraryPlace &place);
+              const platform::LibraryPlace &place, const QString &change = {});
 
     // The open panel for the folder where the music of the library at
     // `place` now lies. The choice is kept for that library, so the next

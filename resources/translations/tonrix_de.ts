@@ -1526,4 +1526,11 @@ Sie können weiterspielen; Tonrix behält die Quiz und versucht es nach dem näc
         <translation>Jahr: %1</translation>
     </message>
 </context>
+<context>
+    <name>PlaylistStatusLine</name>
+    <message>
+        <source>%1 since the last scan.</source>
+        <translation>%1 seit dem letzten Durchsuchen.</translation>
+    </message>
+</context>
 </TS>

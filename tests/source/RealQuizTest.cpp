@@ -609,6 +609,12 @@ TEST_F(RealQuizTest, AHomeWithOnlyAMusicFolderReachesAQuizThatPlays)
         << text("splashStatusField").toStdString();
     EXPECT_EQ(library->folderChangeNote(), u"1 new song, 1 song gone"_s);
     EXPECT_EQ(playlists->itemText(0), u"Music (12 songs)"_s);
+    // The line under the chooser says it once: until a playlist is chosen.
+    auto *status = widget<QLabel>("playlistStatusField");
+    EXPECT_TRUE(status->text().startsWith(u"1 new song, 1 song gone since the last scan. "_s))
+        << status->text().toStdString();
+    controller().playlistChanged(playlists);
+    EXPECT_FALSE(status->text().contains(u"since the last scan"_s)) << status->text().toStdString();
     EXPECT_TRUE(shown(PanelRecord::Kind::Alert).empty());
     m_interface.reset();
     qputenv("XDG_DATA_HOME", savedData);
