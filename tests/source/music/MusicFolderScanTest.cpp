@@ -76,7 +76,8 @@ TEST(MusicFolderScan, GoingAwayDoesNotWaitForAWorkerThatCannotStop)
     auto returned = std::make_shared<std::atomic<bool>>(false);
     auto scan = std::make_unique<MusicFolderScan>();
     scan->start(folder.path(),
-                [gate, returned, sentinel = std::make_shared<Sentinel>(Sentinel{gone})](
+                // Made in place: a temporary Sentinel would open `gone` at once.
+                [gate, returned, sentinel = std::shared_ptr<Sentinel>(new Sentinel{gone})](
                     std::atomic<int> &, std::atomic<int> &) {
                     gate->waitHere();
                     *returned = true;
