@@ -1,7 +1,8 @@
 # The Debian package, made by `cpack -G DEB` in a build folder (scripts/package.sh).
 # Its dependencies on shared libraries come from dpkg-shlibdeps; only what the
 # game loads at run time without linking it is named here: Qt's image plugins
-# (the TIFF reader of the diamond) and Qt's own translations.
+# (the TIFF reader of the diamond), Qt's SQLite driver (other music programs'
+# databases) and Qt's own translations.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tonrix)
 set(CPACK_PACKAGE_VENDOR "The Tonrix developers")
@@ -27,5 +28,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins")
+string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libqt6sql6-sqlite")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 include(CPack)

@@ -13,6 +13,8 @@ play=(
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libsdl2-dev
   # music folders' tags and loudness
   libtag1-dev libebur128-dev
+  # other music programs' libraries: Qt's SQLite driver for their databases
+  libqt6sql6-sqlite
 )
 # Tests, sanitizers, fuzzing, benchmarks, formatting and the tools they drive.
 develop=(
