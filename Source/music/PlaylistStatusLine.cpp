@@ -61,7 +61,7 @@ void PlaylistStatusLine::show(const Playlist *playlist, const TrackFileCheck &fi
                  : PlaylistFileCounts{};
     const PlaylistStatus::Line line = PlaylistStatus::lineFor(
         playlist, counts, files.isFinished(), expectedMusicFolder(place, files), mix);
-    m_field->setText(line.text);
+    m_field->setText(m_libraryNote.isEmpty() ? line.text : line.text + u'\n' + m_libraryNote);
     m_locateButton->setVisible(line.filesMissing);
     emit playableShown(line.playable);
     // A wrapped label in a form row is not given the height of its lines

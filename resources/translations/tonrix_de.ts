@@ -833,4 +833,108 @@ Sie können weiterspielen, aber neue Einträge in der Bestenliste und geänderte
         <translation>Ordner</translation>
     </message>
 </context>
+<context>
+    <name>LibrarySourceSheet</name>
+    <message>
+        <source>Play My %1 Library</source>
+        <translation>Meine %1-Mediathek spielen</translation>
+    </message>
+    <message>
+        <source>Play My %1 Library (cannot be read)</source>
+        <translation>Meine %1-Mediathek spielen (nicht lesbar)</translation>
+    </message>
+    <message>
+        <source>Play My %1 Library (no songs found)</source>
+        <translation>Meine %1-Mediathek spielen (keine Lieder gefunden)</translation>
+    </message>
+    <message>
+        <source>Play My %1 Library (1 song)</source>
+        <translation>Meine %1-Mediathek spielen (1 Lied)</translation>
+    </message>
+    <message>
+        <source>Play My %1 Library (%2 songs)</source>
+        <translation>Meine %1-Mediathek spielen (%2 Lieder)</translation>
+    </message>
+</context>
+<context>
+    <name>LibrarySource</name>
+    <message>
+        <source>Reading the %1 library…</source>
+        <translation>Die %1-Mediathek wird gelesen …</translation>
+    </message>
+    <message>
+        <source>Reading the library…</source>
+        <translation>Die Mediathek wird gelesen …</translation>
+    </message>
+    <message>
+        <source>The library %1 could not be read: %2</source>
+        <translation>Die Mediathek %1 konnte nicht gelesen werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>MusicLibraryLoader</name>
+    <message>
+        <source>Choose an "iTunes Music Library.xml" file, another music program's library or a folder of music.</source>
+        <translation>Wählen Sie eine Datei „iTunes Music Library.xml“, die Mediathek eines anderen Musikprogramms oder einen Musikordner.</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerLibraryImport</name>
+    <message>
+        <source>1 hidden song</source>
+        <translation>1 verborgenes Lied</translation>
+    </message>
+    <message>
+        <source>%1 hidden songs</source>
+        <translation>%1 verborgene Lieder</translation>
+    </message>
+    <message>
+        <source>1 song whose file is gone</source>
+        <translation>1 Lied, dessen Datei fehlt</translation>
+    </message>
+    <message>
+        <source>%1 songs whose files are gone</source>
+        <translation>%1 Lieder, deren Dateien fehlen</translation>
+    </message>
+    <message>
+        <source>1 song not in a file</source>
+        <translation>1 Lied, das keine Datei ist</translation>
+    </message>
+    <message>
+        <source>%1 songs not in files</source>
+        <translation>%1 Lieder, die keine Dateien sind</translation>
+    </message>
+    <message>
+        <source>1 song of a cue sheet</source>
+        <translation>1 Lied aus einem Cue-Sheet</translation>
+    </message>
+    <message>
+        <source>%1 songs of cue sheets</source>
+        <translation>%1 Lieder aus Cue-Sheets</translation>
+    </message>
+    <message>
+        <source>1 song listed twice</source>
+        <translation>1 doppelt aufgeführtes Lied</translation>
+    </message>
+    <message>
+        <source>%1 songs listed twice</source>
+        <translation>%1 doppelt aufgeführte Lieder</translation>
+    </message>
+    <message>
+        <source>1 unreadable entry</source>
+        <translation>1 unlesbarer Eintrag</translation>
+    </message>
+    <message>
+        <source>%1 unreadable entries</source>
+        <translation>%1 unlesbare Einträge</translation>
+    </message>
+    <message>
+        <source>Left out of the %1 library: %2.</source>
+        <translation>Nicht aus der %1-Mediathek übernommen: %2.</translation>
+    </message>
+    <message>
+        <source>Not read: %1</source>
+        <translation>Nicht gelesen: %1</translation>
+    </message>
+</context>
 </TS>
