@@ -7,7 +7,13 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <map>
+#include <thread>
 
 namespace library {
 
@@ -124,6 +130,139 @@ struct RhythmboxSongs
     std::vector<RhythmboxEntry> entries; // one per song taken, in the same order
 };
 
+// A piece of rhythmdb.xml that is read on its own: the first holds the
+// file's head, the last its end, and those between are read inside a root
+// element of their own. A large library is read in a few pieces at once.
+struct Piece
+{
+    QByteArrayView bytes;
+    bool first = true;
+    bool last = true;
+    qint64 linesBefore = 0; // in the file
+};
+
+// What a piece gave: its songs (their locations as the library writes
+// them), their entries, and its fault.
+struct PieceSongs
+{
+    std::vector<RhythmboxEntry> entries;
+    std::vector<PlayerSong> songs; // one per entry
+    LeftOutCounts leftOut;
+    QString fault;
+    bool isLibrary = true; // the first piece's root is <rhythmdb>
+};
+
+// A piece is at least this large, and there are at most maxPieces: the
+// pieces depend on the file alone, whatever the machine reads them with.
+constexpr qsizetype smallestPiece = 1 << 20;
+constexpr qsizetype maxPieces = 8;
+
+// Whether `at` begins an entry: "<entry " after nothing but white space
+// since the markup before.
+bool beginsEntry(QByteArrayView xml, qsizetype at)
+{
+    for (qsizetype before = at - 1; before >= 0; --before) {
+        const char c = xml[before];
+        if (c == '>')
+            return true;
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            return false;
+    }
+    return false;
+}
+
+std::vector<Piece> piecesOf(QByteArrayView xml)
+{
+    const std::size_t wanted =
+        std::size_t(std::clamp(xml.size() / smallestPiece, qsizetype(1), maxPieces));
+    // Markup that could hold "<entry " as no entry: such a file is read whole.
+    if (wanted <= 1 || xml.indexOf("<!") >= 0)
+        return {Piece{xml}};
+    std::vector<qsizetype> starts{0};
+    for (std::size_t k = 1; k < wanted; ++k) {
+        qsizetype at =
+            std::max(starts.back() + smallestPiece, xml.size() * qsizetype(k) / qsizetype(wanted));
+        while ((at = xml.indexOf("<entry ", at)) >= 0 && !beginsEntry(xml, at))
+            ++at;
+        if (at < 0)
+            break;
+        starts.push_back(at);
+    }
+    std::vector<Piece> pieces;
+    qint64 lines = 0;
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const qsizetype end = k + 1 < starts.size() ? starts[k + 1] : xml.size();
+        Piece piece{xml.sliced(starts[k], end - starts[k]), k == 0, k + 1 == starts.size(), lines};
+        lines += piece.bytes.count('\n');
+        pieces.push_back(piece);
+    }
+    return pieces;
+}
+
+// "rhythmdb.xml, line 12, column 3: Premature end of document.", counted in
+// the whole file.
+QString faultOf(const QString &fileName, const QXmlStreamReader &reader, const Piece &piece)
+{
+    qint64 column = reader.columnNumber();
+    // What stands before the piece's first line: our own root element.
+    if (!piece.first && reader.lineNumber() == 1)
+        column -= qint64(std::char_traits<char>::length("<rhythmdb>"));
+    return QStringLiteral("%1, line %2, column %3: %4")
+        .arg(fileName)
+        .arg(reader.lineNumber() + piece.linesBefore)
+        .arg(column)
+        .arg(reader.errorString());
+}
+
+PieceSongs readPiece(const Piece &piece, const QString &fileName)
+{
+    PieceSongs read;
+    QXmlStreamReader reader;
+    if (!piece.first)
+        reader.addData(QByteArrayLiteral("<rhythmdb>"));
+    reader.addData(QByteArray::fromRawData(piece.bytes.data(), piece.bytes.size()));
+    if (!piece.last)
+        reader.addData(QByteArrayLiteral("</rhythmdb>"));
+    if (!reader.readNextStartElement() || reader.name() != u"rhythmdb") {
+        read.isLibrary = false;
+        if (reader.hasError())
+            read.fault = faultOf(fileName, reader, piece);
+        return read;
+    }
+    while (reader.readNextStartElement()) {
+        if (reader.name() != u"entry" ||
+            reader.attributes().value(QLatin1String("type")) != u"song") {
+            reader.skipCurrentElement(); // radio stations, podcasts, ignored files
+            continue;
+        }
+        RhythmboxEntry entry;
+        if (!readEntry(reader, entry)) {
+            // An entry cut off by the fault: what it held is not known.
+            read.leftOut.add(LeftOutReason::Unreadable);
+            break;
+        }
+        if (entry.hidden) {
+            read.leftOut.add(LeftOutReason::Hidden);
+            continue;
+        }
+        PlayerSong song = songOf(entry);
+        if (const std::optional<LeftOutReason> why =
+                SongCollector::prepare(song, entry.location.toUtf8())) {
+            read.leftOut.add(*why);
+            continue;
+        }
+        read.songs.push_back(std::move(song));
+        read.entries.push_back(std::move(entry));
+    }
+    // Whatever follows the library's end is read too: there only damage
+    // can stand.
+    while (!reader.atEnd())
+        reader.readNext();
+    if (reader.hasError())
+        read.fault = faultOf(fileName, reader, piece);
+    return read;
+}
+
 void readSongs(const QString &file, PlayerLibraryContents &contents, SongCollector &songs,
                RhythmboxSongs &entries)
 {
@@ -133,41 +272,41 @@ void readSongs(const QString &file, PlayerLibraryContents &contents, SongCollect
             QStringLiteral("cannot open ") + file + QStringLiteral(": ") + handle.errorString();
         return;
     }
-    QXmlStreamReader reader(&handle);
-    if (!reader.readNextStartElement() || reader.name() != u"rhythmdb") {
-        contents.error = reader.hasError() ? faultOf(file, reader)
-                                           : file + QStringLiteral(" is no Rhythmbox library");
+    const QByteArray xml = handle.readAll();
+    const QString fileName = QFileInfo(file).fileName();
+    const std::vector<Piece> pieces = piecesOf(xml);
+    std::vector<PieceSongs> read(pieces.size());
+    {
+        std::atomic<std::size_t> next{0};
+        const auto work = [&] {
+            for (std::size_t i = next++; i < pieces.size(); i = next++)
+                read[i] = readPiece(pieces[i], fileName);
+        };
+        // Joined before the pieces' bytes and results can go.
+        std::vector<std::thread> readers;
+        const std::size_t threads =
+            std::min(pieces.size(), std::size_t(std::max(1, QThread::idealThreadCount())));
+        for (std::size_t i = 1; i < threads; ++i)
+            readers.emplace_back(work);
+        work();
+        for (std::thread &reader : readers)
+            reader.join();
+    }
+    if (!read[0].isLibrary) {
+        contents.error = read[0].fault.isEmpty() ? file + QStringLiteral(" is no Rhythmbox library")
+                                                 : read[0].fault;
         return;
     }
-    while (reader.readNextStartElement()) {
-        if (reader.name() != u"entry") {
-            reader.skipCurrentElement();
-            continue;
+    for (PieceSongs &piece : read) {
+        for (std::size_t i = 0; i < leftOutReasonCount; ++i)
+            contents.leftOut.add(LeftOutReason(i), piece.leftOut[LeftOutReason(i)]);
+        for (std::size_t i = 0; i < piece.songs.size(); ++i) {
+            if (songs.addPrepared(std::move(piece.songs[i])))
+                entries.entries.push_back(std::move(piece.entries[i]));
         }
-        const bool song = reader.attributes().value(QLatin1String("type")) == u"song";
-        if (!song) {
-            reader.skipCurrentElement();
-            continue;
-        }
-        RhythmboxEntry entry;
-        if (!readEntry(reader, entry)) {
-            // An entry cut off by the fault: what it held is not known.
-            songs.leaveOut(LeftOutReason::Unreadable);
-            break;
-        }
-        if (entry.hidden) {
-            songs.leaveOut(LeftOutReason::Hidden);
-            continue;
-        }
-        if (songs.add(songOf(entry), entry.location.toUtf8()))
-            entries.entries.push_back(std::move(entry));
+        if (!piece.fault.isEmpty())
+            contents.problems.append(piece.fault);
     }
-    // Whatever follows the library's end is read too: there only damage
-    // can stand.
-    while (!reader.atEnd())
-        reader.readNext();
-    if (reader.hasError())
-        contents.problems.append(faultOf(file, reader));
 }
 
 RhythmboxSelection selectionOf(const QXmlStreamAttributes &attributes)

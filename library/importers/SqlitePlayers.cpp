@@ -56,56 +56,48 @@ private:
     std::map<QString, int> m_index;
 };
 
-// One row's values by column name; nulls and values of another type read
-// as nothing.
+// One row's values, each asked by its column's place (Columns::at); a
+// column the table has not, nulls and values of another type read as
+// nothing.
 class Row
 {
 public:
-    Row(const QSqlQuery &query, const Columns &columns, int offset)
-        : m_query(query), m_columns(columns), m_offset(offset)
-    {
-    }
+    explicit Row(const QSqlQuery &query) : m_query(query) {}
 
-    QVariant value(const QString &name) const
+    QVariant value(std::optional<int> at) const { return at ? m_query.value(*at) : QVariant(); }
+    QString text(std::optional<int> at) const
     {
-        const std::optional<int> at = m_columns.at(name, m_offset);
-        return at ? m_query.value(*at) : QVariant();
-    }
-    QString text(const QString &name) const
-    {
-        const QVariant v = value(name);
+        const QVariant v = value(at);
         return v.isNull() ? QString() : v.toString().trimmed();
     }
-    QByteArray bytes(const QString &name) const
+    QByteArray bytes(std::optional<int> at) const
     {
-        const QVariant v = value(name);
+        const QVariant v = value(at);
         return v.isNull() ? QByteArray() : v.toByteArray();
     }
-    std::optional<std::int64_t> integer(const QString &name) const
+    std::optional<std::int64_t> integer(std::optional<int> at) const
     {
-        const QVariant v = value(name);
+        const QVariant v = value(at);
         bool ok = false;
         const qlonglong n = v.isNull() ? 0 : v.toLongLong(&ok);
         return ok ? std::optional<std::int64_t>(n) : std::nullopt;
     }
-    std::optional<double> real(const QString &name) const
+    std::optional<double> real(std::optional<int> at) const
     {
-        const QVariant v = value(name);
+        const QVariant v = value(at);
         bool ok = false;
         const double n = v.isNull() ? 0 : v.toDouble(&ok);
         return ok && std::isfinite(n) ? std::optional<double>(n) : std::nullopt;
     }
     // Above 0, else nothing: the programs write -1 or 0 for "not known".
-    std::optional<std::int64_t> positive(const QString &name) const
+    std::optional<std::int64_t> positive(std::optional<int> at) const
     {
-        const std::optional<std::int64_t> n = integer(name);
+        const std::optional<std::int64_t> n = integer(at);
         return n && *n > 0 ? n : std::nullopt;
     }
 
 private:
     const QSqlQuery &m_query;
-    const Columns &m_columns;
-    int m_offset;
 };
 
 std::int32_t smallNumber(std::optional<std::int64_t> value)
@@ -243,29 +235,60 @@ const QStringList songColumns = {
 const QStringList coreSongColumns = {QStringLiteral("title"), QStringLiteral("artist"),
                                      QStringLiteral("album"), QStringLiteral("length")};
 
-PlayerSong songOfRow(const Row &row)
+// Where each column the songs are read from stands in a row, looked up
+// once for all rows.
+struct SongPlaces
+{
+    SongPlaces(const Columns &columns, int offset, const QString &location)
+    {
+        const auto at = [&](const char *name) {
+            return columns.at(QString::fromLatin1(name), offset);
+        };
+        title = at("title");
+        artist = at("artist");
+        albumArtist = at("albumartist");
+        album = at("album");
+        composer = at("composer");
+        genre = at("genre");
+        year = at("year");
+        track = at("track");
+        disc = at("disc");
+        length = at("length");
+        fileSize = at("filesize");
+        mtime = at("mtime");
+        ctime = at("ctime");
+        playCount = at("playcount");
+        rating = at("rating");
+        unavailable = at("unavailable");
+        cuePath = at("cue_path");
+        this->location = columns.at(location, offset);
+    }
+
+    std::optional<int> title, artist, albumArtist, album, composer, genre, year, track, disc,
+        length, fileSize, mtime, ctime, playCount, rating, unavailable, cuePath, location;
+};
+
+PlayerSong songOfRow(const Row &row, const SongPlaces &at)
 {
     PlayerSong song;
     TrackTags &tags = song.tags;
-    tags.title = row.text(QStringLiteral("title"));
-    tags.artist = row.text(QStringLiteral("artist"));
-    tags.albumArtist = row.text(QStringLiteral("albumartist"));
-    tags.album = row.text(QStringLiteral("album"));
-    tags.composer = row.text(QStringLiteral("composer"));
-    tags.genre = row.text(QStringLiteral("genre"));
-    tags.year = smallNumber(row.positive(QStringLiteral("year")));
-    tags.trackNumber = smallNumber(row.positive(QStringLiteral("track")));
-    tags.discNumber = smallNumber(row.positive(QStringLiteral("disc")));
+    tags.title = row.text(at.title);
+    tags.artist = row.text(at.artist);
+    tags.albumArtist = row.text(at.albumArtist);
+    tags.album = row.text(at.album);
+    tags.composer = row.text(at.composer);
+    tags.genre = row.text(at.genre);
+    tags.year = smallNumber(row.positive(at.year));
+    tags.trackNumber = smallNumber(row.positive(at.track));
+    tags.discNumber = smallNumber(row.positive(at.disc));
     // In nanoseconds.
-    tags.totalTime = row.positive(QStringLiteral("length")).value_or(0) / 1'000'000;
-    song.file = {row.positive(QStringLiteral("filesize")).value_or(0),
-                 row.positive(QStringLiteral("mtime")).value_or(0)};
+    tags.totalTime = row.positive(at.length).value_or(0) / 1'000'000;
+    song.file = {row.positive(at.fileSize).value_or(0), row.positive(at.mtime).value_or(0)};
     // The file's creation, which both programs take for when it came.
-    song.dateAdded = row.positive(QStringLiteral("ctime"));
-    song.playCount =
-        std::max<std::int64_t>(0, row.integer(QStringLiteral("playcount")).value_or(0));
+    song.dateAdded = row.positive(at.ctime);
+    song.playCount = std::max<std::int64_t>(0, row.integer(at.playCount).value_or(0));
     // 0 to 1, -1 for none.
-    if (const std::optional<double> rating = row.real(QStringLiteral("rating"));
+    if (const std::optional<double> rating = row.real(at.rating);
         rating && *rating > 0 && *rating <= 1)
         song.rating = std::llround(*rating * 100);
     return song;
@@ -288,21 +311,22 @@ readSongs(const ReadOnlyDatabase &database, const QString &file, const SongsSche
         return byRowID;
     }
     tellMissing(file, QStringLiteral("songs"), columns, coreSongColumns, contents);
+    const SongPlaces at(columns, 1, location);
     const QString select = QStringLiteral("SELECT s.ROWID, %1 FROM songs AS s")
                                .arg(columns.selectList(QStringLiteral("s")));
     RowRanges::read(database.database(), file, QStringLiteral("songs"), select,
                     QStringLiteral("s.ROWID"), contents, [&](const QSqlQuery &query) {
-                        const Row row(query, columns, 1);
-                        if (row.integer(QStringLiteral("unavailable")).value_or(0) != 0) {
+                        const Row row(query);
+                        if (row.integer(at.unavailable).value_or(0) != 0) {
                             songs.leaveOut(LeftOutReason::Unavailable);
                             return;
                         }
-                        if (!row.text(QStringLiteral("cue_path")).isEmpty()) {
+                        if (!row.text(at.cuePath).isEmpty()) {
                             songs.leaveOut(LeftOutReason::PartOfFile);
                             return;
                         }
                         if (const std::optional<std::size_t> index =
-                                songs.add(songOfRow(row), row.bytes(location)))
+                                songs.add(songOfRow(row, at), row.bytes(at.location)))
                             byRowID.emplace(query.value(0).toLongLong(), *index);
                     });
     return byRowID;
@@ -348,24 +372,26 @@ void readPlaylists(const ReadOnlyDatabase &database, const QString &file, const 
                                  query.lastError().text());
         return;
     }
+    const std::optional<int> playlistAt = items.at(QStringLiteral("playlist"), 0);
+    const std::optional<int> typeAt = items.at(QStringLiteral("type"), 0);
+    const std::optional<int> songAt = items.at(schema.itemSong, 0);
+    const std::optional<int> urlAt = items.at(QStringLiteral("url"), 0);
+    const std::optional<int> fileNameAt = items.at(QStringLiteral("filename"), 0);
     std::size_t rows = 0;
     while (query.next()) {
         ++rows;
-        const Row row(query, items, 0);
-        const auto playlist =
-            byPlaylistID.find(row.integer(QStringLiteral("playlist")).value_or(0));
+        const Row row(query);
+        const auto playlist = byPlaylistID.find(row.integer(playlistAt).value_or(0));
         if (playlist == byPlaylistID.end())
             continue;
         std::optional<std::size_t> song;
-        if (schema.isCollectionItem(row.value(QStringLiteral("type")))) {
-            const auto found = byRowID.find(row.integer(schema.itemSong).value_or(0));
+        if (schema.isCollectionItem(row.value(typeAt))) {
+            const auto found = byRowID.find(row.integer(songAt).value_or(0));
             if (found != byRowID.end())
                 song = found->second;
         } else {
-            const QByteArray location = row.bytes(QStringLiteral("url")).isEmpty()
-                                            ? row.bytes(QStringLiteral("filename"))
-                                            : row.bytes(QStringLiteral("url"));
-            song = songs.find(location);
+            const QByteArray url = row.bytes(urlAt);
+            song = songs.find(url.isEmpty() ? row.bytes(fileNameAt) : url);
         }
         if (song)
             contents.playlists[playlist->second].songs.push_back(*song);
@@ -395,28 +421,53 @@ const QStringList elisaDataColumns = {QStringLiteral("ImportDate"), QStringLiter
 const QStringList coreElisaColumns = {QStringLiteral("Title"), QStringLiteral("ArtistName"),
                                       QStringLiteral("AlbumTitle"), QStringLiteral("Duration")};
 
-PlayerSong elisaSongOf(const Row &track, const Row &extra, bool countsPlays)
+// Where each column of Tracks and TracksData stands in a row.
+struct ElisaPlaces
+{
+    ElisaPlaces(const Columns &tracks, const Columns &data)
+    {
+        const auto at = [&](const char *name) { return tracks.at(QString::fromLatin1(name), 0); };
+        fileName = at("FileName");
+        title = at("Title");
+        artist = at("ArtistName");
+        albumArtist = at("AlbumArtistName");
+        album = at("AlbumTitle");
+        composer = at("Composer");
+        genre = at("Genre");
+        year = at("Year");
+        track = at("TrackNumber");
+        disc = at("DiscNumber");
+        duration = at("Duration");
+        rating = at("Rating");
+        importDate = data.at(QStringLiteral("ImportDate"), tracks.size());
+        playCounter = data.at(QStringLiteral("PlayCounter"), tracks.size());
+    }
+
+    std::optional<int> fileName, title, artist, albumArtist, album, composer, genre, year, track,
+        disc, duration, rating, importDate, playCounter;
+};
+
+PlayerSong elisaSongOf(const Row &row, const ElisaPlaces &at)
 {
     PlayerSong song;
     TrackTags &tags = song.tags;
-    tags.title = track.text(QStringLiteral("Title"));
-    tags.artist = track.text(QStringLiteral("ArtistName"));
-    tags.albumArtist = track.text(QStringLiteral("AlbumArtistName"));
-    tags.album = track.text(QStringLiteral("AlbumTitle"));
-    tags.composer = track.text(QStringLiteral("Composer"));
-    tags.genre = track.text(QStringLiteral("Genre"));
-    tags.year = smallNumber(track.positive(QStringLiteral("Year")));
-    tags.trackNumber = smallNumber(track.positive(QStringLiteral("TrackNumber")));
-    tags.discNumber = smallNumber(track.positive(QStringLiteral("DiscNumber")));
-    tags.totalTime = track.positive(QStringLiteral("Duration")).value_or(0); // milliseconds
+    tags.title = row.text(at.title);
+    tags.artist = row.text(at.artist);
+    tags.albumArtist = row.text(at.albumArtist);
+    tags.album = row.text(at.album);
+    tags.composer = row.text(at.composer);
+    tags.genre = row.text(at.genre);
+    tags.year = smallNumber(row.positive(at.year));
+    tags.trackNumber = smallNumber(row.positive(at.track));
+    tags.discNumber = smallNumber(row.positive(at.disc));
+    tags.totalTime = row.positive(at.duration).value_or(0); // milliseconds
     // 0 to 10, two a star.
-    if (const std::optional<std::int64_t> rating = track.positive(QStringLiteral("Rating")))
+    if (const std::optional<std::int64_t> rating = row.positive(at.rating))
         song.rating = std::min<std::int64_t>(*rating, 10) * 10;
-    if (const std::optional<std::int64_t> added = extra.positive(QStringLiteral("ImportDate")))
+    if (const std::optional<std::int64_t> added = row.positive(at.importDate))
         song.dateAdded = *added / 1000; // milliseconds
-    if (countsPlays)
-        song.playCount =
-            std::max<std::int64_t>(0, extra.integer(QStringLiteral("PlayCounter")).value_or(0));
+    if (at.playCounter)
+        song.playCount = std::max<std::int64_t>(0, row.integer(at.playCounter).value_or(0));
     return song;
 }
 
@@ -443,13 +494,12 @@ void readElisa(const ReadOnlyDatabase &database, const QString &file,
     if (data.size() > 0)
         select += QStringLiteral(" LEFT JOIN TracksData AS d ON d.FileName = t.FileName");
     SongCollector songs(contents);
+    const ElisaPlaces at(tracks, data);
     // In the order Elisa found them: ID is the ROWID.
     RowRanges::read(database.database(), file, QStringLiteral("Tracks"), select,
                     QStringLiteral("t.ROWID"), contents, [&](const QSqlQuery &query) {
-                        songs.add(elisaSongOf(Row(query, tracks, 0),
-                                              Row(query, data, tracks.size()),
-                                              data.has(QStringLiteral("PlayCounter"))),
-                                  Row(query, tracks, 0).bytes(QStringLiteral("FileName")));
+                        const Row row(query);
+                        songs.add(elisaSongOf(row, at), row.bytes(at.fileName));
                     });
 }
 

@@ -406,6 +406,37 @@ TEST_F(PlayerImportTest, DamagedRhythmboxFilesGiveWhatStandsBeforeTheFault)
     }
 }
 
+// A large library is read in pieces of a megabyte or more: a fault loses
+// the songs of its piece that follow it, not all that follow, and is told
+// at its place in the whole file.
+TEST_F(PlayerImportTest, ALargeDamagedLibraryLosesOnlyThePieceOfTheFault)
+{
+    const std::vector<Song> list = songs(6000);
+    QByteArray xml = playerfixtures::rhythmdbXml(list);
+    ASSERT_GT(xml.size(), 3 << 20) << "three pieces or more";
+    const QByteArray title = "<title>Song 3000</title>";
+    const qsizetype at = xml.indexOf(title);
+    xml.replace(at, title.size(), "<title>Song 3000</titel>");
+    const qsizetype line = xml.left(at).count('\n') + 1;
+    ASSERT_EQ(playerfixtures::writeBytes(rhythmdb(), xml).toStdString(), "");
+
+    const library::ImportResult result = import(rhythmdb());
+
+    ASSERT_TRUE(result.written()) << result.error.toStdString();
+    EXPECT_GT(result.counts.tracks, 4000u) << "the pieces after the fault's";
+    EXPECT_LT(result.counts.tracks, 5999u) << "the rest of the fault's piece";
+    EXPECT_EQ(result.counts.leftOut[LeftOutReason::Unreadable], 1u);
+    ASSERT_EQ(result.problems.size(), 1) << result.problems.join(u'\n').toStdString();
+    EXPECT_TRUE(
+        result.problems[0].startsWith(QStringLiteral("rhythmdb.xml, line %1, column ").arg(line)))
+        << result.problems[0].toStdString() << " at line " << line;
+    const QStringList names = WrittenLibrary(libraryFile()).trackNames();
+    EXPECT_EQ(names.first(), QStringLiteral("Song 1"));
+    EXPECT_EQ(names.last(), QStringLiteral("Song 6000"));
+    EXPECT_EQ(names.indexOf(QStringLiteral("Song 3000")), -1);
+    EXPECT_EQ(names.indexOf(QStringLiteral("Song 2999")), 2998) << "in order";
+}
+
 TEST_F(PlayerImportTest, FilesOfNoProgramAreRefusedWithTheReason)
 {
     ASSERT_EQ(playerfixtures::writeBytes(path(QStringLiteral("other.xml")),
