@@ -69,9 +69,10 @@ QString PlayerLibraryImport::leftOutText(const library::ImportResult &result)
     }
     const QString program = result.player ? library::nameOf(*result.player) : QString();
     QStringList lines;
+    // Semicolons between the reasons: a reason may have a comma of its own.
     if (!parts.isEmpty())
         lines.append(
-            tr("Left out of the %1 library: %2.").arg(program, parts.join(QStringLiteral(", "))));
+            tr("Left out of the %1 library: %2.").arg(program, parts.join(QStringLiteral("; "))));
     // The faults themselves are the reader's own words, as a broken
     // library's are in the alert.
     for (const QString &problem : result.problems)

@@ -36,7 +36,7 @@ public:
     const library::ImportResult &result() const { return m_result; }
 
     // For the player, what the import left out and why, one line each,
-    // e.g. "Left out of the Rhythmbox library: 3 hidden songs, 1 song not
+    // e.g. "Left out of the Rhythmbox library: 3 hidden songs; 1 song not
     // in a file."; empty when nothing was.
     static QString leftOutText(const library::ImportResult &result);
 

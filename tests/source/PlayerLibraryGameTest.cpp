@@ -6,6 +6,7 @@
 #include "Source/AppController.h"
 #include "Source/interface/GameSelector.h"
 #include "Source/interface/MainInterface.h"
+#include "Source/music/PlayerLibraryImport.h"
 #include "Source/startup/GamePreferences.h"
 
 #include "tests/support/GameTestHome.h"
@@ -16,6 +17,7 @@
 #include "media/Movie.h"
 #include "media/SilentBackend.h"
 #include "platform/Application.h"
+#include "platform/Bundle.h"
 #include "platform/Documents.h"
 #include "platform/PanelResponder.h"
 #include "platform/UserDefaults.h"
@@ -219,7 +221,7 @@ TEST_F(PlayerLibraryGameTest, ARhythmboxLibraryIsOfferedImportedAndPlayed)
     EXPECT_EQ(GamePreferences::iTunesMusicLibraryPath(), rhythmdb());
     const QString line = widget<QLabel>("playlistStatusField")->text();
     EXPECT_TRUE(
-        line.contains(u"Left out of the Rhythmbox library: 1 hidden song, 1 song not in a file."_s))
+        line.contains(u"Left out of the Rhythmbox library: 1 hidden song; 1 song not in a file."_s))
         << line.toStdString();
 
     playQuiz();
@@ -264,6 +266,41 @@ TEST_F(PlayerLibraryGameTest, ALibraryThatCannotBeReadBringsTheChoiceBack)
     EXPECT_FALSE(widget<QWidget>("librarySourceSheet")->isHidden());
     EXPECT_EQ(m_terminate.calls(), 0);
     EXPECT_EQ(GamePreferences::iTunesMusicLibraryPath(), stored);
+}
+
+// What an import left out, as the line under the chooser tells it, one
+// reason after the other, in English and in German.
+TEST(PlayerLibraryLeftOut, EveryReasonIsToldWithItsCount)
+{
+    library::ImportResult result;
+    result.player = library::Player::Strawberry;
+    EXPECT_EQ(PlayerLibraryImport::leftOutText(result), QString()) << "nothing left out";
+    result.counts.leftOut.add(library::LeftOutReason::Hidden);
+    result.counts.leftOut.add(library::LeftOutReason::Unavailable, 1200);
+    result.counts.leftOut.add(library::LeftOutReason::NotAFile, 2);
+    result.counts.leftOut.add(library::LeftOutReason::PartOfFile, 3);
+    result.counts.leftOut.add(library::LeftOutReason::Duplicate);
+    result.counts.leftOut.add(library::LeftOutReason::Unreadable, 4);
+    result.problems = {u"strawberry.db: the table songs has no column \"artist\""_s};
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QLocale::setDefault(english);
+    EXPECT_EQ(PlayerLibraryImport::leftOutText(result),
+              u"Left out of the Strawberry library: 1 hidden song; 1,200 songs whose files are "
+              "gone; 2 songs not in files; 3 songs of cue sheets; 1 song listed twice; 4 "
+              "unreadable entries.\nNot read: strawberry.db: the table songs has no column "
+              "\"artist\""_s);
+
+    auto german =
+        std::make_unique<platform::Bundle>(QStringLiteral(TONRIX_BINARY_DIR "/share/tonrix"));
+    ASSERT_TRUE(german->installTranslator(QLocale(QLocale::German, QLocale::Germany)));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(PlayerLibraryImport::leftOutText(result),
+              u"Nicht aus der Strawberry-Mediathek übernommen: 1 verborgenes Lied; 1.200 Lieder, "
+              "deren Dateien fehlen; 2 Lieder, die keine Dateien sind; 3 Lieder aus Cue-Sheets; "
+              "1 doppelt aufgeführtes Lied; 4 unlesbare Einträge.\nNicht gelesen: strawberry.db: "
+              "the table songs has no column \"artist\""_s);
+    german.reset();
+    QLocale::setDefault(english);
 }
 
 } // namespace
