@@ -5,6 +5,7 @@
 #include "Source/interface/GameSelector.h"
 #include "Source/interface/HelpWindow.h"
 #include "Source/interface/LEDBar.h"
+#include "Source/interface/LastSongFacts.h"
 #include "Source/interface/PreferencesFailureAlert.h"
 #include "Source/interface/SettingsPage.h"
 #include "Source/interface/SoundLossAlert.h"
@@ -12,10 +13,13 @@
 #include "Source/music/MusicLibrary.h"
 #include "Source/music/MusicLibraryLoader.h"
 #include "Source/music/PlaylistChooser.h"
+#include "Source/party/PartyGame.h"
 #include "Source/quiz/MovieAdditions.h"
+#include "Source/quiz/PausedQuestion.h"
 #include "Source/quiz/Random.h"
 #include "Source/quiz/SampleFade.h"
 #include "Source/startup/GamePreferences.h"
+#include "Source/statistics/GameStatistics.h"
 
 #include "media/Loudness.h"
 #include "media/Movie.h"
@@ -39,14 +43,7 @@
 
 #include <algorithm>
 
-namespace {
-
-// The one pending movie of a delay timer, under "Movie" in its user info.
-const QString kMovieKey = QStringLiteral("Movie");
-
 using platform::connectOutlet;
-
-} // namespace
 
 AppController::AppController(QObject *parent) : QObject(parent)
 {
@@ -68,8 +65,14 @@ AppController::AppController(QObject *parent) : QObject(parent)
         gameMenu->setCanStartQuiz(playable);
     });
     new PreferencesFailureAlert(this);
+    m_statistics = new GameStatistics(this);
     m_soundLossAlert = new SoundLossAlert(
         [this](const std::function<void()> &alert) { _runWithGamePaused(alert); }, this);
+    m_party =
+        new PartyGame({sampleTimer, [this](AnswerResult r) { _questionAnswered(r); },
+                       [this] { startQuiz(this); }, [this] { setupQuiz(this); },
+                       [this](const std::function<void()> &alert) { _runWithGamePaused(alert); }},
+                      m_course, this);
 }
 
 AppController::~AppController() = default;
@@ -106,10 +109,9 @@ void AppController::connectOutlets(QMainWindow &window, QDialog &aboutPanel, QDi
     connectOutlet(window, countdownCounter, "countdownCounter");
     connectOutlet(window, questionTypeField, "questionTypeField");
     connectOutlet(window, lastSongPlayedField, "lastSongPlayedField");
-    // The facts of the last song never move the quiz page: a long title (a
-    // word of forty letters) would otherwise widen the box and squeeze the
-    // answer bars and the countdown in the middle of a quiz. What does not
-    // fit is cut; the whole text is in the tooltip.
+    // The facts of the last song never move the quiz page: a long title (a word of forty letters)
+    // would otherwise widen the box and squeeze the answer bars and the countdown in the middle
+    // of a quiz. What does not fit is cut; the whole text is in the tooltip.
     if (lastSongPlayedField)
         lastSongPlayedField->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_settings->connectOutlets(window);
@@ -120,6 +122,8 @@ void AppController::connectOutlets(QMainWindow &window, QDialog &aboutPanel, QDi
     connectOutlet(window, hallOfFameMenuItem, "actionHallOfFame");
     _installGameMenu(window);
     _makeLibraryControls();
+    m_statistics->install(window, *gameMenu);
+    m_party->connectOutlets(window, *gameMenu);
 }
 
 void AppController::awakeFromNib()
@@ -128,9 +132,8 @@ void AppController::awakeFromNib()
     // The answer selector follows the pointer.
     mainWindow->setMouseTracking(true);
     platform::selectTabViewItemWithIdentifier(tabView, QStringLiteral("Welcome"));
-    // Closed until the settings page appears: a game started from the hall
-    // of fame before then would be thrown onto the settings page, still
-    // running, by the delayed hand-over.
+    // Closed until the settings page appears: a game started from the hall of fame before then
+    // would be thrown onto the settings page, still running, by the delayed hand-over.
     if (hallOfFameMenuItem)
         hallOfFameMenuItem->setEnabled(false);
     if (chooseLibraryMenuItem)
@@ -229,6 +232,7 @@ void AppController::startQuiz(QObject *)
 {
     const Playlist *playlist = currentPlaylist();
     m_picker->beginQuiz(playlist);
+    m_library->forgetChangeNote();
     if (!playlist || !playlist->validPlaylist())
         return;
 
@@ -248,60 +252,34 @@ void AppController::startQuiz(QObject *)
         platform::setTag(pauseButton, 0);
     }
     _updateGameMenu();
-    sampleTimerRemaining = 0.0;
-    wasPlayingWhenPaused = false;
-    savedQuestion.clear();
+    sampleTimer.clearPause();
+    m_paused = {};
     // Nothing of an earlier game may still sound or fire.
     movieView->stop();
     _dropSampleTimer();
 
-    m_course.begin(GamePreferences::numberOfQuestions());
+    m_course.begin(GamePreferences::numberOfQuestions(), m_party->playerNames());
     _setupForNewQuestion();
 }
 
 void AppController::pauseGame(QObject *sender)
 {
-    auto *button = qobject_cast<QAbstractButton *>(sender);
-    if (platform::tag(sender) == 0) {
-        if (button)
-            button->setText(tr("Resume"));
-        platform::setTag(sender, 1);
+    const bool pausing = platform::tag(sender) == 0;
+    if (auto *button = qobject_cast<QAbstractButton *>(sender))
+        button->setText(pausing ? tr("Resume") : tr("Pause"));
+    platform::setTag(sender, pausing ? 1 : 0);
+    const PausedQuestion::Parts parts{pendingTimer().movie, *movieView, *gameSelector,
+                                      *questionField};
+    if (pausing) {
         m_course.pause(platform::clock().now());
-        if (sampleTimer && sampleTimer->isValid()) {
-            sampleTimerRemaining = sampleTimer->fireDate() - platform::clock().now();
-            sampleTimer->setFireDate(platform::Timer::distantFuture());
-        }
-        selectorEnabledWhenPaused = gameSelector->enabled();
-        selectorHiddenWhenPaused = gameSelector->gameControllerHidden();
-        gameSelector->setEnabled(false);
-        gameSelector->setGameControllerHidden(true);
-        wasPlayingWhenPaused = movieView->isPlaying();
-        if (wasPlayingWhenPaused)
-            movieView->stop();
-        // A pause may last: the sample waiting for its start lets the
-        // sound device rest meanwhile.
-        if (const std::shared_ptr<media::Movie> waiting = pendingTimer().movie)
-            waiting->setOutputNeeded(false);
-        savedQuestion = questionField->text().trimmed();
-        setStyledText(*questionField, StyledString::attributedStringWithLargeFont(tr("Paused")));
+        sampleTimer.pause(platform::clock().now());
+        m_paused.pause(parts);
     } else {
-        if (button)
-            button->setText(tr("Pause"));
-        platform::setTag(sender, 0);
         m_course.resume(platform::clock().now());
-        if (sampleTimer && sampleTimer->isValid())
-            sampleTimer->setFireDate(platform::clock().now() + sampleTimerRemaining);
-        // The state from before the pause: a question not yet open or
-        // already judged stays closed to answers.
-        gameSelector->setEnabled(selectorEnabledWhenPaused);
-        gameSelector->setGameControllerHidden(selectorHiddenWhenPaused);
-        if (wasPlayingWhenPaused)
-            movieView->start();
-        if (const std::shared_ptr<media::Movie> waiting = pendingTimer().movie)
-            waiting->setOutputNeeded(true);
-        setStyledText(*questionField, StyledString::attributedStringWithQuestion(savedQuestion));
-        savedQuestion.clear();
+        sampleTimer.resume(platform::clock().now());
+        m_paused.resume(parts);
     }
+    m_party->setPaused(pausing);
     _updateGameMenu(); // the menu item reads as the button does
 }
 
@@ -312,23 +290,23 @@ void AppController::endGame(QObject *)
     // The open question is dropped, not judged: nothing may answer it later.
     gameSelector->setEnabled(false);
     m_course.drop();
+    m_statistics->record(m_course, currentPlaylist());
+    if (m_party->finish(false))
+        return _setQuizUnderway(false);
     _showHallOfFame(-1);
     m_hallOfFame.showRecap(m_course, true);
 }
 
 void AppController::_dropSampleTimer()
 {
-    sampleTimer->invalidate();
-    sampleTimer = nullptr;
+    sampleTimer.drop();
 }
 
 void AppController::_scheduleSampleTimer(SampleTimerKind kind, double interval,
                                          void (AppController::*handler)(platform::Timer *),
                                          QVariant userInfo, bool repeats)
 {
-    sampleTimer =
-        platform::Timer::scheduledTimer(interval, this, handler, std::move(userInfo), repeats);
-    sampleTimerKind = kind;
+    sampleTimer.schedule(kind, interval, this, handler, std::move(userInfo), repeats);
 }
 
 AppController::QuizProgress AppController::quizProgress() const
@@ -340,12 +318,7 @@ AppController::QuizProgress AppController::quizProgress() const
 
 AppController::PendingTimer AppController::pendingTimer() const
 {
-    if (!sampleTimer || !sampleTimer->isValid())
-        return {};
-    return {
-        sampleTimerKind, sampleTimer->fireDate(), sampleTimer->timeInterval(),
-        sampleTimer->repeats(),
-        sampleTimer->userInfo().toMap().value(kMovieKey).value<std::shared_ptr<media::Movie>>()};
+    return sampleTimer.pending();
 }
 
 void AppController::_updateStatsAndScore()
@@ -467,6 +440,7 @@ void AppController::_setupForNewQuestion()
     const auto correctRow = std::int32_t(std::min<qsizetype>(RandomInteger(0, 4), answers.size()));
     answers.insert(correctRow, correctAnswer);
     m_course.setUp(*track, type, answers, correctRow);
+    m_party->questionSetUp();
 
     gameSelector->setGameControllerHidden(true);
     gameSelector->setEnabled(false);
@@ -475,13 +449,14 @@ void AppController::_setupForNewQuestion()
 
     _dropSampleTimer();
     _scheduleSampleTimer(SampleTimerKind::QuestionDelay, 2.0, &AppController::questionDelayTimer,
-                         QVariantMap{{kMovieKey, QVariant::fromValue(movie)}}, false);
+                         SampleTimerSlot::carrying(movie), false);
 }
 
 void AppController::_showNoMusicAlert()
 {
     questionField->setText(QStringLiteral(""));
     m_course.drop();
+    m_statistics->record(m_course, currentPlaylist()); // ended early, if begun
     _dropSampleTimer();
     platform::runAlertSheet(tr("Could not find any music."),
                             tr("Tonrix was unable to locate any music to play. Please verify "
@@ -506,12 +481,12 @@ QStringList AppController::getPossibleAnswers(QuestionType type, std::int32_t co
 
 void AppController::questionDelayTimer(platform::Timer *timer)
 {
-    auto movie = timer->userInfo().toMap().value(kMovieKey).value<std::shared_ptr<media::Movie>>();
-    _startMovieSampleWithMovie(std::move(movie));
+    _startMovieSampleWithMovie(SampleTimerSlot::movieOf(*timer));
     m_course.openAnswers(platform::clock().now());
     gameSelector->setGameControllerHidden(false);
     gameSelector->setEnabled(true);
     gameSelector->setFocus(Qt::OtherFocusReason);
+    m_party->answersOpened();
 }
 
 void AppController::_startMovieSampleWithMovie(std::shared_ptr<media::Movie> movie)
@@ -621,31 +596,27 @@ void AppController::_questionAnswered(AnswerResult result)
     if (const Track *track = m_course.currentTrack()) {
         _showCorrectInfo(*track);
         m_course.judge(result, gameSelector->selectedRow(), countdownCounter->text().toInt(),
-                       platform::clock().now());
+                       platform::clock().now(), m_party->answeringPlayer());
     }
     _updateStatsAndScore();
+    m_party->questionJudged();
 }
 
 void AppController::_showCorrectInfo(const Track &track)
 {
-    QString facts;
-    for (const char *key : {"Name", "Artist", "Album", "Composer", "Year"}) {
-        const QString value = track.stringForKey(key);
-        if (value.isEmpty())
-            continue;
-        if (!facts.isEmpty())
-            facts += u'\n';
-        facts += value;
-    }
+    const QString facts = LastSongFacts::textForTrack(track);
     lastSongPlayedField->setText(facts);
     lastSongPlayedField->setToolTip(facts);
 }
 
 void AppController::questionTimer(platform::Timer *)
 {
-    sampleTimer = nullptr;
+    sampleTimer.forget();
     if (!m_course.isOver())
-        _setupForNewQuestion();
+        return _setupForNewQuestion();
+    m_statistics->record(m_course, currentPlaylist()); // solo or party
+    if (m_party->finish(true))
+        _setQuizUnderway(false);
     else
         _enterHallOfFameWithScore(m_course.soloPlayer().score);
 }
@@ -720,10 +691,15 @@ void AppController::_makeLibraryControls()
 
 void AppController::_trackFileCheckFinished()
 {
+    // A set-up waiting for the check looks again at once, not at its poll.
+    if (sampleTimer.kind() == SampleTimerKind::FileCheck && sampleTimer.isRunning()) {
+        _dropSampleTimer();
+        _scheduleSampleTimer(SampleTimerKind::FileCheck, 0.0, &AppController::fileCheckTimer, {},
+                             false);
+    }
     m_library->showPlaylistStatus();
-    // The warm-up takes its files from the check: begun before the check
-    // had judged them, it begins again with all of them. Never during a
-    // quiz, whose own measurements come first.
+    // The warm-up takes its files from the check: begun before the check had judged them, it
+    // begins again with all of them. Never during a quiz, whose own measurements come first.
     if (platform::selectedTabViewItemIdentifier(tabView) == u"GameSettings")
         _warmUpLoudness();
 }

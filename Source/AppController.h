@@ -4,9 +4,10 @@
 #include "Source/interface/AboutBox.h"
 #include "Source/music/Playlist.h"
 #include "Source/music/TrackFileCheck.h"
+#include "Source/quiz/PausedQuestion.h"
 #include "Source/quiz/QuestionKinds.h"
 #include "Source/quiz/QuizCourse.h"
-#include "Source/quiz/SampleTimerPhase.h"
+#include "Source/quiz/SampleTimerSlot.h"
 #include "Source/quiz/TrackPicker.h"
 
 #include "platform/Timer.h"
@@ -21,9 +22,11 @@
 #include <memory>
 
 class GameMenu;
+class GameStatistics;
 class GameSelector;
 class LEDBar;
 class MusicLibrary;
+class PartyGame;
 class QAbstractButton;
 class QAction;
 class QComboBox;
@@ -103,8 +106,7 @@ public:
     using PendingTimer = PendingSampleTimer;
     PendingTimer pendingTimer() const;
 
-    // The bundle of the help page and the information; the application's
-    // own unless a test sets another. Not owned.
+    // The bundle of the help page and the about box: the application's unless a test sets one.
     void setBundle(const platform::Bundle *bundle) { m_bundle = bundle; }
     const platform::Bundle &bundle() const;
 
@@ -132,7 +134,6 @@ public slots:
     void locateMusicFolder(QObject *sender);
 
 private:
-    // --- Private ---
     // Start-up: reads the library (MusicLibrary) and hands over to the
     // settings page no earlier than five seconds after the read began.
     void _readMusicLibrary();
@@ -224,9 +225,12 @@ private:
     HallOfFameScreens m_hallOfFame;
     AboutBox m_aboutBox;
 
-    // Children: the library with its playlists and file check; the alerts.
+    // Children: the library with its playlists and file check; the alerts;
+    // the statistics; party play, which the cycle tells of its moments.
     MusicLibrary *m_library = nullptr;
     SoundLossAlert *m_soundLossAlert = nullptr;
+    GameStatistics *m_statistics = nullptr;
+    PartyGame *m_party = nullptr;
     // The quiz being played: its questions, the score and the counters
     // (`totalQuestions`, `answeredQuestions`, `answeredCorrectly`,
     // `answeredIncorrectly`, `unansweredQuestions`, `score`), the open
@@ -235,16 +239,10 @@ private:
     // The quiz's tracks (`playlistTracks`) and the recently played ones.
     std::unique_ptr<TrackPicker> m_picker;
     std::unique_ptr<SettingsPage> m_settings;
-    // The one pending timer of the question cycle; the clock owns it.
-    platform::TimerRef sampleTimer;
-    SampleTimerKind sampleTimerKind = SampleTimerKind::None;
-    double sampleTimerRemaining = 0.0;
-    bool wasPlayingWhenPaused = false;
-    QString savedQuestion;
-    // The answer selector's state before the pause, given back on resume,
-    // so a pause never opens a judged or not yet started question.
-    bool selectorEnabledWhenPaused = false;
-    bool selectorHiddenWhenPaused = false;
+    // The one pending timer of the question cycle, of its phase.
+    SampleTimerSlot sampleTimer;
+    // What a pause keeps of the question, given back on resume.
+    PausedQuestion m_paused;
 
     const platform::Bundle *m_bundle = nullptr;
 };

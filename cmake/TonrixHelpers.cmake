@@ -30,6 +30,9 @@ function(tonrix_add_test)
   if(TARGET tonrix-media-ffmpeg)
     add_dependencies(${T_NAME} tonrix-media-ffmpeg) # the game's tests load the media module
   endif()
+  if(TARGET tonrix-input-sdl)
+    add_dependencies(${T_NAME} tonrix-input-sdl) # and the input module, for gamepads
+  endif()
   target_compile_definitions(${T_NAME} PRIVATE
     TONRIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TONRIX_BINARY_DIR="${CMAKE_BINARY_DIR}"

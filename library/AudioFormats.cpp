@@ -14,7 +14,7 @@ constexpr AudioFormat audioFormats[] = {
     {"m4a", "AAC audio file", true},
     {"m4b", "AAC audio file", true},
     {"mp4", "AAC audio file", true},
-    // A bare ADTS stream: FFmpeg plays it, TagLib 1.13 finds no tags in it.
+    // A bare ADTS stream: TagLib 1.13 has no reader for it, FFmpeg plays it.
     {"aac", "AAC audio file", false},
     {"flac", "FLAC audio file", true},
     {"ogg", "Ogg Vorbis audio file", true},

@@ -14,8 +14,8 @@ struct AudioFormat
 {
     std::string_view extension; // lower case, without the dot
     std::string_view kind;      // the library's "Kind" of such a track
-    // Whether TagLib reads such a file. One it does not read gives no song:
-    // the game plays only what the library lists.
+    // Whether TagLib reads such a file. One it does not read is read by the
+    // media backend, as are those TagLib fails on.
     bool tagLibReads;
 };
 

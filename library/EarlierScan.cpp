@@ -1,5 +1,7 @@
 #include "library/EarlierScan.h"
 
+#include "library/RegularFile.h"
+
 #include "platform/FileNames.h"
 
 #include <algorithm>
@@ -57,7 +59,12 @@ FileStamp stampOf(plist::Value dictionary)
 EarlierScan readEarlierScan(const QString &libraryFile)
 {
     EarlierScan earlier;
-    plist::ReadResult read = plist::readFile(platform::bytesOfFileName(libraryFile).toStdString());
+    // Read only while it is a regular file: a FIFO in its place would keep
+    // the scan waiting for ever.
+    const RegularFile::Opened opened = RegularFile::open(platform::bytesOfFileName(libraryFile));
+    if (!opened.file)
+        return earlier;
+    plist::ReadResult read = plist::readFile(opened.file->procPath().toStdString());
     if (!read || !read.document->root().isDict())
         return earlier;
     earlier.document = std::move(read.document);

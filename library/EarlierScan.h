@@ -27,7 +27,8 @@ struct EarlierScan
     std::string musicFolder;
 };
 
-// Nothing in it when the file is missing or holds no library.
+// Nothing in it when the file is missing, is no regular file or holds no
+// library.
 EarlierScan readEarlierScan(const QString &libraryFile);
 
 // "Size" and "Date Modified" of a track or a stamp of our own.

@@ -40,10 +40,11 @@ QByteArray baseName(const QByteArray &path)
 // the other, and a rescan of an unchanged folder is little more than the
 // longer of the two.
 FolderContents walkBesideEarlierScan(const QByteArray &root, const QString &libraryFile,
-                                     const std::atomic<bool> *stop, EarlierScan *earlier)
+                                     ScanProgress *progress, EarlierScan *earlier)
 {
     std::thread reader([earlier, &libraryFile] { *earlier = readEarlierScan(libraryFile); });
-    FolderContents contents = walkFolder(root, stop);
+    FolderContents contents =
+        progress ? walkFolder(root, &progress->stop, &progress->songsFound) : walkFolder(root);
     // Joined before `earlier` can go.
     reader.join();
     return contents;
@@ -59,7 +60,8 @@ void readTags(std::vector<ScannedSong> &songs, const std::vector<std::size_t> &w
             if (progress && progress->stop.load(std::memory_order_relaxed))
                 return;
             ScannedSong &song = songs[which[at]];
-            TagReadOutcome outcome = readTrackTags(song.file.path);
+            TagReadOutcome outcome =
+                readTrackTags(song.file.path, progress ? &progress->stop : nullptr);
             song.tags = std::move(outcome.tags);
             song.read = true;
             if (!song.tags)
@@ -81,8 +83,8 @@ void readTags(std::vector<ScannedSong> &songs, const std::vector<std::size_t> &w
         worker.join();
 }
 
-// Songs taken and skipped, after the files the walk skipped, and the
-// earlier scan's tracks no longer there.
+// Songs taken and skipped, after the files the walk skipped, the earlier
+// scan's tracks no longer there, and the songs new or read again since it.
 void countSongs(const std::vector<ScannedSong> &songs, const EarlierScan &earlier,
                 ScanResult &result)
 {
@@ -95,7 +97,11 @@ void countSongs(const std::vector<ScannedSong> &songs, const EarlierScan &earlie
             ++result.counts.audio;
         keptFromEarlier += song.earlier ? 1 : 0;
         readAgain += song.read && song.trackID != 0 ? 1 : 0;
+        // A song read now is new, or the earlier scan's track (its id) again.
+        if (song.read && !song.skipped)
+            ++(song.trackID != 0 ? result.counts.updated : result.counts.added);
     }
+    result.counts.rescan = bool(earlier.document);
     for (const SkippedFile &file : result.skippedFiles)
         result.counts.skipped.add(file.reason);
     result.counts.removed = earlier.tracks.size() - keptFromEarlier - readAgain;
@@ -252,10 +258,11 @@ ScanResult scanMusicFolder(const QString &folder, const QString &libraryFile,
 
     const std::atomic<bool> *stop = progress ? &progress->stop : nullptr;
     EarlierScan earlier;
-    FolderContents contents = walkBesideEarlierScan(root, libraryFile, stop, &earlier);
+    FolderContents contents = walkBesideEarlierScan(root, libraryFile, progress, &earlier);
     result.counts.files = contents.files;
     result.skippedFiles = std::move(contents.skipped);
     ScanSongs scan = songsOf(contents);
+    result.counts.playlistFilesCut = scan.playlistFilesCut;
 
     const std::vector<std::size_t> toRead = songsToRead(scan.songs, earlier);
     if (progress)

@@ -14,6 +14,7 @@ namespace library {
 // scan writes, others read at any time.
 struct ScanProgress
 {
+    std::atomic<int> songsFound{0};   // audio files the walk has met so far
     std::atomic<int> songsToRead{-1}; // -1 while the folder is still walked
     std::atomic<int> songsRead{0};
     std::atomic<bool> stop{false}; // set to end the scan early; nothing is written then
@@ -26,6 +27,13 @@ struct ScanCounts
     std::size_t read = 0;    // files whose tags were read in this scan
     SkipCounts skipped;      // files met but not taken, by reason
     std::size_t removed = 0; // songs of the earlier library no longer there
+    // Playlist files of which only the first 16 MB were read: a playlist
+    // is small, and one that large is most likely no playlist.
+    std::size_t playlistFilesCut = 0;
+    // Against the earlier scan of the same folder, when there was one:
+    std::size_t added = 0;   // songs it did not have
+    std::size_t updated = 0; // songs whose file changed since, read again
+    bool rescan = false;     // an earlier scan's library was there to compare with
     double seconds = 0;
 };
 

@@ -1,8 +1,11 @@
 #include "library/FolderWalk.h"
 
 #include "library/AudioFormats.h"
+#include "library/SystemFolders.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <utility>
@@ -18,10 +21,36 @@ namespace {
 
 using Identity = std::pair<dev_t, ino_t>;
 
+// The folder and every folder above it, by the path given and by the path
+// it really has (the music folder may itself be reached by a link).
+std::set<Identity> enclosingFolders(const QByteArray &folder)
+{
+    std::vector<QByteArray> paths;
+    if (folder.startsWith('/'))
+        paths.push_back(folder);
+    if (char *real = ::realpath(folder.constData(), nullptr)) {
+        paths.emplace_back(real);
+        std::free(real);
+    }
+    std::set<Identity> found;
+    for (QByteArray path : paths) {
+        while (!path.isEmpty()) {
+            struct stat status;
+            if (::stat(path.constData(), &status) == 0)
+                found.insert({status.st_dev, status.st_ino});
+            if (path == "/")
+                break;
+            const qsizetype slash = path.lastIndexOf('/');
+            path = slash > 0 ? path.left(slash) : QByteArray("/");
+        }
+    }
+    return found;
+}
+
 class Walker
 {
 public:
-    explicit Walker(const std::atomic<bool> *stop) : m_stop(stop) {}
+    Walker(const std::atomic<bool> *stop, std::atomic<int> *found) : m_stop(stop), m_found(found) {}
 
     FolderContents contents;
 
@@ -31,6 +60,7 @@ public:
         if (::stat(folder.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
             return;
         m_seen.insert({status.st_dev, status.st_ino});
+        m_enclosing = enclosingFolders(folder);
         std::vector<QByteArray> pending{folder};
         // Depth first with an explicit stack: a deep tree cannot overflow
         // the thread's stack.
@@ -86,7 +116,9 @@ private:
             return;
         }
         if (S_ISDIR(status.st_mode)) {
-            if (!name.startsWith('.') && m_seen.insert({status.st_dev, status.st_ino}).second)
+            if (const std::optional<SkipReason> reason = reasonToLeaveOut(path, name, status))
+                contents.skipped.push_back({path, *reason});
+            else if (!name.startsWith('.') && m_seen.insert({status.st_dev, status.st_ino}).second)
                 subfolders->push_back(path);
             return;
         }
@@ -98,10 +130,31 @@ private:
         const bool audio = isAudioFileName(name);
         // A file that cannot be read is found out when it is read: one
         // system call less per file on every rescan.
-        if (const std::optional<SkipReason> reason = reasonToSkip(name, audio, status.st_size))
+        if (const std::optional<SkipReason> reason = reasonToSkip(name, audio, status.st_size)) {
             contents.skipped.push_back({std::move(file.path), *reason});
-        else
-            (audio ? contents.audio : contents.playlists).push_back(std::move(file));
+            return;
+        }
+        (audio ? contents.audio : contents.playlists).push_back(std::move(file));
+        if (audio && m_found)
+            m_found->fetch_add(1, std::memory_order_relaxed);
+    }
+
+    // Links to folders elsewhere are followed (music on another disk), but
+    // not back up to the music folder or above it, nor into the system's
+    // pseudo file systems: from there the walk would read the whole
+    // machine. Hidden folders are passed over without a word.
+    std::optional<SkipReason> reasonToLeaveOut(const QByteArray &path, const QByteArray &name,
+                                               const struct stat &status)
+    {
+        if (name.startsWith('.'))
+            return std::nullopt;
+        if (m_enclosing.count({status.st_dev, status.st_ino}))
+            return SkipReason::EnclosingFolder;
+        // Asked once per device, and only of a folder not met before.
+        if (!m_seen.count({status.st_dev, status.st_ino}) &&
+            m_systemFolders.contains(path, status.st_dev))
+            return SkipReason::SystemFolder;
+        return std::nullopt;
     }
 
     static std::optional<SkipReason> reasonToSkip(const QByteArray &name, bool audio, off_t size)
@@ -124,7 +177,10 @@ private:
     }
 
     const std::atomic<bool> *m_stop;
+    std::atomic<int> *m_found;
     std::set<Identity> m_seen;
+    std::set<Identity> m_enclosing; // the music folder and the folders above it
+    SystemFolders m_systemFolders;
 };
 
 } // namespace
@@ -139,9 +195,10 @@ std::optional<FoundFile> foundFileAt(const QByteArray &path)
                      std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
 }
 
-FolderContents walkFolder(const QByteArray &folder, const std::atomic<bool> *stop)
+FolderContents walkFolder(const QByteArray &folder, const std::atomic<bool> *stop,
+                          std::atomic<int> *found)
 {
-    Walker walker(stop);
+    Walker walker(stop, found);
     QByteArray start = folder;
     while (start.size() > 1 && start.endsWith('/'))
         start.chop(1);

@@ -30,17 +30,23 @@ struct FolderContents
     std::vector<FoundFile> audio;     // by file name extension (AudioFormats); in path order
     std::vector<FoundFile> playlists; // .m3u, .m3u8, .pls, .xspf
     std::size_t files = 0;            // every file met, audio or not
-    std::vector<SkippedFile> skipped; // hidden, not audio, empty, broken links, vanished
+    // Hidden, not audio, empty, broken links, vanished; and the folders
+    // left out, by the path that leads there.
+    std::vector<SkippedFile> skipped;
 };
 
 // Walks `folder` (a path in the system's bytes) and everything below it.
 // Symbolic links are followed, each folder and file entered once however
-// many links lead to it, so a link back up the tree ends there. Folders
-// whose name starts with a dot are passed over. Hidden files, files of
+// many links lead to it, but never to `folder` itself or a folder above it,
+// nor into a pseudo file system (SystemFolders): those are left out, each
+// with its reason. Folders whose name starts with a dot are passed over.
+// Hidden files, files of
 // other kinds, empty ones, broken links and files that vanish while the
 // walk looks at them are skipped, each with its reason (unreadable ones
 // are found out by whoever reads them). `stop` set from another thread
-// ends the walk early.
-FolderContents walkFolder(const QByteArray &folder, const std::atomic<bool> *stop = nullptr);
+// ends the walk early; `found`, when given, counts the audio files as they
+// are met, for whoever shows the walk's progress meanwhile.
+FolderContents walkFolder(const QByteArray &folder, const std::atomic<bool> *stop = nullptr,
+                          std::atomic<int> *found = nullptr);
 
 } // namespace library

@@ -26,7 +26,8 @@ QString persistentID(const QByteArray &identity)
 // The library's text, key after value as a dictionary holds them. Texts
 // from tags and file names may hold characters XML cannot carry (a tag may
 // hold control characters): they become U+FFFD, as the preferences store
-// them.
+// them. A carriage return (a file name may hold one) is written as a
+// reference, so that it reads back as itself and not as a line feed.
 class LibraryXml
 {
 public:
@@ -70,7 +71,7 @@ public:
     std::string finish() { return m_xml.finish(); }
 
 private:
-    plist::XmlWriter m_xml{plist::XmlWriter::Escapes::Markup, 1 << 20};
+    plist::XmlWriter m_xml{plist::XmlWriter::Escapes::MarkupAndReturn, 1 << 20};
 };
 
 // Gives each playlist the id it had in the earlier library, else one made

@@ -1,11 +1,14 @@
 #include "library/PlaylistFiles.h"
 
 #include "library/AudioFormats.h"
+#include "library/RegularFile.h"
 
 #include <QXmlStreamReader>
 
-#include <cstdio>
-#include <memory>
+#include <algorithm>
+#include <cerrno>
+
+#include <unistd.h>
 
 namespace library {
 
@@ -14,21 +17,40 @@ namespace {
 // Playlist files are small; one of many megabytes is no playlist.
 constexpr qint64 largestPlaylistFile = 16 * 1024 * 1024;
 
-QByteArray contentsOf(const QByteArray &path)
+// Opened by its bytes (QFile would recode a name that is no UTF-8), and
+// only while it is a regular file: a FIFO would keep the scan waiting.
+QByteArray contentsOf(const QByteArray &path, bool *cut)
 {
-    // fopen on the bytes: QFile would recode a name that is no UTF-8.
-    std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(path.constData(), "rb"), &std::fclose);
-    if (!file)
+    const RegularFile::Opened opened = RegularFile::open(path);
+    if (!opened.file)
         return {};
-    QByteArray contents;
-    char buffer[65536];
-    while (contents.size() < largestPlaylistFile) {
-        const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
-        if (got == 0)
+    QByteArray contents(qsizetype(std::min<std::int64_t>(opened.file->size(), largestPlaylistFile)),
+                        Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < contents.size()) {
+        const ssize_t read = ::read(opened.file->descriptor(), contents.data() + got,
+                                    std::size_t(contents.size() - got));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
             break;
-        contents.append(buffer, qsizetype(got));
+        got += read;
+    }
+    contents.truncate(got);
+    if (cut) {
+        char more;
+        *cut = got == largestPlaylistFile && ::read(opened.file->descriptor(), &more, 1) == 1;
     }
     return contents;
+}
+
+// A line as a player's writer left it: some end each line with a NUL.
+QByteArray trimmedLine(const QByteArray &line)
+{
+    QByteArray trimmed = line.trimmed();
+    while (trimmed.endsWith('\0'))
+        trimmed = trimmed.chopped(1).trimmed();
+    return trimmed;
 }
 
 QByteArray folderOf(const QByteArray &path)
@@ -76,7 +98,7 @@ std::vector<QByteArray> m3uEntries(const QByteArray &contents, const QByteArray 
     if (text.startsWith("\xEF\xBB\xBF"))
         text.remove(0, 3);
     for (const QByteArray &line : text.split('\n')) {
-        const QByteArray trimmed = line.trimmed();
+        const QByteArray trimmed = trimmedLine(line);
         if (trimmed.isEmpty() || trimmed.startsWith('#'))
             continue;
         if (QByteArray path = resolvedEntry(trimmed, folder, false); !path.isEmpty())
@@ -89,7 +111,7 @@ std::vector<QByteArray> plsEntries(const QByteArray &contents, const QByteArray 
 {
     std::vector<QByteArray> entries;
     for (const QByteArray &line : contents.split('\n')) {
-        const QByteArray trimmed = line.trimmed();
+        const QByteArray trimmed = trimmedLine(line);
         const qsizetype equals = trimmed.indexOf('=');
         if (equals < 0 || !trimmed.left(4).toLower().startsWith("file"))
             continue;
@@ -124,9 +146,9 @@ std::vector<QByteArray> xspfEntries(const QByteArray &contents, const QByteArray
 
 } // namespace
 
-std::vector<QByteArray> entriesOfPlaylistFile(const QByteArray &path)
+std::vector<QByteArray> entriesOfPlaylistFile(const QByteArray &path, bool *cut)
 {
-    const QByteArray contents = contentsOf(path);
+    const QByteArray contents = contentsOf(path, cut);
     const QByteArray folder = folderOf(path);
     switch (playlistFormatOf(path).value_or(PlaylistFormat::M3u)) {
     case PlaylistFormat::Pls:

@@ -24,7 +24,10 @@ QByteArray cleanedPath(const QByteArray &path)
 void addPlaylistFile(ScanSongs &scan, FoundFile file)
 {
     ScannedPlaylistFile playlist{std::move(file), {}};
-    for (const QByteArray &entry : entriesOfPlaylistFile(playlist.file.path)) {
+    bool cut = false;
+    const std::vector<QByteArray> entries = entriesOfPlaylistFile(playlist.file.path, &cut);
+    scan.playlistFilesCut += cut ? 1 : 0;
+    for (const QByteArray &entry : entries) {
         std::optional<FoundFile> found = foundFileAt(cleanedPath(entry));
         if (!found)
             continue;

@@ -45,6 +45,7 @@ struct ScanSongs
     std::vector<ScannedSong> songs;
     std::vector<ScannedPlaylistFile> playlistFiles;
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> songOfFile; // by device, inode
+    std::size_t playlistFilesCut = 0; // read only in part, being too large
 
     // The index of the song of `file`, added unless it is there.
     std::size_t add(FoundFile file, bool inFolder);

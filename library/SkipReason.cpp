@@ -15,8 +15,14 @@ std::string_view textOf(SkipReason reason)
         return "empty";
     case SkipReason::BrokenLink:
         return "broken link";
+    case SkipReason::EnclosingFolder:
+        return "enclosing folder";
+    case SkipReason::SystemFolder:
+        return "system folder";
     case SkipReason::Vanished:
         return "vanished";
+    case SkipReason::NotAFile:
+        return "not a file";
     case SkipReason::Unreadable:
         return "unreadable";
     case SkipReason::Unsupported:

@@ -1,19 +1,84 @@
 #include "library/TagReading.h"
 
 #include "library/AudioFormats.h"
+#include "library/RegularFile.h"
+
+#include "media/FileProbe.h"
 
 #include <fileref.h>
+#include <mpegfile.h>
+#include <mpegproperties.h>
 #include <tag.h>
+#include <tiostream.h>
 #include <tpropertymap.h>
+#include <xingheader.h>
 
+#include <algorithm>
 #include <cerrno>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace library {
 
 namespace {
+
+// TagLib reads the file through the descriptor the reader opened and
+// checked, never by its path again.
+class DescriptorStream final : public TagLib::IOStream
+{
+public:
+    DescriptorStream(const RegularFile &file, const QByteArray &path)
+        : m_descriptor(file.descriptor()), m_length(file.size()), m_path(path)
+    {
+    }
+
+    // TagLib picks the file type by the name's extension first.
+    TagLib::FileName name() const override { return m_path.constData(); }
+
+    TagLib::ByteVector readBlock(unsigned long length) override
+    {
+        // A broken size field may ask for gigabytes: never more than is left.
+        const std::int64_t wanted =
+            std::min<std::int64_t>(std::int64_t(length), m_length - m_position);
+        if (wanted <= 0)
+            return {};
+        TagLib::ByteVector block(static_cast<unsigned int>(wanted));
+        std::int64_t got = 0;
+        while (got < wanted) {
+            const ssize_t read = ::pread(m_descriptor, block.data() + got,
+                                         std::size_t(wanted - got), off_t(m_position + got));
+            if (read < 0 && errno == EINTR)
+                continue;
+            if (read <= 0)
+                break;
+            got += read;
+        }
+        block.resize(static_cast<unsigned int>(got));
+        m_position += got;
+        return block;
+    }
+
+    void writeBlock(const TagLib::ByteVector &) override {}
+    void insert(const TagLib::ByteVector &, unsigned long, unsigned long) override {}
+    void removeBlock(unsigned long, unsigned long) override {}
+    bool readOnly() const override { return true; }
+    bool isOpen() const override { return true; }
+
+    void seek(long offset, Position from) override
+    {
+        const std::int64_t base = from == Beginning ? 0 : from == Current ? m_position : m_length;
+        m_position = std::max<std::int64_t>(0, base + offset);
+    }
+    long tell() const override { return long(m_position); }
+    long length() override { return long(m_length); }
+    void truncate(long) override {}
+
+private:
+    const int m_descriptor;
+    const std::int64_t m_length;
+    std::int64_t m_position = 0;
+    const QByteArray m_path;
+};
 
 QString text(const TagLib::String &value)
 {
@@ -28,36 +93,73 @@ QString firstProperty(const TagLib::PropertyMap &properties, const char *key)
     return text(found->second.front());
 }
 
+// The digits `value` starts with; empty when it starts with none.
+QStringView leadingDigits(const QString &value)
+{
+    const QStringView trimmed = QStringView(value).trimmed();
+    qsizetype end = 0;
+    while (end < trimmed.size() && trimmed[end] >= u'0' && trimmed[end] <= u'9')
+        ++end;
+    return trimmed.left(end);
+}
+
 // "3/12" and "3" both give 3.
 std::int32_t leadingNumber(const QString &value)
 {
-    qsizetype end = 0;
-    while (end < value.size() && value[end].isDigit())
-        ++end;
     bool ok = false;
-    const int number = QStringView(value).left(end).toInt(&ok);
+    const int number = leadingDigits(value).toInt(&ok);
     return ok && number > 0 ? number : 0;
 }
 
-// Why TagLib could open no file at `path`. Asked of the system only then,
-// so that a file that reads costs no system call more.
-SkipReason whyNotOpened(const QByteArray &path)
+// "1977", "1977-05-25" and "1977/1978" give 1977; a year of more than four
+// digits is no year, nor one cut to four (10^14 is not 1000 or 9999).
+std::int32_t yearOf(const QString &date)
 {
-    const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return errno == ENOENT || errno == ENOTDIR ? SkipReason::Vanished : SkipReason::Unreadable;
-    ::close(descriptor);
-    return SkipReason::NoAudio; // it opens, and TagLib makes nothing of it
+    const QStringView digits = leadingDigits(date);
+    return digits.size() <= 4 ? leadingNumber(date) : 0;
 }
 
-TrackTags tagsOf(const TagLib::FileRef &file)
+std::int32_t plausibleYear(unsigned int year)
+{
+    return year >= 1 && year <= 9999 ? std::int32_t(year) : 0;
+}
+
+// Whether TagLib's length is an MP3 encoder tag's word that the file does
+// not bear out: a tag that counts more bytes than the file holds (a file cut
+// short, or a tag that lies), or none. The game's decoder then measures
+// the length, and so does the scan.
+bool mp3LengthIsDoubtful(TagLib::File *file, std::int64_t fileSize)
+{
+    auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file);
+    const TagLib::MPEG::Properties *properties = mpeg ? mpeg->audioProperties() : nullptr;
+    const TagLib::MPEG::XingHeader *xing = properties ? properties->xingHeader() : nullptr;
+    if (!xing || !xing->isValid() || xing->totalFrames() == 0)
+        return false;
+    const std::int64_t afterTag = fileSize - std::max<long>(0, mpeg->firstFrameOffset());
+    return xing->totalSize() == 0 || std::int64_t(xing->totalSize()) > afterTag;
+}
+
+struct TagLibReading
 {
     TrackTags tags;
-    tags.totalTime = file.audioProperties()->lengthInMilliseconds();
+    bool lengthDoubtful = false;
+};
+
+std::optional<TagLibReading> readWithTagLib(const RegularFile &file, const QByteArray &path)
+{
+    DescriptorStream stream(file, path);
+    // Declared after the stream, so it goes first.
+    const TagLib::FileRef reference(&stream, true, TagLib::AudioProperties::Fast);
+    if (reference.isNull() || !reference.audioProperties() ||
+        reference.audioProperties()->sampleRate() <= 0)
+        return std::nullopt;
+    TagLibReading reading;
+    TrackTags &tags = reading.tags;
+    tags.totalTime = reference.audioProperties()->lengthInMilliseconds();
     // The property map first: for WAV and AIFF the file's tag() is only its
     // ID3 chunk, while the map also holds the RIFF INFO fields.
-    const TagLib::PropertyMap properties = file.file()->properties();
-    const TagLib::Tag *tag = file.tag();
+    const TagLib::PropertyMap properties = reference.file()->properties();
+    const TagLib::Tag *tag = reference.tag();
     const auto either = [&](const char *key, TagLib::String (TagLib::Tag::*method)() const) {
         QString value = firstProperty(properties, key);
         if (value.isEmpty() && tag)
@@ -70,28 +172,90 @@ TrackTags tagsOf(const TagLib::FileRef &file)
     tags.genre = either("GENRE", &TagLib::Tag::genre);
     tags.albumArtist = firstProperty(properties, "ALBUMARTIST");
     tags.composer = firstProperty(properties, "COMPOSER");
-    tags.year = leadingNumber(firstProperty(properties, "DATE"));
+    const QString date = firstProperty(properties, "DATE");
+    // tag->year() reads the same field, cut to its first digits: only
+    // where the map has none.
+    tags.year = date.isEmpty() && tag ? plausibleYear(tag->year()) : yearOf(date);
     tags.trackNumber = leadingNumber(firstProperty(properties, "TRACKNUMBER"));
     tags.discNumber = leadingNumber(firstProperty(properties, "DISCNUMBER"));
-    if (tags.year == 0 && tag)
-        tags.year = std::int32_t(tag->year());
     if (tags.trackNumber == 0 && tag)
-        tags.trackNumber = std::int32_t(tag->track());
-    return tags;
+        tags.trackNumber = std::int32_t(std::min(tag->track(), 0x7FFFFFFFu));
+    reading.lengthDoubtful = mp3LengthIsDoubtful(reference.file(), file.size());
+    return reading;
+}
+
+TrackTags tagsOf(const media::ProbedFile &probed)
+{
+    const media::ProbedTags &from = probed.tags;
+    return {from.title,
+            from.artist,
+            from.albumArtist,
+            from.album,
+            from.composer,
+            from.genre,
+            yearOf(from.date),
+            leadingNumber(from.track),
+            leadingNumber(from.disc),
+            probed.milliseconds};
+}
+
+// What TagLib left empty, from the media backend's reading.
+void fillIn(TrackTags &tags, const TrackTags &other)
+{
+    for (auto member : {&TrackTags::title, &TrackTags::artist, &TrackTags::albumArtist,
+                        &TrackTags::album, &TrackTags::composer, &TrackTags::genre}) {
+        if ((tags.*member).isEmpty())
+            tags.*member = other.*member;
+    }
+    for (auto member : {&TrackTags::year, &TrackTags::trackNumber, &TrackTags::discNumber}) {
+        if (tags.*member == 0)
+            tags.*member = other.*member;
+    }
 }
 
 } // namespace
 
-TagReadOutcome readTrackTags(const QByteArray &path)
+TagReadOutcome readTrackTags(const QByteArray &path, const std::atomic<bool> *stop)
 {
-    if (const AudioFormat *format = audioFormatOf(path); format && !format->tagLibReads)
-        return {std::nullopt, SkipReason::Unsupported};
-    const TagLib::FileRef file(path.constData(), true, TagLib::AudioProperties::Fast);
-    if (file.isNull())
-        return {std::nullopt, whyNotOpened(path)};
-    if (!file.audioProperties() || file.audioProperties()->sampleRate() <= 0)
-        return {std::nullopt, SkipReason::NoAudio};
-    return {tagsOf(file), SkipReason::NoAudio};
+    RegularFile::Opened opened = RegularFile::open(path);
+    if (!opened.file)
+        return {std::nullopt, opened.reason};
+    const RegularFile &file = *opened.file;
+    const AudioFormat *format = audioFormatOf(path);
+    const bool tagLibReads = !format || format->tagLibReads;
+
+    std::optional<TagLibReading> reading;
+    if (tagLibReads)
+        reading = readWithTagLib(file, path);
+    if (!reading) {
+        // Many files play that TagLib cannot read: the media backend
+        // decides, loaded only now.
+        const media::ProbeResult probed =
+            media::probeFile(file.descriptor(), media::ProbeDepth::TagsAndLength, stop);
+        if (!probed.file)
+            return {std::nullopt, probed.noBackend && !tagLibReads ? SkipReason::Unsupported
+                                                                   : SkipReason::NoAudio};
+        return {tagsOf(*probed.file), SkipReason::NoAudio};
+    }
+
+    TrackTags &tags = reading->tags;
+    // No length (a FLAC that does not count its samples, an Ogg FLAC) or
+    // one not to be trusted: the decoder's. No title: perhaps one TagLib
+    // lost (an AIFF's NAME chunk, a frame after a broken one). Only such
+    // files pay for a second reading.
+    const bool lengthNeeded = tags.totalTime <= 0 || reading->lengthDoubtful;
+    if (lengthNeeded || tags.title.isEmpty()) {
+        const media::ProbeResult probed = media::probeFile(
+            file.descriptor(),
+            lengthNeeded ? media::ProbeDepth::TagsAndLength : media::ProbeDepth::Tags, stop);
+        if (probed.file) {
+            const TrackTags other = tagsOf(*probed.file);
+            fillIn(tags, other);
+            if (lengthNeeded && other.totalTime > 0)
+                tags.totalTime = other.totalTime;
+        }
+    }
+    return {std::move(tags), SkipReason::NoAudio};
 }
 
 } // namespace library

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -34,9 +35,13 @@ struct TagReadOutcome
 };
 
 // The tags of the audio file at `path` (the system's bytes), read by
-// TagLib. None for a format TagLib does not read (AudioFormats), a file
-// that cannot be opened, or one in which TagLib finds no audio stream (a
-// broken file, or one that is no audio at all).
-TagReadOutcome readTrackTags(const QByteArray &path);
+// TagLib, and where TagLib cannot read the file (AudioFormats), finds no
+// audio in it, no length or no title, by the media backend (media/
+// FileProbe.h), as the game would play it. The file is opened once, and
+// none but a regular file is read. None for a file that cannot be opened,
+// is no longer a regular file, or in which neither finds audio (a broken
+// file, or one that is no audio at all). `stop`, when set, cuts a long
+// reading short.
+TagReadOutcome readTrackTags(const QByteArray &path, const std::atomic<bool> *stop = nullptr);
 
 } // namespace library

@@ -13,6 +13,10 @@ namespace media {
 namespace {
 
 constexpr int kProbePackets = 64;
+// The check of a stated length reads the packets of its last second; a
+// seek that lands far before it (a file without an index) reads no more
+// than this before the length counts as unchecked.
+constexpr std::int64_t kMostEndCheckBytes = 8 << 20;
 
 QString ffmpegError(int code)
 {
@@ -200,9 +204,11 @@ QString AudioDecoder::openFile(const QString &path)
             return error;
     } else {
         std::int64_t frames = 0;
-        if (format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
+        if (format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) {
             frames = scanPacketFrames(); // a guess from the bit rate is no length
-        else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+            m_lengthExact = true;
+            m_endChecked = true;
+        } else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
             frames = av_rescale_q(stream->duration, m_timeBase, AVRational{1, m_info.sampleRate});
         else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
             frames = av_rescale(format->duration, rate, AV_TIME_BASE);
@@ -293,10 +299,48 @@ bool AudioDecoder::buildMp3Table(const std::atomic<bool> *cancel)
             return false;
     }
     m_mp3TableBuilt = true;
-    if (m_lengthEstimated && !m_mp3FramePositions.empty()) {
+    // The frames counted are the length, whatever the encoder's tag said:
+    // a tag can claim minutes of a file that holds seconds.
+    if (!m_mp3FramePositions.empty()) {
         m_lengthEstimated = false;
+        m_lengthExact = true;
         setMp3Length(std::int64_t(m_mp3FramePositions.size()));
     }
+    return true;
+}
+
+// Reads the packets from a second before the stated end to the last one:
+// where they stop is where the file's sound does. A file cut short (a
+// broken copy, a download that stopped) states more than that; it is given
+// the length it holds. Where nothing can be read there, or the seek landed
+// too far back to tell, the stated length stays, unchecked.
+bool AudioDecoder::checkStatedEnd(const std::atomic<bool> *cancel)
+{
+    const std::int64_t rate = m_info.sampleRate;
+    const std::int64_t stated = m_info.lengthFrames;
+    seekBefore(std::max<std::int64_t>(0, stated - rate), 0);
+    const std::int64_t from = avio_tell(m_format->pb);
+    std::int64_t end = -1; // in source frames
+    while (av_read_frame(m_format.get(), m_packet.get()) >= 0) {
+        if (m_packet->stream_index == m_streamIndex && m_packet->pts != AV_NOPTS_VALUE)
+            end = std::max(end, av_rescale_q(m_packet->pts + m_packet->duration - m_startTime,
+                                             m_timeBase, AVRational{1, m_info.sampleRate}));
+        av_packet_unref(m_packet.get());
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            return false;
+        if (avio_tell(m_format->pb) - from > kMostEndCheckBytes) {
+            end = -1;
+            break;
+        }
+    }
+    m_endChecked = true;
+    if (end < 0)
+        return true;
+    // Within a few packets of the stated end is the end: codecs differ in
+    // how they count the last one.
+    if (end + rate / 20 < stated)
+        m_info.lengthFrames = std::max<std::int64_t>(0, end);
+    m_lengthExact = true;
     return true;
 }
 
@@ -395,6 +439,8 @@ bool AudioDecoder::prepare(const std::atomic<bool> *cancel)
 {
     if (m_isMp3 && !m_mp3TableBuilt)
         return buildMp3Table(cancel);
+    if (!m_isMp3 && !m_endChecked)
+        return checkStatedEnd(cancel);
     return true;
 }
 
@@ -405,7 +451,9 @@ void AudioDecoder::seek(std::int64_t frame)
     m_nextFrame = m_target;
     m_seekChecked = false;
     m_seekRetries = 0;
+    m_firstFrameRead = -1;
     m_finished = m_target >= m_info.lengthFrames;
+    m_endReached = m_finished;
     m_pending.clear();
     m_pendingOffset = 0;
     if (m_resampler) {
@@ -461,6 +509,8 @@ void AudioDecoder::decodeMore()
         av_packet_unref(m_packet.get());
         return;
     }
+    if (status == AVERROR_EOF)
+        m_endReached = true;
     finish();
 }
 
@@ -497,8 +547,10 @@ void AudioDecoder::takeFrame(const AVFrame &frame)
     const std::int64_t span = av_rescale(frame.nb_samples, m_info.sampleRate, frame.sample_rate);
     const std::int64_t end = std::min<std::int64_t>(first + span, m_info.lengthFrames);
     if (end <= begin) {
-        if (first >= m_info.lengthFrames)
+        if (first >= m_info.lengthFrames) {
+            m_endReached = true;
             finish();
+        }
         return;
     }
     // The decoder may change the layout, sample format or rate between
@@ -528,10 +580,14 @@ void AudioDecoder::takeFrame(const AVFrame &frame)
         planes[plane] = frame.extended_data[plane] +
                         std::size_t(skip) * bytesPerSample * (planar ? 1 : channels);
     m_nextFrame = end;
+    if (count > 0 && m_firstFrameRead < 0)
+        m_firstFrameRead = begin;
     if (count > 0)
         convert(planes, count);
-    if (end >= m_info.lengthFrames)
+    if (end >= m_info.lengthFrames) {
+        m_endReached = true;
         finish();
+    }
 }
 
 void AudioDecoder::convert(const std::uint8_t **input, int frames)

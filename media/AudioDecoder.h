@@ -45,9 +45,17 @@ public:
     // a while, so the decoder thread does it before the first seek, which
     // would otherwise do it. False when `cancel` was set before the end:
     // the next call starts over.
+    //
+    // A length the file states (in its header or its index) is checked
+    // too: the packets near its end are read, and a file cut short gets
+    // the length of what it holds.
     bool prepare(const std::atomic<bool> *cancel = nullptr);
     // Whether info().lengthFrames is an estimate that prepare() corrects.
     bool lengthEstimated() const { return m_lengthEstimated; }
+    // Whether info().lengthFrames is known exactly: counted (every MP3
+    // frame, or every packet), or stated and found where stated. Final
+    // once prepare() has succeeded.
+    bool lengthExact() const { return m_lengthExact; }
 
     // The next read() begins exactly at source frame `frame` (clamped to 0).
     void seek(std::int64_t frame);
@@ -56,12 +64,21 @@ public:
     // fewer only at the end of the stream, 0 once it is over.
     int read(float *out, int maxFrames);
 
+    // The source frame the first sample read() handed out since the last
+    // seek came from, by the decoded timestamps; -1 before one.
+    std::int64_t firstFrameRead() const { return m_firstFrameRead; }
+    // Whether read() has stopped at the end of the sound since the last
+    // seek: the packets ran out, or the length was reached (not a packet
+    // that failed to decode).
+    bool endReached() const { return m_endReached; }
+
 private:
     AudioDecoder() = default;
     QString openFile(const QString &path);
     QString readMp3Length(const QString &path);
     void setMp3Length(std::int64_t frames);
     bool buildMp3Table(const std::atomic<bool> *cancel);
+    bool checkStatedEnd(const std::atomic<bool> *cancel);
     std::int64_t scanPacketFrames();
     bool decodesAudio();
     void decodeMore();
@@ -101,6 +118,8 @@ private:
     std::int64_t m_mp3TagFrames = -1; // the encoder tag's frame count, -1 without one
     int m_mp3EndPadding = -1;         // the encoder tag's end padding, -1 when unknown
     bool m_lengthEstimated = false;
+    bool m_lengthExact = false;
+    bool m_endChecked = false;
 
     // Decoding state after the last seek.
     std::int64_t m_target = 0;    // first source frame to keep
@@ -109,6 +128,8 @@ private:
     int m_seekRetries = 0;
     bool m_flushedDecoder = false;
     bool m_finished = false;
+    std::int64_t m_firstFrameRead = -1;
+    bool m_endReached = false;
     std::vector<float> m_pending;    // converted frames not read yet
     std::size_t m_pendingOffset = 0; // in floats
 };

@@ -1,5 +1,6 @@
 #include "media/AudioOutput.h"
 
+#include "media/PulseOutput.h"
 #include "media/Voice.h"
 
 #include <SDL.h>
@@ -330,9 +331,26 @@ void SdlOutput::callback(void *self, unsigned char *stream, int length)
     output->mix(reinterpret_cast<float *>(stream), frames);
 }
 
+namespace {
+
+// Unless SDL is asked for a driver of its own ("pulseaudio" is SDL's),
+// a PulseAudio server is played to directly.
+bool pulseAudioWanted()
+{
+    const QByteArray driver = qgetenv("SDL_AUDIODRIVER").toLower();
+    return driver.isEmpty() || driver == "pulse";
+}
+
+} // namespace
+
 std::shared_ptr<AudioOutput> openDefaultOutput(QString *error)
 {
     QString reason;
+    // No PulseAudio server: SDL tries its other drivers.
+    if (pulseAudioWanted()) {
+        if (auto output = PulseOutput::open(&reason))
+            return output;
+    }
     if (auto output = SdlOutput::open(&reason))
         return output;
     if (error)

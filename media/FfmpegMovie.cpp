@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cmath>
 
 namespace media {
 FfmpegMovie::FfmpegMovie(std::unique_ptr<AudioDecoder> decoder, std::shared_ptr<AudioOutput> output)
@@ -77,6 +78,69 @@ void FfmpegMovie::waitForDuration() const
     m_voice->waitForLength();
 }
 
+namespace {
+
+const std::chrono::milliseconds kLongestWait(int(kLongestStartCheckWait * 1000));
+
+QString secondsText(std::int64_t frames, int rate)
+{
+    return QString::number(double(frames) / rate, 'f', 2) + QStringLiteral(" s");
+}
+
+} // namespace
+
+std::optional<TimeValue> FfmpegMovie::exactDuration() const
+{
+    const auto frames = m_voice->exactLengthFrames(kLongestWait);
+    if (!frames)
+        return std::nullopt;
+    return timeForFrames(*frames, m_info.sampleRate);
+}
+
+StartCheck FfmpegMovie::checkStart(TimeValue time)
+{
+    if (m_playing)
+        return {StartOutcome::Unchecked, -1, QStringLiteral("not checked while it plays")};
+    // A stop not handed to the voice yet would keep its decoder busy.
+    if (m_commitPending && m_voicePlaying)
+        commit();
+    // Rounded up, as setTime() does: the frame the sample would start at.
+    const std::int64_t units = std::max<TimeValue>(time, 0);
+    const std::int64_t frame = (units * m_info.sampleRate + kTimeScale - 1) / kTimeScale;
+    const Voice::StartProbe probe = m_voice->checkStart(frame, kLongestWait);
+    StartCheck check;
+    check.outcome = probe.outcome;
+    if (probe.landed >= 0)
+        check.landedAt = timeForFrames(probe.landed, m_info.sampleRate);
+    const int rate = m_info.sampleRate;
+    switch (probe.outcome) {
+    case StartOutcome::Sound:
+        break;
+    case StartOutcome::Silence:
+        check.reason = QStringLiteral("only silence at ") + secondsText(frame, rate);
+        break;
+    case StartOutcome::PastTheEnd:
+        check.reason =
+            QStringLiteral("no sound at ") + secondsText(frame, rate) +
+            QStringLiteral(": it ends ") +
+            (frame >= probe.length ? QStringLiteral("at ") + secondsText(probe.length, rate)
+                                   : QStringLiteral("before"));
+        break;
+    case StartOutcome::SeekFailed:
+        check.reason = QStringLiteral("asked for ") + secondsText(frame, rate) +
+                       QStringLiteral(", decoding resumed at ") + secondsText(probe.landed, rate);
+        break;
+    case StartOutcome::NoAudio:
+        check.reason = QStringLiteral("nothing decodes at ") + secondsText(frame, rate);
+        break;
+    case StartOutcome::Unchecked:
+        check.reason = QStringLiteral("the decoder did not answer within ") +
+                       QString::number(kLongestStartCheckWait) + QStringLiteral(" s");
+        break;
+    }
+    return check;
+}
+
 TimeValue FfmpegMovie::duration() const
 {
     return timeForFrames(lengthFrames(), m_info.sampleRate);
@@ -106,6 +170,12 @@ void FfmpegMovie::setTime(TimeValue time)
 void FfmpegMovie::setVolume(Volume volume)
 {
     m_volume = volume;
+    changed(false);
+}
+
+void FfmpegMovie::loudnessGainChanged()
+{
+    m_voice->setPeakCeiling(float(std::pow(10.0, kPeakCeiling / 20.0)));
     changed(false);
 }
 

@@ -39,6 +39,8 @@ public:
     int sampleRate() const override { return m_info.sampleRate; }
     int channels() const override { return m_info.channels; }
     void waitForDuration() const override;
+    std::optional<TimeValue> exactDuration() const override;
+    StartCheck checkStart(TimeValue time) override;
 
     // Hands pending changes to the voice now instead of at the end of the
     // event-loop pass.
@@ -46,7 +48,7 @@ public:
     const Voice *voice() const { return m_voice.get(); }
 
 protected:
-    void loudnessGainChanged() override { changed(false); }
+    void loudnessGainChanged() override;
 
 private:
     void changed(bool transport);

@@ -39,6 +39,7 @@ QString modulePath()
 struct Module
 {
     BackendFactory factory = nullptr;
+    FileProbeEntry probe = nullptr;
     QString error;
 };
 
@@ -54,8 +55,9 @@ const Module &module()
             return result;
         }
         result.factory = reinterpret_cast<BackendFactory>(dlsym(handle, kBackendFactoryName));
-        if (!result.factory)
-            result.error = path + QStringLiteral(": no backend factory");
+        result.probe = reinterpret_cast<FileProbeEntry>(dlsym(handle, kFileProbeName));
+        if (!result.factory || !result.probe)
+            result.error = path + QStringLiteral(": no backend factory or file probe");
         return result;
     }();
     return loaded;
@@ -69,6 +71,15 @@ LoadedBackend loadBackend(BackendKind kind)
     if (!loaded.factory)
         return {nullptr, QStringLiteral("the media module could not be loaded: ") + loaded.error};
     return {std::unique_ptr<MediaBackend>(loaded.factory(int(kind))), {}};
+}
+
+ProbeResult probeFile(int descriptor, ProbeDepth depth, const std::atomic<bool> *cancel)
+{
+    const Module &loaded = module();
+    if (!loaded.probe)
+        return {std::nullopt,
+                QStringLiteral("the media module could not be loaded: ") + loaded.error, true};
+    return loaded.probe(descriptor, int(depth), cancel);
 }
 
 } // namespace media

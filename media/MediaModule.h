@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/FileProbe.h"
 #include "media/Movie.h"
 
 #include <memory>
@@ -31,5 +32,9 @@ LoadedBackend loadBackend(BackendKind kind = BackendKind::SoundDevice);
 // value), owned by the caller.
 inline constexpr char kBackendFactoryName[] = "tonrixCreateMediaBackend";
 using BackendFactory = MediaBackend *(*)(int kind);
+// Its entry for reading a file's tags and length, for the library's scan
+// (media::probeFile), which needs no backend or sound: ProbeDepth as int.
+inline constexpr char kFileProbeName[] = "tonrixProbeFile";
+using FileProbeEntry = ProbeResult (*)(int descriptor, int depth, const std::atomic<bool> *cancel);
 
 } // namespace media

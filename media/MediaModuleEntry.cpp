@@ -11,3 +11,9 @@ tonrixCreateMediaBackend(int kind)
             std::make_shared<media::OfflineOutput>(media::AudioFormat{}));
     return new media::FfmpegBackend;
 }
+
+extern "C" __attribute__((visibility("default"))) media::ProbeResult
+tonrixProbeFile(int descriptor, int depth, const std::atomic<bool> *cancel)
+{
+    return media::probeFileWithFfmpeg(descriptor, media::ProbeDepth(depth), cancel);
+}

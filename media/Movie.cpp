@@ -45,11 +45,38 @@ private:
 
 } // namespace
 
+QString startOutcomeName(StartOutcome outcome)
+{
+    switch (outcome) {
+    case StartOutcome::Sound:
+        return QStringLiteral("sound");
+    case StartOutcome::Silence:
+        return QStringLiteral("silence");
+    case StartOutcome::PastTheEnd:
+        return QStringLiteral("past the end");
+    case StartOutcome::SeekFailed:
+        return QStringLiteral("seek failed");
+    case StartOutcome::NoAudio:
+        return QStringLiteral("no audio");
+    case StartOutcome::Unchecked:
+        break;
+    }
+    return QStringLiteral("unchecked");
+}
+
+StartCheck Movie::checkStart(TimeValue time)
+{
+    if (std::max<TimeValue>(time, 0) >= duration())
+        return {StartOutcome::PastTheEnd, -1, QStringLiteral("at or past the duration")};
+    return {StartOutcome::Sound, std::max<TimeValue>(time, 0), {}};
+}
+
 void Movie::setLoudnessGain(float gain)
 {
-    if (!(gain >= 0) || gain == m_loudnessGain)
+    if (!(gain >= 0) || (gain == m_loudnessGain && m_loudnessMatched))
         return;
     m_loudnessGain = gain;
+    m_loudnessMatched = true;
     loudnessGainChanged();
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace platform {
 struct LibraryPlace;
@@ -26,6 +27,35 @@ constexpr TimeValue kTimeScale = 600;
 // time a TimeValue can hold.
 TimeValue timeForFrames(std::int64_t frames, int rate);
 
+// What decoding showed at a sample's start (Movie::checkStart).
+enum class StartOutcome
+{
+    Sound,      // samples decode from there on, and not all of them are silent
+    Silence,    // samples decode from there on, all digital silence
+    PastTheEnd, // the file's sound ends at or before it
+    SeekFailed, // decoding resumed elsewhere than asked (at 0, say)
+    NoAudio,    // nothing decodes there, though the file goes on
+    Unchecked,  // no check was made: the movie plays, or its decoder did not answer in time
+};
+
+// "sound", "silence", "past the end", "seek failed", "no audio", "unchecked".
+QString startOutcomeName(StartOutcome outcome);
+
+struct StartCheck
+{
+    StartOutcome outcome = StartOutcome::Unchecked;
+    // Where the first sample decoded there came from; -1 when none did.
+    TimeValue landedAt = -1;
+    QString reason; // in words, for diagnostics
+    // A sample can start there: it will be heard.
+    bool confirmed() const { return outcome == StartOutcome::Sound; }
+};
+
+// The longest a check of a start, or the exact duration, waits for the
+// movie's decoder thread, in seconds: a stalled disk must not hold up the
+// game's event loop.
+constexpr double kLongestStartCheckWait = 1.0;
+
 // An audio file opened in place. Shared: the game's question set-up creates
 // it, the movie view keeps it alive while it is the view's movie.
 // Used from the game's thread only.
@@ -42,6 +72,25 @@ public:
     virtual TimeValue duration() const = 0;
     // Blocks until duration() is exact: for tools and tests.
     virtual void waitForDuration() const {}
+    // The duration when the decoder knows it exactly: counted (every frame
+    // of an MP3, every packet), or stated by the file and its end found
+    // where stated; a file cut short then has the duration of the sound it
+    // holds. nullopt when the duration is a claim it could not check: a
+    // random start within it may find no sound, which checkStart() tells.
+    // Waits for the movie's preparation on its decoder thread, which
+    // begins at the opening: under 1 ms for FLAC and AAC, 6 ms for a
+    // 3-minute MP3 (its frames are counted), about 0.2 s per hour of MP3;
+    // at most kLongestStartCheckWait.
+    virtual std::optional<TimeValue> exactDuration() const { return std::nullopt; }
+    // Seeks to `time` on the movie's own decoder and decodes a quarter of
+    // a second there: whether a sample starting at `time` will sound. To
+    // be called before start(), when the track is opened: the later start
+    // seeks anew, so nothing heard changes. Blocks the calling thread for
+    // the decoding (0.5 to 2 ms for a local file, 4 ms at most measured),
+    // after the movie's preparation when that is still under way (see
+    // exactDuration()), at most kLongestStartCheckWait. By default a start
+    // within the duration is taken to sound.
+    virtual StartCheck checkStart(TimeValue time);
     // Position last heard while playing; the position to resume from otherwise.
     virtual TimeValue time() const = 0;
     // A negative time means 0; a time at or past the end plays nothing.
@@ -69,15 +118,19 @@ public:
 
     // A linear gain beneath the volume that evens out the loudness of
     // tracks; 1 until set. volume() does not show it; a change is heard
-    // ramped like a change of the volume.
+    // ramped like a change of the volume. Once it is set, whatever it is,
+    // no sample of the movie is heard above kPeakCeiling: a gain from a
+    // tag that lies is held down where the sound would pass it.
     void setLoudnessGain(float gain);
     float loudnessGain() const { return m_loudnessGain; }
 
 protected:
+    // Also told of the first setting, even of a gain of 1.
     virtual void loudnessGainChanged() {}
 
 private:
     float m_loudnessGain = 1;
+    bool m_loudnessMatched = false;
 };
 
 // Plays one movie at a time; playing begins at the movie's position and

@@ -24,9 +24,17 @@ std::optional<SilentTrack> SilentBackend::probe(const QString &path)
     movie->waitForDuration();
     SilentTrack track;
     track.duration = movie->duration();
+    track.durationExact = movie->exactDuration().has_value();
     track.codec = movie->codec();
     track.sampleRate = movie->sampleRate();
     track.channels = movie->channels();
+    // Opened again for each check: the game checks a start once per question.
+    track.check = [path](TimeValue time) {
+        const auto checked = offline.backend->openMovie(path).movie;
+        if (!checked)
+            return StartCheck{StartOutcome::NoAudio, -1, QStringLiteral("cannot be opened again")};
+        return checked->checkStart(time);
+    };
     return track;
 }
 
@@ -45,6 +53,23 @@ OutputDescription SilentBackend::output() const
 
 SilentMovie::SilentMovie(const SilentTrack &track) : m_track(track) {}
 
+std::optional<TimeValue> SilentMovie::exactDuration() const
+{
+    if (!m_track.durationExact)
+        return std::nullopt;
+    return m_track.duration;
+}
+
+StartCheck SilentMovie::checkStart(TimeValue time)
+{
+    if (m_track.check)
+        return m_track.check(time);
+    const TimeValue start = std::max<TimeValue>(time, 0);
+    if (start >= end())
+        return {StartOutcome::PastTheEnd, -1, QStringLiteral("its sound ends before")};
+    return {StartOutcome::Sound, start, {}};
+}
+
 double SilentMovie::elapsedUnits() const
 {
     return m_playing ? (platform::clock().now() - m_startedAt) * kTimeScale : 0.0;
@@ -53,7 +78,7 @@ double SilentMovie::elapsedUnits() const
 TimeValue SilentMovie::time() const
 {
     const double position = m_position + std::floor(elapsedUnits());
-    return TimeValue(std::min<double>(position, std::max(m_track.duration, m_position)));
+    return TimeValue(std::min<double>(position, std::max(end(), m_position)));
 }
 
 void SilentMovie::setTime(TimeValue time)
@@ -84,7 +109,7 @@ void SilentMovie::stop()
 
 bool SilentMovie::isPlaying() const
 {
-    return m_playing && m_position + elapsedUnits() < m_track.duration;
+    return m_playing && m_position + elapsedUnits() < end();
 }
 
 } // namespace media

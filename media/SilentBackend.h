@@ -2,6 +2,7 @@
 
 #include "media/Movie.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -14,6 +15,17 @@ struct SilentTrack
     QString codec = QStringLiteral("silent");
     int sampleRate = 44100;
     int channels = 2;
+    // Where its sound really ends, for a file that claims more than it
+    // holds (a tag that says 30 minutes of a 3-second file): a start at
+    // or past it fails checkStart(), and playing ends there. Unset: at
+    // the duration.
+    std::optional<TimeValue> soundEnd = std::nullopt;
+    // Whether exactDuration() gives the duration; a file whose length is a
+    // claim the decoder could not check gives nullopt.
+    bool durationExact = true;
+    // When set, answers checkStart() instead (probed files: the real
+    // decoder's answer).
+    std::function<StartCheck(TimeValue time)> check = nullptr;
 };
 
 // Movies that play nothing: position and isPlaying follow the platform
@@ -69,6 +81,8 @@ public:
     explicit SilentMovie(const SilentTrack &track);
 
     TimeValue duration() const override { return m_track.duration; }
+    std::optional<TimeValue> exactDuration() const override;
+    StartCheck checkStart(TimeValue time) override;
     TimeValue time() const override;
     void setTime(TimeValue time) override;
     Volume volume() const override { return m_volume; }
@@ -90,6 +104,10 @@ public:
 
 private:
     double elapsedUnits() const;
+    TimeValue end() const
+    {
+        return std::min(m_track.duration, m_track.soundEnd.value_or(m_track.duration));
+    }
 
     SilentTrack m_track;
     bool m_playing = false;

@@ -51,6 +51,16 @@ public:
             return nullptr;
         return &m_slots[read];
     }
+    // The slot `ahead` places behind front() (0 is front()); null when the
+    // producer has not published it yet.
+    T *peek(std::size_t ahead)
+    {
+        const std::size_t read = m_read.load(std::memory_order_relaxed);
+        const std::size_t write = m_write.load(std::memory_order_acquire);
+        if (ahead >= (write + m_capacity - read) % m_capacity)
+            return nullptr;
+        return &m_slots[(read + ahead) % m_capacity];
+    }
     void pop()
     {
         const std::size_t read = m_read.load(std::memory_order_relaxed);

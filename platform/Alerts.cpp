@@ -4,6 +4,7 @@
 #include "platform/Sheets.h"
 
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -47,7 +48,9 @@ public:
 
     void setTexts(const QString &title, const QString &message, const QString &button)
     {
-        setWindowTitle(title);
+        // The title stands in the panel; its window is named after the
+        // program, short enough for any title bar.
+        setWindowTitle(QGuiApplication::applicationDisplayName());
         setProperty("alertTitle", title);
         setProperty("alertMessage", message);
         m_title->setText(title);
@@ -134,7 +137,8 @@ int runAlertPanel(const QString &title, const QString &message, const QString &d
 {
     if (PanelResponder *responder = PanelResponder::current())
         return responder->answerAlert(title, message, defaultButton);
-    QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::NoButton, mainWindow());
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), title,
+                    QMessageBox::NoButton, mainWindow());
     box.setInformativeText(message);
     box.addButton(defaultButton, QMessageBox::AcceptRole);
     box.exec();

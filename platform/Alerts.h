@@ -10,6 +10,9 @@ namespace platform {
 // The return code of an alert's only button (NSAlertDefaultReturn).
 inline constexpr int AlertDefaultReturn = 1;
 
+// Alerts show their title in bold above the message, in a window named
+// after the program (QGuiApplication::applicationDisplayName()).
+
 // A blocking alert with a title, a message and one button; returns
 // AlertDefaultReturn when the button is pressed (or the alert is closed).
 // With a PanelResponder installed it is answered at once.

@@ -100,4 +100,21 @@ std::optional<QStringList> PanelResponder::answerOpenPanel(const OpenPanel &pane
     return files;
 }
 
+std::optional<QString> PanelResponder::answerSavePanel(const QString &title,
+                                                       const QString &directory)
+{
+    PanelRecord record;
+    record.kind = PanelRecord::Kind::SavePanel;
+    record.title = title;
+    record.directory = directory;
+    m_shown.push_back(record);
+    if (m_savePanelAnswers.empty())
+        return std::nullopt;
+    const QString path = m_savePanelAnswers.front();
+    m_savePanelAnswers.erase(m_savePanelAnswers.begin());
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
 } // namespace platform

@@ -20,14 +20,15 @@ struct PanelRecord
     {
         Sheet,
         Alert,
-        OpenPanel
+        OpenPanel,
+        SavePanel
     };
     Kind kind = Kind::Sheet;
     QString title;       // window title (alerts: their title)
     QString message;     // alerts: the message; sheets: their labels' texts, one a line
     QStringList buttons; // button texts, in the order of the widget tree
     QList<int> tags;     // the buttons' tags, in the same order
-    QString directory;   // open panels: the folder they start in
+    QString directory;   // open and save panels: the folder they start in
 };
 
 // The test seam of sheets, alerts and the open panel: while a responder is
@@ -57,6 +58,8 @@ public:
 
     void queueSheetAnswer(int tag) { m_sheetAnswers.push_back(tag); }
     void queueOpenPanelAnswer(const QStringList &files) { m_openPanelAnswers.push_back(files); }
+    // The path a save panel answers with; an empty one cancels it.
+    void queueSavePanelAnswer(const QString &path) { m_savePanelAnswers.push_back(path); }
     void setBeforeSheet(std::function<void(QWidget *sheet)> hook)
     {
         m_beforeSheet = std::move(hook);
@@ -70,11 +73,14 @@ public:
     int answerAlert(const QString &title, const QString &message, const QString &button);
     // The files to answer with, or nothing for a cancelled panel.
     std::optional<QStringList> answerOpenPanel(const OpenPanel &panel);
+    // The path to save to, or nothing for a cancelled panel (none queued).
+    std::optional<QString> answerSavePanel(const QString &title, const QString &directory);
 
 private:
     PanelResponder *m_previous;
     std::vector<int> m_sheetAnswers;
     std::vector<QStringList> m_openPanelAnswers;
+    std::vector<QString> m_savePanelAnswers;
     std::function<void(QWidget *)> m_beforeSheet;
     std::vector<PanelRecord> m_shown;
 };

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QLayout>
 #include <QWindow>
 
 #include <map>
@@ -102,6 +103,19 @@ QPointer<QWidget> &mainWindowSlot()
     return window;
 }
 
+// A sheet is a dialog of its window, as large as its contents: nothing for
+// the desktop to maximise or minimise (a window of one fixed size has no
+// such buttons on any desktop).
+void makeDialogOfWindow(QWidget *sheet)
+{
+    constexpr Qt::WindowFlags kSheetFlags =
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (sheet->windowFlags() != kSheetFlags)
+        sheet->setWindowFlags(kSheetFlags); // keeps the owner; a hidden panel stays hidden
+    if (QLayout *layout = sheet->layout())
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
 void showModal(QWidget *sheet, QWidget *window)
 {
     if (window && sheet->isWindow() && !sheet->parentWidget()) {
@@ -115,6 +129,7 @@ void showModal(QWidget *sheet, QWidget *window)
     if (window && sheet->isWindow()) {
         // Modal on that window alone, without reparenting the panel (its
         // owner stays who it was).
+        makeDialogOfWindow(sheet);
         sheet->setWindowModality(Qt::WindowModal);
         sheet->winId();
         window->window()->winId();

@@ -38,7 +38,8 @@ using SheetDidEnd = std::function<void(QWidget *sheet, int returnCode)>;
 // endSheet(windowOf(sender), tag(sender)).
 //
 // beginSheet shows `sheet` window-modal on `window` (without taking
-// ownership or reparenting it). endSheet(sheet, code) calls the end handler
+// ownership or reparenting it), as a dialog of that window sized by its
+// contents, with no maximise or minimise button. endSheet(sheet, code) calls the end handler
 // once, with the code, and then stops the sheet's modal run, which returns
 // that code; an end handler may itself call endSheet for the same sheet
 // (that only stops the run). A sheet ended before its modal run begins

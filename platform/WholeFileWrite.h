@@ -19,10 +19,16 @@ namespace platform {
 //
 // False with the reason (the failing step and the system's words) in
 // `error`; the temporary file is then gone and the old file untouched.
+//
+// Each write first removes what earlier writes of `path` killed before
+// their rename left behind (removeStaleTemporaryFiles), so that they do
+// not pile up.
 bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 // Removes the temporary files that a write killed before its rename left
-// beside `path` (`path` + "." + six characters).
+// beside `path`: regular files of this user named `path` + "." + six
+// letters or digits, in that folder, that no live write holds. Links,
+// folders, other users' files and other files' copies stay.
 void removeStaleTemporaryFiles(const QString &path);
 
 // The steps of writeWholeFile, for tests that make one of them fail as a

@@ -101,9 +101,11 @@ void XmlWriter::indent()
 
 void XmlWriter::appendEscaped(std::string_view utf8)
 {
-    const bool quoteAndReturn = m_escapes == Escapes::MarkupQuoteAndReturn;
-    const auto special = [quoteAndReturn](char c) {
-        return c == '&' || c == '<' || c == '>' || (quoteAndReturn && (c == '"' || c == '\r'));
+    const bool quote = m_escapes == Escapes::MarkupQuoteAndReturn;
+    const bool carriageReturn = m_escapes != Escapes::Markup;
+    const auto special = [quote, carriageReturn](char c) {
+        return c == '&' || c == '<' || c == '>' || (quote && c == '"') ||
+               (carriageReturn && c == '\r');
     };
     // Runs of plain text are appended whole: most texts hold no special.
     std::size_t from = 0;

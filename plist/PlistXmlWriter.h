@@ -30,12 +30,14 @@ class XmlWriter
 {
 public:
     // What a text spells as a reference besides & < and >, which every
-    // writer must. The preferences also spell '"' and a carriage return (a
-    // reader would turn a bare one into a line feed); the library writes
-    // both as they are, as it always has.
+    // writer must. A bare carriage return is read back as a line feed (XML
+    // readers end lines so), so both the preferences and the library spell
+    // it as a reference; the preferences also spell '"', which the library
+    // writes as it is, as iTunes does.
     enum class Escapes
     {
         Markup,
+        MarkupAndReturn,
         MarkupQuoteAndReturn
     };
 

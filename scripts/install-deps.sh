@@ -10,17 +10,21 @@ play=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-tools-dev qt6-l10n-tools libgl-dev libxkbcommon-dev
   qt6-image-formats-plugins qt6-translations-l10n fonts-dejavu-core
-  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libsdl2-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libsdl2-dev libpulse-dev
   # music folders' tags and loudness
   libtag1-dev libebur128-dev
-  # other music programs' libraries: Qt's SQLite driver for their databases
-  libqt6sql6-sqlite
+  # the statistics and other music programs' libraries: SQLite through Qt's
+  # driver; the score chart (Qt Charts' CMake files need Qt's OpenGL ones,
+  # which its package does not pull in)
+  libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev
 )
 # Tests, sanitizers, fuzzing, benchmarks, formatting and the tools they drive.
 develop=(
   git clang libclang-rt-14-dev clang-format qt6-base-dev-tools qt6-tools-dev-tools
   libgtest-dev libgmock-dev libbenchmark-dev libplist-dev libplist-utils
   xvfb xauth x11-utils sox
+  # a private sound server for the PulseAudio output's test and the media benchmarks
+  pulseaudio
   # the Debian package and the desktop files' checks, the screen reader's view
   appstream desktop-file-utils lintian dbus at-spi2-core python3-pyatspi
   qt6-gtk-platformtheme

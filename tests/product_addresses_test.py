@@ -29,7 +29,9 @@ ADDRESS = re.compile(
     r"""(?:https?|ftp)://[^\s"'<>()\[\]{}\\]+"""
     r"""|mailto:[^\s"'<>()\\]+"""
     r"""|(?<![\w.])www\.[a-z0-9-]+(?:\.[a-z0-9-]+)+"""
-    r"""|[a-z0-9._%+-]+@[a-z0-9-]+(?:\.[a-z0-9-]+)+""",
+    # A picture for screens of twice the density ("CheckMark@2x.png", as Qt
+    # names them) is no mail address.
+    r"""|[a-z0-9._%+-]+@(?![1-9]x\.(?:png|jpe?g|gif)\b)[a-z0-9-]+(?:\.[a-z0-9-]+)+""",
     re.IGNORECASE,
 )
 
@@ -137,6 +139,8 @@ class ProductAddresses(unittest.TestCase):
             ("install(FILES org.tonrix.Tonrix.metainfo.xml DESTINATION share/metainfo)", [], []),
             ("COMMAND $<TARGET_FILE:tonrix> Qt6::lrelease", [], []),
             ("@media (prefers-color-scheme: dark) { color: #fff; }", [], []),
+            ("  CheckMark@2x.png", [], []),
+            ("mail someone@2x.example.com", ["someone@2x.example.com"], ["someone@2x.example.com"]),
         ]
         for line, found, refused in cases:
             with self.subTest(line=line):

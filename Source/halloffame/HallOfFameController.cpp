@@ -114,9 +114,20 @@ void HallOfFameController::resetSharedInstance()
     sharedStore().reset();
 }
 
-HallOfFameController::HallOfFameController() = default;
+HallOfFameController::HallOfFameController()
+    : m_tableKey(GamePreferences::hallOfFameKey),
+      m_defaultTableKey(GamePreferences::defaultHallOfFameKey)
+{
+}
 
-HallOfFameController::HallOfFameController(platform::UserDefaults &defaults) : m_defaults(&defaults)
+HallOfFameController::HallOfFameController(platform::UserDefaults &defaults)
+    : HallOfFameController()
+{
+    m_defaults = &defaults;
+}
+
+HallOfFameController::HallOfFameController(QString tableKey, QString defaultTableKey)
+    : m_tableKey(std::move(tableKey)), m_defaultTableKey(std::move(defaultTableKey))
 {
 }
 
@@ -136,7 +147,7 @@ HallOfFameController::Table &HallOfFameController::hallOfFame()
 {
     if (!m_hallOfFame) {
         Table table;
-        const QVariant stored = _defaults().objectForKey(GamePreferences::hallOfFameKey);
+        const QVariant stored = _defaults().objectForKey(m_tableKey);
         if (stored.typeId() == QMetaType::QVariantMap) {
             const QVariantMap lists = stored.toMap();
             for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
@@ -157,8 +168,9 @@ HallOfFameController::List &HallOfFameController::_listForKey(const QString &key
         return *it;
     // Without a default table (or with one that holds nothing usable) a
     // new list starts empty.
-    auto it = table.insert(
-        key, listOfValue(_defaults().objectForKey(GamePreferences::defaultHallOfFameKey)));
+    auto it = table.insert(key, m_defaultTableKey.isEmpty()
+                                    ? List()
+                                    : listOfValue(_defaults().objectForKey(m_defaultTableKey)));
     _writeHallOfFame();
     return *it;
 }
@@ -176,7 +188,7 @@ void HallOfFameController::_writeHallOfFame()
     // The preferences replace their file atomically, so an interrupted
     // write leaves the previous table whole. A failed write keeps the
     // table in memory, which stays the truth for the rest of the run.
-    _defaults().setObject(lists, GamePreferences::hallOfFameKey);
+    _defaults().setObject(lists, m_tableKey);
 }
 
 bool HallOfFameController::canEnterWithScore(qint64 score, const QVariant &numberOfQuestions,

@@ -68,6 +68,10 @@ public:
     // use), or on `defaults`, which must outlive it. No table is read yet.
     HallOfFameController();
     explicit HallOfFameController(platform::UserDefaults &defaults);
+    // A store of another table on the standard preferences: kept under
+    // `tableKey`, its new lists made from `defaultTableKey` (empty ones
+    // when that is empty).
+    HallOfFameController(QString tableKey, QString defaultTableKey);
     HallOfFameController(const HallOfFameController &) = delete;
     HallOfFameController &operator=(const HallOfFameController &) = delete;
 
@@ -107,5 +111,7 @@ private:
     platform::UserDefaults &_defaults() const;
 
     platform::UserDefaults *m_defaults = nullptr; // null: the standard preferences
-    std::optional<Table> m_hallOfFame;            // loaded on first use
+    QString m_tableKey;
+    QString m_defaultTableKey;
+    std::optional<Table> m_hallOfFame; // loaded on first use
 };

@@ -3,9 +3,48 @@
 #include "Source/quiz/QuizCourse.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
+
+namespace {
+
+// The rows the smallest window keeps room for; the default one shows six.
+constexpr int kRowsAtLeast = 3;
+
+// Shares the table's width out whenever its viewport changes size: the
+// track (its title and artist) half, each answer a quarter, the points what
+// their numbers need. Equal columns cut the track first.
+class ColumnShare : public QObject
+{
+public:
+    explicit ColumnShare(QTableWidget &table) : QObject(&table), m_table(table)
+    {
+        table.viewport()->installEventFilter(this);
+    }
+
+    void share() const
+    {
+        QHeaderView *header = m_table.horizontalHeader();
+        const int room = m_table.viewport()->width() - header->sectionSize(3);
+        for (int answer : {1, 2})
+            header->resizeSection(answer, room / 4);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            share();
+        return false;
+    }
+
+private:
+    QTableWidget &m_table;
+};
+
+} // namespace
 
 void QuizRecap::install(QWidget &page)
 {
@@ -14,7 +53,6 @@ void QuizRecap::install(QWidget &page)
         return;
     m_summary = new QLabel(&page);
     m_summary->setObjectName(QStringLiteral("quizRecapSummary"));
-    m_summary->setAlignment(Qt::AlignCenter);
     // The page's own dark grey, as the hall of fame's rows.
     m_summary->setStyleSheet(QStringLiteral("color: #555555; font-weight: bold;"));
     m_table = new QTableWidget(0, 4, &page);
@@ -30,16 +68,31 @@ void QuizRecap::install(QWidget &page)
                                           "QHeaderView::section { color: #333333; }"));
     m_table->setTextElideMode(Qt::ElideRight);
     QHeaderView *header = m_table->horizontalHeader();
-    for (int column = 0; column < 3; ++column)
-        header->setSectionResizeMode(column, QHeaderView::Stretch);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::Interactive);
+    header->setSectionResizeMode(2, QHeaderView::Interactive);
     header->setSectionResizeMode(3, QHeaderView::ResizeToContents);
-    // A few rows show; the rest scroll, and the page keeps its size.
-    m_table->setMinimumHeight(90);
+    m_columns = new ColumnShare(*m_table);
+    // Rows as high as their text needs, so that six show in the default
+    // window; the rest scroll, and the page keeps its size.
+    QHeaderView *rows = m_table->verticalHeader();
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
+    m_table->setMinimumHeight(header->sizeHint().height() +
+                              kRowsAtLeast * rows->defaultSectionSize() +
+                              2 * m_table->frameWidth());
     m_table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    // Above the page's buttons, which are its last item.
+    // Above the page's buttons, which are its last item; the summary
+    // beside them, where it takes no line of its own.
     const int at = std::max(0, layout->count() - 1);
-    layout->insertWidget(at, m_summary);
-    layout->insertWidget(at + 1, m_table, 1);
+    layout->insertWidget(at, m_table, 1);
+    if (auto *buttons = qobject_cast<QBoxLayout *>(layout->itemAt(at + 1)->layout())) {
+        m_summary->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        buttons->insertWidget(0, m_summary, 1);
+    } else {
+        m_summary->setAlignment(Qt::AlignCenter);
+        layout->insertWidget(at, m_summary);
+    }
     m_summary->hide();
     m_table->hide();
 }
@@ -82,5 +135,6 @@ void QuizRecap::show(const QuizCourse &course, bool visible)
             m_table->setItem(row, column, item);
         }
     }
+    static_cast<const ColumnShare *>(m_columns)->share();
     m_table->scrollToTop();
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QLabel;
+class QObject;
 class QuizCourse;
 class QTableWidget;
 class QWidget;
@@ -30,4 +31,5 @@ public:
 private:
     QLabel *m_summary = nullptr; // owned by the page
     QTableWidget *m_table = nullptr;
+    QObject *m_columns = nullptr; // shares out the table's width; the table's child
 };

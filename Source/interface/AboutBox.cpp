@@ -6,6 +6,7 @@
 #include "platform/Sheets.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <QLabel>
 
 namespace {
@@ -21,11 +22,26 @@ QVariant presentValue(const QVariantMap &dictionary, const QString &key)
     return value;
 }
 
+// The game's icon among the bundle's resources, as sharp as the screen
+// allows; none when the pictures are missing.
+QPixmap iconOfBundle(const platform::Bundle &bundle, const QLabel &label)
+{
+    QIcon icon;
+    for (const char *size : {"128", "256"}) {
+        const QString path = bundle.pathForResource(
+            QStringLiteral("icons/tonrix-%1").arg(QLatin1String(size)), QStringLiteral("png"));
+        if (!path.isEmpty())
+            icon.addFile(path);
+    }
+    return icon.isNull() ? QPixmap() : icon.pixmap(QSize(72, 72), label.devicePixelRatioF());
+}
+
 } // namespace
 
 void AboutBox::connectOutlets(QDialog &panel)
 {
     aboutBoxPanel = &panel;
+    platform::connectOutlet(panel, aboutBoxIcon, "aboutBoxIcon");
     platform::connectOutlet(panel, aboutBoxVersionNumber, "aboutBoxVersionNumber");
     platform::connectOutlet(panel, aboutBoxCopyrightNotice, "aboutBoxCopyrightNotice");
 }
@@ -49,6 +65,10 @@ void AboutBox::run(const platform::Bundle &bundle)
     const QVariant copyright =
         presentValue(localizedInfo, QStringLiteral("NSHumanReadableCopyright"));
 
+    if (aboutBoxIcon) {
+        aboutBoxIcon->setPixmap(iconOfBundle(bundle, *aboutBoxIcon));
+        aboutBoxIcon->setVisible(!aboutBoxIcon->pixmap().isNull());
+    }
     aboutBoxVersionNumber->setText(aboutBoxVersionText(shortVersion, build));
     aboutBoxCopyrightNotice->setText(copyright.isValid() ? copyright.toString()
                                                          : QStringLiteral(""));

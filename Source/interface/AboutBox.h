@@ -11,8 +11,9 @@ namespace platform {
 class Bundle;
 } // namespace platform
 
-// The about panel: the game's version and copyright from the bundle's
-// information, shown as a sheet on the main window until its button ends it.
+// The about panel: the game's icon, its version and copyright from the
+// bundle's information, and its licence (the GNU GPL, version 3 or later),
+// shown as a sheet on the main window until its button ends it.
 class AboutBox
 {
     Q_DECLARE_TR_FUNCTIONS(AboutBox)
@@ -28,6 +29,7 @@ public:
 
 private:
     QDialog *aboutBoxPanel = nullptr;
+    QLabel *aboutBoxIcon = nullptr;
     QLabel *aboutBoxVersionNumber = nullptr;
     QLabel *aboutBoxCopyrightNotice = nullptr;
 };

@@ -55,6 +55,10 @@ GameMenu::GameMenu(QMainWindow &window)
     };
     m_newGame = named("actionNewGame");
     m_pause = named("actionPauseGame");
+    // Escape too, the key a player reaches for first; the menu names the
+    // first shortcut only. Live on the quiz page alone, where the item is.
+    if (m_pause)
+        m_pause->setShortcuts({m_pause->shortcut(), QKeySequence(Qt::Key_Escape)});
     m_endGame = named("actionEndGame");
     m_hallOfFame = named("actionHallOfFame");
 }
@@ -64,6 +68,13 @@ void GameMenu::addAfterHallOfFame(QAction *item)
     m_window.addAction(item);
     const qsizetype at = m_gameItems.indexOf(m_hallOfFame);
     m_gameItems.insert(at < 0 ? m_gameItems.size() : at + 1, item);
+}
+
+void GameMenu::addAfterNewGame(QAction *item)
+{
+    m_window.addAction(item);
+    const qsizetype at = m_gameItems.indexOf(m_newGame);
+    m_gameItems.insert(at < 0 ? 0 : at + 1, item);
 }
 
 QAction *GameMenu::addChooseLibraryItem()

@@ -33,6 +33,8 @@ public:
     // Puts `item` right after the hall of fame (both are for outside a quiz);
     // before build().
     void addAfterHallOfFame(QAction *item);
+    // Puts `item` right after New Game, another way into a game; before build().
+    void addAfterNewGame(QAction *item);
     // Adds "Choose Library…" there; the window owns it.
     QAction *addChooseLibraryItem();
     // Makes the menu bar with both menus, once.

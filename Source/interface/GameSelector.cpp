@@ -90,6 +90,7 @@ void GameSelector::setValue(const QStringList &values)
     if (values.isSharedWith(m_values))
         return;
     m_values = values;
+    m_highlightShown = false;
     update();
     announceTexts();
 }
@@ -102,8 +103,21 @@ void GameSelector::setSelectedRow(qint32 row)
         m_selection = count - 1;
     if (quint32(m_selection) >= quint32(count))
         m_selection = 0;
+    m_highlightShown = true;
     update();
     announceHighlight();
+}
+
+void GameSelector::setChooserColor(const QColor &color)
+{
+    m_chooserColor = color;
+    update();
+}
+
+void GameSelector::setHighlightShown(bool shown)
+{
+    m_highlightShown = shown;
+    update();
 }
 
 void GameSelector::setCorrectAnswerRow(qint32 row)
@@ -134,18 +148,22 @@ GameSelector::RowLook GameSelector::lookOfRow(qint32 row) const
     const QColor light = m_attributes.effectiveColor();
     // White on the marked green reads at 2.3:1 only; near-black at 9:1.
     const QColor onGreen = QColor(0x10, 0x14, 0x18);
-    if (!m_hidden && row == m_selection) {
+    const bool chooser = m_chooserColor.isValid();
+    if (!m_hidden && row == highlightedRow()) {
         if (row == m_correctAnswerRow)
             return {withAlpha(Qt::green, kMarkAlpha), &m_selectedAttributes, onGreen, right};
         if (row == m_incorrectAnswerRow)
             return {withAlpha(Qt::red, kMarkAlpha), &m_selectedAttributes, light, wrong};
-        return {withAlpha(Qt::blue, kMarkAlpha), &m_selectedAttributes, light, {}};
+        return {withAlpha(chooser ? m_chooserColor : highlightColor(), kMarkAlpha),
+                &m_selectedAttributes, light, {}};
     }
     if (!m_hidden && row == m_correctAnswerRow)
         return {withAlpha(Qt::green, kMarkAlpha), &m_attributes, onGreen, right};
     // A wrong choice stays red while the answers are hidden (a pause).
     if (row == m_incorrectAnswerRow)
         return {withAlpha(Qt::red, kMarkAlpha), &m_attributes, light, wrong};
+    if (chooser && !m_hidden)
+        return {withAlpha(m_chooserColor, kPlainAlpha * 2), &m_attributes, light, {}};
     return {withAlpha(darkGrayColor(), kPlainAlpha), &m_attributes, light, {}};
 }
 
@@ -164,6 +182,13 @@ QFont GameSelector::answerFont(qreal barHeight) const
 QColor GameSelector::outlineColor()
 {
     return darkGrayColor();
+}
+
+QColor GameSelector::highlightColor()
+{
+    // The style sheet's #5a86c8: white text reads on it at 5:1 over the
+    // window, where the framework's pure blue glared.
+    return QColor(0x5a, 0x86, 0xc8);
 }
 
 void GameSelector::paintEvent(QPaintEvent *)
@@ -227,7 +252,7 @@ void GameSelector::mousePressEvent(QMouseEvent *event)
     // looked at, so a click in a gap still answers. Other buttons than the
     // main one do nothing.
     event->accept();
-    if (m_enabled && event->button() == Qt::LeftButton)
+    if (m_enabled && m_highlightShown && event->button() == Qt::LeftButton)
         sendAction();
 }
 
@@ -237,6 +262,9 @@ void GameSelector::mouseMoveEvent(QMouseEvent *event)
     if (!m_enabled)
         return;
     const QPointF point = event->position();
+    if (m_lastPointer == event->globalPosition())
+        return;
+    m_lastPointer = event->globalPosition();
     // The count is read on every pass: the action of a row may change it.
     for (qint32 row = 0; row < qint32(m_values.size()); ++row) {
         if (bezierPathForItemAtIndex(row).contains(point))
@@ -266,13 +294,14 @@ void GameSelector::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Space:
     case Qt::Key_Enter:
     case Qt::Key_Return:
-        sendAction();
+        if (m_highlightShown)
+            sendAction();
         break;
     case Qt::Key_Up:
-        setSelectedRow(m_selection - 1);
+        setSelectedRow(m_highlightShown ? m_selection - 1 : -1);
         break;
     case Qt::Key_Down:
-        setSelectedRow(m_selection + 1);
+        setSelectedRow(m_highlightShown ? m_selection + 1 : 0);
         break;
     case Qt::Key_1:
     case Qt::Key_2:

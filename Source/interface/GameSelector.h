@@ -9,11 +9,19 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 // The answer selector of the quiz page: one bar with rounded ends per answer,
 // a highlighted row that follows the pointer and the arrow keys, and two
 // marked rows (correct, wrongly chosen). A click or Return/Enter/space sends
 // the action to the target, which then reads selectedRow(). The view knows
 // nothing of questions or scores.
+//
+// Each new list of answers starts without a highlight: the row chosen in the
+// last question, where the pointer may still rest, is no choice in this one.
+// The highlight comes back with the pointer's next move over a bar, an arrow
+// key (down from the top, up from the bottom), a digit or setSelectedRow();
+// until then a click or Return confirms nothing.
 class GameSelector : public QWidget
 {
     Q_OBJECT
@@ -41,8 +49,18 @@ public:
 
     qint32 selectedRow() const { return m_selection; }
     // Brings the row into range: negative wraps to the last row, past the
-    // end to row 0 (also with no answers).
+    // end to row 0 (also with no answers), and shows the highlight there.
     void setSelectedRow(qint32 row);
+    // The row drawn highlighted, or -1 while a new list has none yet.
+    qint32 highlightedRow() const { return m_highlightShown ? m_selection : -1; }
+
+    // In a game of several players the bars take the colour of the player
+    // who chooses (an invalid colour: the usual look), and no row is
+    // highlighted while nobody chooses.
+    QColor chooserColor() const { return m_chooserColor; }
+    void setChooserColor(const QColor &color);
+    bool highlightShown() const { return m_highlightShown; }
+    void setHighlightShown(bool shown);
 
     qint32 correctAnswerRow() const { return m_correctAnswerRow; }
     void setCorrectAnswerRow(qint32 row);
@@ -74,6 +92,8 @@ public:
     RowLook lookOfRow(qint32 row) const;
     // The opaque colour of every bar's outline.
     static QColor outlineColor();
+    // The highlight's colour, the blue of the game's main buttons.
+    static QColor highlightColor();
     // The answers' font for bars `barHeight` high.
     QFont answerFont(qreal barHeight) const;
 
@@ -100,10 +120,15 @@ private:
     TextAttributes m_selectedAttributes;
     QStringList m_values;
     qint32 m_selection = 0;
+    bool m_highlightShown = true;
+    // Where the pointer last moved while input was accepted: a move event
+    // with the pointer still there is no move of the player's.
+    std::optional<QPointF> m_lastPointer;
     qint32 m_correctAnswerRow = -1;
     qint32 m_incorrectAnswerRow = -1;
     bool m_enabled = false;
     bool m_hidden = false;
+    QColor m_chooserColor;
     QPointer<QObject> m_target;
     QByteArray m_action;
     BarShadow m_shadow;

@@ -62,7 +62,7 @@ public:
         state.selectable = true;
         state.focusable = true;
         const bool highlighted =
-            !m_selector->gameControllerHidden() && m_row == m_selector->selectedRow();
+            !m_selector->gameControllerHidden() && m_row == m_selector->highlightedRow();
         state.selected = highlighted;
         state.focused = highlighted && m_selector->hasFocus();
         state.disabled = !m_selector->enabled();
@@ -124,9 +124,9 @@ public:
 
     QAccessibleInterface *focusChild() const override
     {
-        if (selector()->gameControllerHidden() || childCount() == 0)
+        if (selector()->gameControllerHidden() || selector()->highlightedRow() < 0)
             return nullptr;
-        return child(selector()->selectedRow());
+        return child(selector()->highlightedRow());
     }
 
     QString text(QAccessible::Text kind) const override

@@ -2,6 +2,7 @@
 
 #include "platform/Bundle.h"
 #include "platform/Documents.h"
+#include "platform/WindowPlacement.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -41,6 +42,7 @@ void showHelpWindow(const QString &path, QWidget *owner)
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(text);
         window->resize(680, 620);
+        platform::constrainFrameToScreen(*window);
     }
     auto *text = window->findChild<QTextBrowser *>(QStringLiteral("helpText"));
     text->setSource(QUrl::fromLocalFile(path));

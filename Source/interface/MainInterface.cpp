@@ -15,8 +15,10 @@
 #include "platform/PopUpButtons.h"
 #include "platform/Sheets.h"
 #include "platform/UserDefaults.h"
+#include "platform/WindowPlacement.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -46,6 +48,11 @@ void applyStyleSheet(QMainWindow &window)
     QString sheet = QString::fromUtf8(file.readAll());
     sheet.replace(QLatin1String("@resources@"), bundle.resourcePath());
     window.setStyleSheet(sheet);
+    // A pop-up's open list is a window of its own, which takes the rules
+    // of this sheet only once it has a sheet of its own, however empty;
+    // without one its frame keeps the desktop's colours.
+    for (QComboBox *popup : window.findChildren<QComboBox *>())
+        popup->view()->window()->setStyleSheet(QStringLiteral("/* the main window's */"));
 }
 
 // The pictures among the resources; the icon theme's "tonrix" if they are gone.
@@ -145,6 +152,9 @@ MainInterface::~MainInterface()
 
 void MainInterface::showMainWindowAndLaunch()
 {
+    // Designed for 100 %: at 200 % on a small screen it would be taller
+    // than the screen, its countdown row out of sight.
+    platform::constrainFrameToScreen(*m_mainWindow);
     m_mainWindow->show();
     new LaunchWhenExposed(m_mainWindow->windowHandle(), m_controller.get());
 }

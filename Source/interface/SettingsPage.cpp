@@ -62,6 +62,7 @@ void SettingsPage::playlistChosen(const QComboBox &popup)
 {
     GamePreferences::setSelectedPlaylistID(
         popup.currentIndex() >= 0 ? popup.currentData(Qt::UserRole) : QVariant());
+    m_library.forgetChangeNote();
     m_library.showPlaylistStatus();
     warmUpLoudness();
 }

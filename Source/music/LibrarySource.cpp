@@ -6,6 +6,7 @@
 #include "Source/music/PlayerLibraryImport.h"
 
 #include "library/DemoMusic.h"
+#include "library/FolderScan.h"
 #include "library/importers/PlayerLibrary.h"
 #include "platform/Application.h"
 
@@ -16,7 +17,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStringList>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 LibrarySource::LibrarySource(QWidget *welcome, QLabel &statusField, QObject *parent)
     : QObject(parent), m_statusField(statusField)
@@ -85,6 +89,7 @@ bool LibrarySource::isScanning() const
 
 void LibrarySource::open(const QString &source)
 {
+    m_changeNote.clear();
     m_leftOutNote.clear();
     if (library::isPlayerLibraryFile(source)) {
         importLibrary(source);
@@ -96,7 +101,7 @@ void LibrarySource::open(const QString &source)
     }
     if (m_sheet)
         m_sheet->hide();
-    m_statusField.setText(tr("Looking for songs…"));
+    m_statusField.setText(workText(false, 0, 0, -1));
     showWork(true);
     m_scanFromSheet = false;
     m_scan->start(source);
@@ -137,6 +142,7 @@ void LibrarySource::hideWork()
 void LibrarySource::openDemo()
 {
     const QString folder = library::demoMusicFolder();
+    m_changeNote.clear();
     m_sheet->hide();
     m_statusField.setText(tr("Making the demo music…"));
     showWork(false);
@@ -151,22 +157,61 @@ void LibrarySource::scanProgressed()
         return; // "Stopping…" stays
     const int done = m_scan->done();
     const int total = m_scan->total();
-    if (total <= 0) {
-        m_progress->setRange(0, 0);
-        return;
+    if (m_progress) {
+        m_progress->setRange(0, std::max(total, 0));
+        m_progress->setValue(std::max(done, 0));
     }
-    m_progress->setRange(0, total);
-    m_progress->setValue(done);
-    if (!m_scan->isPreparing() && done >= total) {
-        m_statusField.setText(tr("Writing the library…"));
-        return;
-    }
+    const QString text = workText(m_scan->isPreparing(), m_scan->found(), done, total);
+    if (!text.isEmpty())
+        m_statusField.setText(text);
+}
+
+QString LibrarySource::workText(bool preparing, int found, int done, int total)
+{
     const QLocale locale;
-    m_statusField.setText(
-        m_scan->isPreparing()
-            ? tr("Making the demo music: %1 of %2 songs…")
-                  .arg(locale.toString(done), locale.toString(total))
-            : tr("Reading %1 of %2 songs…").arg(locale.toString(done), locale.toString(total)));
+    if (preparing) {
+        return total > 0 ? tr("Making the demo music: %1 of %2 songs…")
+                               .arg(locale.toString(done), locale.toString(total))
+                         : QString();
+    }
+    // Counting from the start: a walk of a large folder takes a while before
+    // the first song is read.
+    if (total < 0)
+        return found > 0 ? tr("Looking for songs… %1 found").arg(locale.toString(found))
+                         : tr("Looking for songs…");
+    if (done >= total)
+        return tr("Writing the library…");
+    return tr("Reading %1 of %2 songs…").arg(locale.toString(done), locale.toString(total));
+}
+
+QString LibrarySource::changeText(const library::ScanCounts &counts)
+{
+    if (!counts.rescan)
+        return {};
+    const QLocale locale;
+    QStringList changes;
+    if (counts.added > 0)
+        changes << (counts.added == 1
+                        ? tr("1 new song")
+                        : tr("%1 new songs").arg(locale.toString(qulonglong(counts.added))));
+    if (counts.removed > 0)
+        changes << (counts.removed == 1
+                        ? tr("1 song gone")
+                        : tr("%1 songs gone").arg(locale.toString(qulonglong(counts.removed))));
+    if (counts.updated > 0)
+        changes << (counts.updated == 1
+                        ? tr("1 song changed")
+                        : tr("%1 songs changed").arg(locale.toString(qulonglong(counts.updated))));
+    return changes.join(QStringLiteral(", "));
+}
+
+QString LibrarySource::foundText(const library::ScanCounts &counts)
+{
+    if (counts.audio == 0)
+        return tr("No songs found.");
+    if (counts.audio == 1)
+        return tr("1 song found.");
+    return tr("%1 songs found.").arg(QLocale().toString(qulonglong(counts.audio)));
 }
 
 void LibrarySource::scanFinished()
@@ -189,6 +234,12 @@ void LibrarySource::scanFinished()
                   .arg(QDir::toNativeSeparators(m_scan->folder()), result.error));
         return;
     }
+    // A scan quicker than the first tick would leave "Looking for songs…"
+    // standing while the welcome page waits: it says what it found. The
+    // library's read that follows blocks the loop, so it is drawn now.
+    m_changeNote = changeText(result.counts);
+    m_statusField.setText(m_changeNote.isEmpty() ? foundText(result.counts) : m_changeNote);
+    m_statusField.repaint();
     emit libraryFileReady(result.libraryFile, m_scan->folder());
 }
 

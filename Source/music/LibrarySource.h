@@ -3,6 +3,10 @@
 #include <QObject>
 #include <QString>
 
+namespace library {
+struct ScanCounts;
+} // namespace library
+
 class LibrarySourceSheet;
 class MusicFolderScan;
 class PlayerLibraryImport;
@@ -47,6 +51,20 @@ public:
     // ended. Not for the demo, whose music is made in one go.
     void cancelScan();
 
+    // What the scan behind the last library made ready changed against the
+    // folder's earlier scan ("12 new songs, 3 songs gone"): empty for a
+    // library file, a first scan and an unchanged folder.
+    const QString &changeNote() const { return m_changeNote; }
+
+    // The status line's text for the work under way: the demo music being
+    // made (`preparing`, `done` of `total`), the folder walked (`total` -1,
+    // `found` songs met so far), its songs read (`done` of `total`).
+    static QString workText(bool preparing, int found, int done, int total);
+    // What a scan found, for the status line once it is over: what changed
+    // since the earlier scan, or how many songs there are.
+    static QString changeText(const library::ScanCounts &counts);
+    static QString foundText(const library::ScanCounts &counts);
+
 signals:
     // The player chose a source on the sheet; its work begins now.
     void sourceChosen();
@@ -79,4 +97,5 @@ private:
     QString m_leftOutNote;
     bool m_scanFromSheet = false;
     bool m_cancelled = false;
+    QString m_changeNote;
 };

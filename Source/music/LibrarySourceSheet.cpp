@@ -15,12 +15,12 @@
 
 namespace {
 
+// As wide as the sheet, one above the other.
 QPushButton *addButton(QVBoxLayout *layout, const QString &text, const char *name)
 {
     auto *button = new QPushButton(text);
     button->setObjectName(QLatin1String(name));
-    button->setFixedWidth(380);
-    layout->addWidget(button, 0, Qt::AlignHCenter);
+    layout->addWidget(button);
     return button;
 }
 
@@ -48,13 +48,22 @@ QString shownPath(const QString &path)
 LibrarySourceSheet::LibrarySourceSheet(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("librarySourceSheet"));
+    // As wide as its longest line, never squeezed: the page's spaces give
+    // way first. No line wraps, so the height is known from the width.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(8);
 
-    auto *title = new QLabel(tr("Tonrix found no iTunes library. Which music shall it play?"));
+    // Whatever the player's music is: no word of one program's library as
+    // if it were the only way in.
+    auto *title = new QLabel(tr("Which music shall Tonrix play?"));
     title->setObjectName(QStringLiteral("librarySourceTitle"));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
+    auto *kinds = new QLabel(tr("Your music folder, or a library file from iTunes or Music."));
+    kinds->setObjectName(QStringLiteral("librarySourceKinds"));
+    kinds->setAlignment(Qt::AlignCenter);
+    layout->addWidget(kinds);
     m_problem = addDetail(layout, "librarySourceProblem");
     m_problem->hide();
     // The libraries of the player's other programs come first: they know
@@ -66,8 +75,7 @@ LibrarySourceSheet::LibrarySourceSheet(QWidget *parent) : QWidget(parent)
     offers->setSpacing(8);
     layout->addWidget(m_playerOffers);
 
-    m_musicFolderButton = addButton(layout, tr("Play My Music Folder"), "musicFolderButton");
-    m_musicFolderDetail = addDetail(layout, "musicFolderDetail");
+    m_musicFolderButton = addButton(layout, QString(), "musicFolderButton");
     connect(m_musicFolderButton, &QPushButton::clicked, this,
             [this] { emit musicFolderChosen(m_folder); });
     connect(addButton(layout, tr("Choose a Library File or Music Folder…"), "chooseLibraryButton"),
@@ -104,8 +112,7 @@ void LibrarySourceSheet::offer(const QString &problem)
     offerPlayerLibraries();
     m_folder = musicFolder();
     m_musicFolderButton->setVisible(!m_folder.isEmpty());
-    m_musicFolderDetail->setVisible(!m_folder.isEmpty());
-    m_musicFolderDetail->setText(shownPath(m_folder));
+    showFolder(shownPath(m_folder));
     if (!m_folder.isEmpty())
         countSongs(m_folder);
     show();
@@ -118,22 +125,19 @@ void LibrarySourceSheet::offer(const QString &problem)
 
 void LibrarySourceSheet::offerPlayerLibraries()
 {
-    for (PlayerOffer &offer : m_offers) {
+    for (PlayerOffer &offer : m_offers)
         delete offer.button;
-        delete offer.detail;
-    }
     m_offers.clear();
     ++m_offersGeneration;
     auto *layout = static_cast<QVBoxLayout *>(m_playerOffers->layout());
     for (const library::PlayerLibrary &library : library::installedPlayerLibraries()) {
         const QString program = library::nameOf(library.player);
-        PlayerOffer offer{program, library.file, nullptr, nullptr};
-        offer.button =
-            addButton(layout, tr("Play My %1 Library").arg(program),
-                      (program.toLower() + QStringLiteral("LibraryButton")).toLatin1().constData());
-        offer.detail = addDetail(
-            layout, (program.toLower() + QStringLiteral("LibraryDetail")).toLatin1().constData());
-        offer.detail->setText(shownPath(library.file));
+        PlayerOffer offer{program, library.file, nullptr};
+        // The library's file and its count are part of the button, as the
+        // music folder's are.
+        offer.button = addButton(
+            layout, tr("Play My %1 Library").arg(program) + u'\n' + shownPath(library.file),
+            (program.toLower() + QStringLiteral("LibraryButton")).toLatin1().constData());
         connect(offer.button, &QPushButton::clicked, this,
                 [this, file = library.file] { emit playerLibraryChosen(file); });
         m_offers.push_back(offer);
@@ -169,19 +173,16 @@ void LibrarySourceSheet::showPlayerCount(int generation, std::size_t offer, std:
     if (generation != m_offersGeneration || offer >= m_offers.size())
         return;
     const PlayerOffer &shown = m_offers[offer];
-    // Nothing to play: offered still, so the player sees why not.
+    // Nothing to play: offered still, so the player sees why not; the
+    // reason is told when the player chooses the file.
     shown.button->setEnabled(count > 0);
-    if (!error.isEmpty()) {
-        shown.button->setText(tr("Play My %1 Library (cannot be read)").arg(shown.program));
-        shown.detail->setText(shownPath(shown.file) + u'\n' + error);
-    } else if (count == 0) {
-        shown.button->setText(tr("Play My %1 Library (no songs found)").arg(shown.program));
-    } else if (count == 1) {
-        shown.button->setText(tr("Play My %1 Library (1 song)").arg(shown.program));
-    } else {
-        shown.button->setText(tr("Play My %1 Library (%2 songs)")
-                                  .arg(shown.program, QLocale().toString(qulonglong(count))));
-    }
+    const QString first =
+        !error.isEmpty() ? tr("Play My %1 Library (cannot be read)").arg(shown.program)
+        : count == 0     ? tr("Play My %1 Library (no songs found)").arg(shown.program)
+        : count == 1     ? tr("Play My %1 Library (1 song)").arg(shown.program)
+                         : tr("Play My %1 Library (%2 songs)")
+                           .arg(shown.program, QLocale().toString(qulonglong(count)));
+    shown.button->setText(first + u'\n' + shownPath(shown.file));
 }
 
 void LibrarySourceSheet::countSongs(const QString &folder)
@@ -202,12 +203,17 @@ void LibrarySourceSheet::countSongs(const QString &folder)
 void LibrarySourceSheet::showCount(int count)
 {
     if (count == 0)
-        m_musicFolderDetail->setText(tr("%1 (no songs found)").arg(shownPath(m_folder)));
+        showFolder(tr("%1 (no songs found)").arg(shownPath(m_folder)));
     else if (count == 1)
-        m_musicFolderDetail->setText(tr("%1 (1 song)").arg(shownPath(m_folder)));
+        showFolder(tr("%1 (1 song)").arg(shownPath(m_folder)));
     else
-        m_musicFolderDetail->setText(
-            tr("%1 (%2 songs)").arg(shownPath(m_folder), QLocale().toString(count)));
+        showFolder(tr("%1 (%2 songs)").arg(shownPath(m_folder), QLocale().toString(count)));
+}
+
+void LibrarySourceSheet::showFolder(const QString &folder)
+{
+    // The folder and its count are part of the button that plays it.
+    m_musicFolderButton->setText(tr("Play My Music Folder") + u'\n' + folder);
 }
 
 void LibrarySourceSheet::stopCounting()

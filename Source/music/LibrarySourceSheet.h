@@ -11,11 +11,12 @@
 class QLabel;
 class QPushButton;
 
-// The sheet the welcome page shows when no iTunes library is found: the
+// The sheet the welcome page shows when no library is found: the
 // libraries of the player's other music programs that are there and the
-// player's music folder (each with the number of songs in it, counted on
-// worker threads), a library file or folder of their choice, the demo
-// library, or Quit. It only offers; the controller acts on the choice.
+// player's music folder (each button names it, with the number of songs in
+// it counted on worker threads), a library file or folder of their choice,
+// the demo library, or Quit. It only offers; the controller acts on the
+// choice.
 class LibrarySourceSheet : public QWidget
 {
     Q_OBJECT
@@ -40,17 +41,17 @@ signals:
     void quitChosen();
 
 private:
-    // One button per program whose library is there, and the line under it.
+    // One button per program whose library is there.
     struct PlayerOffer
     {
         QString program;
         QString file;
         QPushButton *button = nullptr;
-        QLabel *detail = nullptr;
     };
 
     void countSongs(const QString &folder);
     void showCount(int count);
+    void showFolder(const QString &folder);
     void offerPlayerLibraries();
     void countPlayerSongs();
     void showPlayerCount(int generation, std::size_t offer, std::size_t count,
@@ -62,7 +63,6 @@ private:
     std::vector<PlayerOffer> m_offers;
     int m_offersGeneration = 0; // a count of older offers that arrives late is dropped
     QPushButton *m_musicFolderButton = nullptr;
-    QLabel *m_musicFolderDetail = nullptr;
     QString m_folder;
     // The counts' workers read only `m_stopCounting` of this object (and
     // the files they were given) and answer through queued calls; they are

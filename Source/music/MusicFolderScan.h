@@ -7,17 +7,22 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
-#include <thread>
+#include <memory>
 
 // Scans a music folder into its library file on a worker thread, so the
 // event loop never waits for it, and tells the welcome page how far it is.
 //
-// Threads: start() and the accessors are called on the object's thread;
-// the worker writes only the progress atomics and, before it ends, the
-// result, which is read only after finished(). finished() is emitted on the
-// object's thread by a queued call. The destructor stops and joins the
-// worker before the object goes away.
+// Threads: start() and the accessors are called on the object's thread.
+// The worker shares with the object only a state they both own, so that
+// the object never has to wait for it without end: it writes the progress
+// atomics and, before it ends, the result, which the object reads only
+// after finished(). finished() is emitted on the object's thread by a
+// queued call. Going away, or the program ending (platform::terminate), the
+// object stops the worker and waits a moment for it; a worker that does
+// not end by then (a disk that does not answer) is left to end by itself,
+// and writes nothing: the library file is replaced whole or not at all.
 class MusicFolderScan : public QObject
 {
     Q_OBJECT
@@ -28,6 +33,10 @@ public:
     // error text, empty when all went well.
     using Preparation = std::function<QString(std::atomic<int> &done, std::atomic<int> &total)>;
 
+    // How long quitting waits for a stopped worker: the game ends within
+    // two seconds whatever its workers are doing.
+    static constexpr std::chrono::milliseconds longestWaitAtQuit{1000};
+
     explicit MusicFolderScan(QObject *parent = nullptr);
     ~MusicFolderScan() override;
 
@@ -37,16 +46,18 @@ public:
     bool isRunning() const { return m_running; }
     // Asks the worker to end the scan early, writing nothing; finished()
     // follows once it has. The preparation is not stopped.
-    void stop() { m_progress.stop = true; }
+    void stop();
     // Blocks until the worker is done (tests and tools).
     void waitForFinished();
 
     const QString &folder() const { return m_folder; }
     // While preparing: what the preparation reports. While scanning: songs
-    // whose tags were read, of those to read; -1 while the folder is walked.
-    bool isPreparing() const { return m_preparing.load(); }
+    // whose tags were read, of those to read; -1 while the folder is walked,
+    // when found() counts the songs the walk has met so far.
+    bool isPreparing() const;
     int done() const;
     int total() const;
+    int found() const;
     // Once finished.
     const library::ScanResult &result() const { return m_result; }
 
@@ -55,15 +66,15 @@ signals:
     void finished();
 
 private:
+    struct Work;
+
     void workerDone();
+    // Stops the worker and waits for it, `longestWaitAtQuit` at most.
+    void letGo();
 
     QString m_folder;
-    library::ScanProgress m_progress;
-    std::atomic<int> m_prepared{0};
-    std::atomic<int> m_toPrepare{0};
-    std::atomic<bool> m_preparing{false};
+    std::shared_ptr<Work> m_work; // the running or last scan's; null before the first
     library::ScanResult m_result;
     bool m_running = false;
     QTimer m_ticker;
-    std::thread m_worker;
 };

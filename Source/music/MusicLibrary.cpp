@@ -76,6 +76,11 @@ bool MusicLibrary::isScanning() const
     return m_source->isScanning();
 }
 
+QString MusicLibrary::folderChangeNote() const
+{
+    return m_source ? m_source->changeNote() : QString();
+}
+
 double MusicLibrary::welcomeTimeLeft() const
 {
     return std::max(0.0, kMinimumWelcomeTime - (platform::clock().now() - m_readStartedAt));
@@ -106,6 +111,7 @@ void MusicLibrary::readLibraryFile(const QString &path, const QString &source)
         m_trackFiles.start(std::move(library.tracks), m_place);
     }
     m_loaded = true;
+    m_changeNote = folderChangeNote();
     emit libraryRead();
 }
 
@@ -146,7 +152,7 @@ const Playlist *MusicLibrary::currentPlaylist() const
 void MusicLibrary::showPlaylistStatus()
 {
     if (m_statusLine)
-        m_statusLine->show(currentPlaylist(), m_trackFiles, m_place);
+        m_statusLine->show(currentPlaylist(), m_trackFiles, m_place, m_changeNote);
 }
 
 bool MusicLibrary::locateMusicFolder()

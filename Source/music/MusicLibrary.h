@@ -57,6 +57,15 @@ public:
     // start of the read.
     double welcomeTimeLeft() const;
 
+    // What the rescan of the music folder behind the library in hand changed
+    // against its earlier scan ("12 new songs, 3 songs gone, 1 song
+    // changed"), for the chooser's status line to tell once; empty for a
+    // library file, a first scan and an unchanged folder.
+    QString folderChangeNote() const;
+    // The line under the chooser tells the change until the player has
+    // seen it: a playlist chosen or a quiz begun.
+    void forgetChangeNote() { m_changeNote.clear(); }
+
     // The line under the chooser for the chosen playlist.
     void showPlaylistStatus();
     // "Locate Music Folder…": where the missing files of the library now
@@ -98,4 +107,5 @@ private:
     // tracks whose files were moved with it.
     platform::LibraryPlace m_place;
     TrackFileCheck m_trackFiles;
+    QString m_changeNote;
 };

@@ -42,12 +42,19 @@ PlaylistStatusLine::PlaylistStatusLine(QFormLayout &form, QWidget *chooser, QObj
 QString PlaylistStatusLine::expectedMusicFolder(const platform::LibraryPlace &place,
                                                 const TrackFileCheck &files)
 {
-    const QString musicFolder = platform::decodedPathForLocation(place.musicFolder);
-    return musicFolder.isEmpty() ? files.missingFolder() : musicFolder;
+    // A copied library's "Music Folder" may not be where its tracks' own
+    // locations point (a renamed folder): the folder they share is the one
+    // to look for.
+    const QString stated = platform::decodedPathForLocation(place.musicFolder);
+    const QString shared = files.missingFolder();
+    if (stated.isEmpty())
+        return shared;
+    const QString statedFolder = stated.endsWith(u'/') ? stated : stated + u'/';
+    return shared.isEmpty() || (shared + u'/').startsWith(statedFolder) ? stated : shared;
 }
 
 void PlaylistStatusLine::show(const Playlist *playlist, const TrackFileCheck &files,
-                              const platform::LibraryPlace &place)
+                              const platform::LibraryPlace &place, const QString &change)
 {
     const QuestionMix mix = GamePreferences::questionMix();
     // One kind alone asks only the songs that have it.
@@ -61,7 +68,14 @@ void PlaylistStatusLine::show(const Playlist *playlist, const TrackFileCheck &fi
                  : PlaylistFileCounts{};
     const PlaylistStatus::Line line = PlaylistStatus::lineFor(
         playlist, counts, files.isFinished(), expectedMusicFolder(place, files), mix);
-    m_field->setText(m_libraryNote.isEmpty() ? line.text : line.text + u'\n' + m_libraryNote);
+    QString text =
+        change.isEmpty() ? line.text : tr("%1 since the last scan.").arg(change) + u' ' + line.text;
+    if (!place.locatedMusicFolder.isEmpty() && counts.playable > 0)
+        text += u' ' + tr("The music was found in %1.")
+                           .arg(QDir::toNativeSeparators(place.locatedMusicFolder));
+    if (!m_libraryNote.isEmpty())
+        text += u'\n' + m_libraryNote;
+    m_field->setText(text);
     m_locateButton->setVisible(line.filesMissing);
     emit playableShown(line.playable);
     // A wrapped label in a form row is not given the height of its lines

@@ -26,8 +26,9 @@ public:
 
     // Shows what `playlist` (null: none chosen) can play, as far as `files`
     // knows, and under it the library's note.
+    // `change` (what a rescan found changed, or empty) comes first.
     void show(const Playlist *playlist, const TrackFileCheck &files,
-              const platform::LibraryPlace &place);
+              const platform::LibraryPlace &place, const QString &change = {});
     // What the library in hand left out when it was made (an import's
     // LibrarySource::leftOutNote); empty for none.
     void setLibraryNote(const QString &note) { m_libraryNote = note; }

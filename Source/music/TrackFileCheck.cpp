@@ -1,8 +1,12 @@
 #include "Source/music/TrackFileCheck.h"
 
+#include "platform/FileNames.h"
+
 #include <QMetaObject>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -27,6 +31,16 @@ TrackFileState stateOf(std::uint32_t slot)
 std::uint32_t secondsOf(std::uint32_t slot)
 {
     return slot >> kStateBits;
+}
+
+// Whether something that is no regular file (a FIFO, a device, a folder)
+// stands at the path: the track has no file, but its file is not missing.
+bool isSomethingElse(const QString &path)
+{
+    struct stat status;
+    return path.startsWith(u'/') &&
+           ::stat(platform::bytesOfFileName(path).constData(), &status) == 0 &&
+           !S_ISREG(status.st_mode);
 }
 
 // Narrows `common` to the folder it shares with `path`'s folder; `any`
@@ -224,8 +238,12 @@ TrackFileCheck::Judgement TrackFileCheck::judgeIndex(std::uint32_t index) const
         return judgement;
     }
     judgement.foundPath = m_locator->localPathForDecodedPath(judgement.decodedPath);
-    judgement.state =
-        judgement.foundPath.isEmpty() ? TrackFileState::Missing : TrackFileState::Found;
+    if (!judgement.foundPath.isEmpty())
+        judgement.state = TrackFileState::Found;
+    else if (isSomethingElse(judgement.decodedPath))
+        judgement.state = TrackFileState::NoFile;
+    else
+        judgement.state = TrackFileState::Missing;
     return judgement;
 }
 

@@ -24,8 +24,11 @@ enum class TrackFileState : std::uint8_t
 {
     Unchecked, // the check has not come to it yet
     Found,     // a local file is there (where it stands, or re-rooted)
-    Missing,   // a file URL, but no file at it nor where the library moved
-    NoFile,    // no "Location", or one that is no file URL
+    Missing,   // a file URL, but nothing at it nor a file where the library moved
+    // No "Location", one that is no file URL, or one where something other
+    // than a file stands (a FIFO, a device, a folder): there is no file to
+    // look for.
+    NoFile,
 };
 
 // How the tracks of one playlist stand, item by item (a track listed twice

@@ -24,6 +24,15 @@ QString AskedQuestion::correctAnswer() const
     return answerOnRow(answers, correctRow);
 }
 
+std::int32_t AskedQuestion::pointsOf(std::size_t who) const
+{
+    std::int32_t sum = result == 0 && player == std::int32_t(who) ? points : 0;
+    for (const MissedAnswer &missed : misses)
+        if (missed.player == std::int32_t(who))
+            sum += missed.points;
+    return sum;
+}
+
 void QuizCourse::begin(std::int32_t totalQuestions, std::size_t playerCount)
 {
     m_totalQuestions = totalQuestions;
@@ -31,6 +40,14 @@ void QuizCourse::begin(std::int32_t totalQuestions, std::size_t playerCount)
     m_questions.clear();
     drop();
     m_open = {};
+    m_out.assign(m_players.size(), false);
+}
+
+void QuizCourse::begin(std::int32_t totalQuestions, const QStringList &playerNames)
+{
+    begin(totalQuestions, std::size_t(playerNames.size()));
+    for (qsizetype i = 0; i < playerNames.size(); ++i)
+        m_players[std::size_t(i)].name = playerNames[i];
 }
 
 QuizProgress QuizCourse::progress() const
@@ -56,9 +73,12 @@ void QuizCourse::setUp(const Track &track, QuestionType kind, QStringList answer
     m_open.title = track.stringForKey("Name");
     m_open.artist = track.stringForKey("Artist");
     m_open.album = track.stringForKey("Album");
+    m_open.persistentID = track.stringForKey("Persistent ID");
+    m_open.location = track.stringForKey("Location");
     m_open.kind = kind;
     m_open.answers = std::move(answers);
     m_open.correctRow = correctRow;
+    m_out.assign(m_players.size(), false);
     m_openedAt.reset();
     m_pausedAt.reset();
 }
@@ -86,6 +106,7 @@ const AskedQuestion &QuizCourse::judge(AnswerResult result, std::int32_t chosenR
                                        std::int32_t points, double now, std::size_t player)
 {
     assert(m_currentTrack && player < m_players.size());
+    assert(result == 2 || !isOut(player));
     AskedQuestion asked = m_open;
     asked.result = result;
     asked.chosenRow = result == 2 ? -1 : chosenRow;
@@ -103,9 +124,10 @@ const AskedQuestion &QuizCourse::judge(AnswerResult result, std::int32_t chosenR
         ++who.answeredIncorrectly;
         break;
     default:
-        // Nobody answered: counted for every player alike.
-        for (QuizPlayer &each : m_players)
-            ++each.unansweredQuestions;
+        // Nobody answered right: unanswered for all who said nothing.
+        for (std::size_t each = 0; each < m_players.size(); ++each)
+            if (!isOut(each))
+                ++m_players[each].unansweredQuestions;
         break;
     }
     m_questions.push_back(std::move(asked));
@@ -113,6 +135,21 @@ const AskedQuestion &QuizCourse::judge(AnswerResult result, std::int32_t chosenR
     m_openedAt.reset();
     m_pausedAt.reset();
     return m_questions.back();
+}
+
+void QuizCourse::miss(std::size_t player, std::int32_t chosenRow, std::int32_t penalty)
+{
+    assert(m_currentTrack && player < m_players.size() && !isOut(player) && penalty >= 0);
+    m_open.misses.push_back({std::int32_t(player), chosenRow, -penalty});
+    QuizPlayer &who = m_players[player];
+    ++who.answeredIncorrectly;
+    who.score -= penalty;
+    m_out[player] = true;
+}
+
+bool QuizCourse::isOut(std::size_t player) const
+{
+    return player < m_out.size() && m_out[player];
 }
 
 void QuizCourse::drop()

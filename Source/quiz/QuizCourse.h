@@ -25,11 +25,24 @@ struct QuizPlayer
     std::int32_t unansweredQuestions = 0;
 };
 
+// A wrong answer given before the question was judged, in a game where a
+// wrong answer leaves the question open to the other players; or the time to
+// answer run out (no row).
+struct MissedAnswer
+{
+    std::int32_t player = 0;
+    std::int32_t chosenRow = -1; // -1: no answer in time
+    std::int32_t points = 0;     // what it cost, 0 or less
+};
+
 // One question as it was asked and judged. The track's facts are copied:
 // the recap and the statistics outlive a library the player replaces.
 struct AskedQuestion
 {
     QString title, artist, album; // of the track asked about
+    // The track's "Persistent ID" and "Location", either empty when the
+    // library has none: what tells the same song apart across quizzes.
+    QString persistentID, location;
     QuestionType kind = 0;
     QStringList answers; // top to bottom, as the bars showed them
     std::int32_t correctRow = 0;
@@ -38,6 +51,10 @@ struct AskedQuestion
     AnswerResult result = 2;
     double answerSeconds = 0.0; // from the answers' opening to the judgement, pauses left out
     std::int32_t points = 0;
+    std::vector<MissedAnswer> misses; // before the judgement, in order; none in a solo quiz
+
+    // What the question gave `player` (its points) or cost them (misses).
+    std::int32_t pointsOf(std::size_t player) const;
 
     // The answer on `chosenRow`, empty when there is none.
     QString chosenAnswer() const;
@@ -72,6 +89,8 @@ class QuizCourse
 public:
     // A new quiz of `totalQuestions` for one player; forgets the last one.
     void begin(std::int32_t totalQuestions, std::size_t playerCount = 1);
+    // The same for players of these names; none stands for one player.
+    void begin(std::int32_t totalQuestions, const QStringList &playerNames);
 
     std::int32_t totalQuestions() const { return m_totalQuestions; }
     std::int32_t answeredQuestions() const { return std::int32_t(m_questions.size()); }
@@ -92,9 +111,18 @@ public:
     void pause(double now);
     void resume(double now);
     // Records the open question's outcome for `player` and closes it;
-    // answers the record. Only an open question can be judged.
+    // answers the record. Only an open question can be judged, and not for
+    // a player who is out of it. When nobody answered (result 2) the
+    // question counts as unanswered for every player who gave no answer.
     const AskedQuestion &judge(AnswerResult result, std::int32_t chosenRow, std::int32_t points,
                                double now, std::size_t player = 0);
+    // A wrong answer of `player` (row -1: their time to answer ran out)
+    // that leaves the open question open for the others: it costs
+    // `penalty` points (0 or more), counts as wrong, and puts the player
+    // out of this question.
+    void miss(std::size_t player, std::int32_t chosenRow, std::int32_t penalty);
+    // Whether `player` is out of the open question.
+    bool isOut(std::size_t player) const;
     // The open question goes unjudged (the game ended early).
     void drop();
 
@@ -108,6 +136,7 @@ private:
     std::vector<AskedQuestion> m_questions;
     const Track *m_currentTrack = nullptr; // borrowed from the quiz's playlist
     AskedQuestion m_open;
+    std::vector<bool> m_out;          // by player, for the open question
     std::optional<double> m_openedAt; // on the clock, moved on by pauses
     std::optional<double> m_pausedAt;
 };

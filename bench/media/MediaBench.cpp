@@ -3,7 +3,10 @@
 //   set a random second, volume 0) to the first frame of the new position
 //   handed to the device;
 // - decoding cost: CPU time per second of sound, decoded and mixed as fast
-//   as possible, and process CPU while playing at real pace.
+//   as possible, and process CPU while playing at real pace;
+// - the set-up's check of a sample's start: how long the event loop waits
+//   for the exact duration right after the opening, and for the check of a
+//   random start after it.
 // Usage: tonrix-media-bench [--trials N] [--seconds S]
 // The sound device is SDL's default (set SDL_AUDIODRIVER=dummy for none).
 #include "Source/quiz/MovieAdditions.h"
@@ -76,10 +79,12 @@ double percentile(std::vector<double> values, double fraction)
 void measureStart(const char *name, const QString &path, int trials)
 {
     // The game's device has run for the two seconds since the opening when
-    // a sample starts: a first movie gets it going.
+    // a sample starts: a first movie gets it going, for as long. (A sound
+    // server may hold a new stream up for that long: a PulseAudio null
+    // sink does, up to 2 s.)
     {
         const auto warmUp = media::openMovieAtPath(path).movie;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2200));
     }
     std::mt19937 random(42);
     std::vector<double> latencies;
@@ -108,6 +113,35 @@ void measureStart(const char *name, const QString &path, int trials)
     std::printf(
         "{\"format\":\"%s\",\"measure\":\"open ms\",\"trials\":%zu,\"median\":%.2f,\"max\":%.2f}\n",
         name, opens.size(), percentile(opens, 0.5), percentile(opens, 1.0));
+}
+
+// What the question set-up waits for on the event loop, right after the
+// opening: the exact duration (the decoder thread's preparation), then the
+// check of a random start within it.
+void measureStartCheck(const char *name, const QString &path, int trials)
+{
+    std::mt19937 random(11);
+    std::vector<double> durations;
+    std::vector<double> checks;
+    int confirmed = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        const auto movie = media::openMovieAtPath(path).movie;
+        if (!movie)
+            return;
+        std::int64_t begin = steadyNanoseconds();
+        const std::optional<media::TimeValue> exact = movie->exactDuration();
+        durations.push_back(double(steadyNanoseconds() - begin) * 1e-6);
+        const int last = std::max(1, int(exact.value_or(movie->duration()) / 600) - 20);
+        const int second = std::uniform_int_distribution<int>(10, std::max(10, last))(random);
+        begin = steadyNanoseconds();
+        confirmed += movie->checkStart(media::TimeValue(second * 600)).confirmed();
+        checks.push_back(double(steadyNanoseconds() - begin) * 1e-6);
+    }
+    std::printf("{\"format\":\"%s\",\"measure\":\"start check ms\",\"trials\":%zu,"
+                "\"confirmed\":%d,\"median\":%.2f,\"max\":%.2f,\"exactDurationMedian\":%.2f,"
+                "\"exactDurationMax\":%.2f}\n",
+                name, checks.size(), confirmed, percentile(checks, 0.5), percentile(checks, 1.0),
+                percentile(durations, 0.5), percentile(durations, 1.0));
 }
 
 // The same movie moved to a new second while its ring is full of sound from
@@ -305,6 +339,7 @@ int main(int argc, char *argv[])
             return 1;
         }
         measureStart(format.name, path, trials);
+        measureStartCheck(format.name, path, trials);
         measureRestart(format.name, path, std::max(1, trials / 3));
         measureOfflineCost(format.name, path);
         measureRealTimeCost(format.name, path, playSeconds);
@@ -323,5 +358,6 @@ int main(int argc, char *argv[])
     hour.write(minuteFile.readAll().repeated(60));
     hour.close();
     measureUntaggedMp3(hour.fileName(), std::max(3, trials / 5));
+    measureStartCheck("mp3 without encoder tag, 1 hour", hour.fileName(), std::max(3, trials / 5));
     return 0;
 }

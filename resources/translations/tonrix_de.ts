@@ -12,10 +12,6 @@
         <translation>Tonrix</translation>
     </message>
     <message>
-        <source>The music quiz for your iTunes library</source>
-        <translation>Das Musikquiz für Ihre iTunes-Mediathek</translation>
-    </message>
-    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>
@@ -64,11 +60,11 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
     </message>
     <message>
         <source>%@ (1 song)</source>
-        <translation>%@ (1 Titel)</translation>
+        <translation>%@ (1 Song)</translation>
     </message>
     <message>
         <source>%@ (%d songs)</source>
-        <translation>%@ (%d Titel)</translation>
+        <translation>%@ (%d Songs)</translation>
     </message>
     <message>
         <source>No sound output could be opened.</source>
@@ -116,23 +112,23 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
     </message>
     <message>
         <source>What is the title of this song?</source>
-        <translation>Wie heißt dieser Titel?</translation>
+        <translation>Wie heißt dieser Song?</translation>
     </message>
     <message>
         <source>Name the album on which this song appears</source>
-        <translation>Nennen Sie das Album, auf dem dieser Titel erschienen ist</translation>
+        <translation>Nennen Sie das Album, auf dem dieser Song erschienen ist</translation>
     </message>
     <message>
         <source>Name the artist or group that performs this song</source>
-        <translation>Nennen Sie den Interpreten oder die Gruppe dieses Titels</translation>
+        <translation>Nennen Sie den Interpreten oder die Gruppe dieses Songs</translation>
     </message>
     <message>
         <source>What year was this song, by %@, released on the album %@</source>
-        <translation>In welchem Jahr erschien dieser Titel von %@ auf dem Album %@</translation>
+        <translation>In welchem Jahr erschien dieser Song von %@ auf dem Album %@</translation>
     </message>
     <message>
         <source>Name the composer of this song</source>
-        <translation>Nennen Sie den Komponisten dieses Titels</translation>
+        <translation>Nennen Sie den Komponisten dieses Songs</translation>
     </message>
     <message>
         <source>Looking for your music…</source>
@@ -205,10 +201,6 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
     <message>
         <source>Time for the answer</source>
         <translation>Zeit für die Antwort</translation>
-    </message>
-    <message>
-        <source>The music quiz for your iTunes library</source>
-        <translation>Das Musikquiz für Ihre iTunes-Mediathek</translation>
     </message>
     <message>
         <source>Choose your quiz</source>
@@ -296,7 +288,7 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
     </message>
     <message>
         <source>Last song played</source>
-        <translation>Zuletzt gespielter Titel</translation>
+        <translation>Zuletzt gespielter Song</translation>
     </message>
     <message>
         <source>Pause</source>
@@ -382,10 +374,6 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
 <context>
     <name>LibrarySourceSheet</name>
     <message>
-        <source>Tonrix found no iTunes library. Which music shall it play?</source>
-        <translation>Tonrix hat keine iTunes-Mediathek gefunden. Welche Musik soll es spielen?</translation>
-    </message>
-    <message>
         <source>Play My Music Folder</source>
         <translation>Meinen Musikordner spielen</translation>
     </message>
@@ -403,15 +391,15 @@ Tonrix braucht diese Datei, um die Angaben über Ihre iTunes-Musik zu sammeln, d
     </message>
     <message>
         <source>%1 (no songs found)</source>
-        <translation>%1 (keine Lieder gefunden)</translation>
+        <translation>%1 (keine Songs gefunden)</translation>
     </message>
     <message>
         <source>%1 (1 song)</source>
-        <translation>%1 (1 Lied)</translation>
+        <translation>%1 (1 Song)</translation>
     </message>
     <message>
         <source>%1 (%2 songs)</source>
-        <translation>%1 (%2 Lieder)</translation>
+        <translation>%1 (%2 Songs)</translation>
     </message>
 </context>
 <context>
@@ -465,7 +453,7 @@ Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translatio
     </message>
     <message>
         <source>Looking for songs…</source>
-        <translation>Suche nach Liedern …</translation>
+        <translation>Suche nach Songs …</translation>
     </message>
     <message>
         <source>Making the demo music…</source>
@@ -473,11 +461,11 @@ Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translatio
     </message>
     <message>
         <source>Making the demo music: %1 of %2 songs…</source>
-        <translation>Die Demo-Musik wird erstellt: %1 von %2 Liedern …</translation>
+        <translation>Die Demo-Musik wird erstellt: %1 von %2 Songs …</translation>
     </message>
     <message>
         <source>Reading %1 of %2 songs…</source>
-        <translation>%1 von %2 Liedern gelesen …</translation>
+        <translation>%1 von %2 Songs gelesen …</translation>
     </message>
     <message>
         <source>The music folder %1 could not be read: %2</source>
@@ -515,11 +503,11 @@ Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translatio
     </message>
     <message>
         <source>%@ (1 song)</source>
-        <translation>%@ (1 Titel)</translation>
+        <translation>%@ (1 Song)</translation>
     </message>
     <message>
         <source>%@ (%d songs)</source>
-        <translation>%@ (%d Titel)</translation>
+        <translation>%@ (%d Songs)</translation>
     </message>
 </context>
 <context>
@@ -530,7 +518,7 @@ Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translatio
     </message>
     <message>
         <source>Too few songs: a quiz needs a playlist of at least %1.</source>
-        <translation>Zu wenige Lieder: Ein Quiz braucht eine Wiedergabeliste mit mindestens %1.</translation>
+        <translation>Zu wenige Songs: Ein Quiz braucht eine Wiedergabeliste mit mindestens %1.</translation>
     </message>
     <message>
         <source>Too few different titles, albums and artists to ask about: each needs at least %1.</source>
@@ -538,7 +526,7 @@ Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translatio
     </message>
     <message>
         <source>Looking for the songs' files…</source>
-        <translation>Die Dateien der Lieder werden gesucht …</translation>
+        <translation>Die Dateien der Songs werden gesucht …</translation>
     </message>
     <message>
         <source> The library expects them in %1.</source>
@@ -546,27 +534,27 @@ Tonrix braucht diese Datei, um die Angaben für ein Quiz zu sammeln.</translatio
     </message>
     <message>
         <source>None of the songs can be played: their files are missing.</source>
-        <translation>Keines der Lieder kann gespielt werden: Ihre Dateien fehlen.</translation>
+        <translation>Keiner der Songs kann gespielt werden: Ihre Dateien fehlen.</translation>
     </message>
     <message>
         <source>None of the songs can be played: they are too short for a sample.</source>
-        <translation>Keines der Lieder kann gespielt werden: Sie sind für eine Hörprobe zu kurz.</translation>
+        <translation>Keiner der Songs kann gespielt werden: Sie sind für eine Hörprobe zu kurz.</translation>
     </message>
     <message>
         <source>None of the songs can be played: they have no files.</source>
-        <translation>Keines der Lieder kann gespielt werden: Sie haben keine Dateien.</translation>
+        <translation>Keiner der Songs kann gespielt werden: Sie haben keine Dateien.</translation>
     </message>
     <message>
         <source>The song can be played.</source>
-        <translation>Das Lied kann gespielt werden.</translation>
+        <translation>Der Song kann gespielt werden.</translation>
     </message>
     <message>
         <source>All %1 songs can be played.</source>
-        <translation>Alle %1 Lieder können gespielt werden.</translation>
+        <translation>Alle %1 Songs können gespielt werden.</translation>
     </message>
     <message>
         <source>%1 of %2 songs can be played.</source>
-        <translation>%1 von %2 Liedern können gespielt werden.</translation>
+        <translation>%1 von %2 Songs können gespielt werden.</translation>
     </message>
     <message>
         <source>%1 files are missing.</source>
@@ -623,7 +611,7 @@ Sie können weiterspielen, aber neue Einträge in der Bestenliste und geänderte
     <name>QuizRecap</name>
     <message>
         <source>Track</source>
-        <translation>Titel</translation>
+        <translation>Song</translation>
     </message>
     <message>
         <source>Your answer</source>
@@ -654,7 +642,7 @@ Sie können weiterspielen, aber neue Einträge in der Bestenliste und geänderte
     <name>SoundLossAlert</name>
     <message>
         <source>Tonrix goes on without sound. Check that a sound device is connected and not in use by another program: the sound comes back by itself with the next song once the device works again.</source>
-        <translation>Tonrix spielt ohne Ton weiter. Prüfen Sie, ob ein Audiogerät angeschlossen ist und von keinem anderen Programm benutzt wird: Der Ton kommt mit dem nächsten Lied von selbst zurück, sobald das Gerät wieder funktioniert.</translation>
+        <translation>Tonrix spielt ohne Ton weiter. Prüfen Sie, ob ein Audiogerät angeschlossen ist und von keinem anderen Programm benutzt wird: Der Ton kommt mit dem nächsten Song von selbst zurück, sobald das Gerät wieder funktioniert.</translation>
     </message>
     <message>
         <source>The sound system said: %1</source>
@@ -784,7 +772,7 @@ Sie können weiterspielen, aber neue Einträge in der Bestenliste und geänderte
     </message>
     <message>
         <source>None of the songs can be played: none has what the chosen questions ask about.</source>
-        <translation>Keines der Lieder kann gespielt werden: Keines hat, wonach die gewählten Fragen fragen.</translation>
+        <translation>Keiner der Songs kann gespielt werden: Keiner hat, wonach die gewählten Fragen fragen.</translation>
     </message>
     <message>
         <source>%1 have no file.</source>
@@ -834,6 +822,718 @@ Sie können weiterspielen, aber neue Einträge in der Bestenliste und geänderte
     </message>
 </context>
 <context>
+    <name>PlaylistStatusLine</name>
+    <message>
+        <source>The music was found in %1.</source>
+        <translation>Die Musik wurde in %1 gefunden.</translation>
+    </message>
+</context>
+<context>
+    <name>ScoreChart</name>
+    <message>
+        <source>Score over time</source>
+        <translation>Punkte im Lauf der Zeit</translation>
+    </message>
+    <message>
+        <source>Quiz %1, %2: %3 points</source>
+        <translation>Quiz %1, %2: %3 Punkte</translation>
+    </message>
+    <message>
+        <source>Quiz</source>
+        <translation>Quiz</translation>
+    </message>
+    <message>
+        <source>Points</source>
+        <translation>Punkte</translation>
+    </message>
+    <message>
+        <source>From %1 to %2 points; the last quiz: %3 points.</source>
+        <translation>Von %1 bis %2 Punkten; das letzte Quiz: %3 Punkte.</translation>
+    </message>
+    <message>
+        <source>No quiz played to the end yet.</source>
+        <translation>Noch kein Quiz zu Ende gespielt.</translation>
+    </message>
+</context>
+<context>
+    <name>StatisticsPage</name>
+    <message>
+        <source>Song</source>
+        <translation>Song</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>Interpret</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Richtig</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Andere</translation>
+    </message>
+    <message>
+        <source>Show:</source>
+        <translation>Anzeigen:</translation>
+    </message>
+    <message>
+        <source>Export Statistics…</source>
+        <translation>Statistik exportieren …</translation>
+    </message>
+    <message>
+        <source>Overview</source>
+        <translation>Übersicht</translation>
+    </message>
+    <message>
+        <source>Quizzes played:</source>
+        <translation>Gespielte Quiz:</translation>
+    </message>
+    <message>
+        <source>Best score:</source>
+        <translation>Beste Punktzahl:</translation>
+    </message>
+    <message>
+        <source>Average score:</source>
+        <translation>Durchschnittliche Punktzahl:</translation>
+    </message>
+    <message>
+        <source>Average answer time:</source>
+        <translation>Durchschnittliche Antwortzeit:</translation>
+    </message>
+    <message>
+        <source>Longest run of right answers:</source>
+        <translation>Längste Folge richtiger Antworten:</translation>
+    </message>
+    <message>
+        <source>Right answers by kind of question</source>
+        <translation>Richtige Antworten nach Art der Frage</translation>
+    </message>
+    <message>
+        <source>Score over time</source>
+        <translation>Punkte im Lauf der Zeit</translation>
+    </message>
+    <message>
+        <source>Songs asked at least three times appear here.</source>
+        <translation>Hier erscheinen Songs, nach denen mindestens dreimal gefragt wurde.</translation>
+    </message>
+    <message>
+        <source>Songs you always miss</source>
+        <translation>Songs, die Sie immer verfehlen</translation>
+    </message>
+    <message>
+        <source>Songs you know best</source>
+        <translation>Songs, die Sie am besten kennen</translation>
+    </message>
+    <message>
+        <source>Players</source>
+        <translation>Spieler</translation>
+    </message>
+    <message>
+        <source>Player</source>
+        <translation>Spieler</translation>
+    </message>
+    <message>
+        <source>Quizzes</source>
+        <translation>Quiz</translation>
+    </message>
+    <message>
+        <source>Best score</source>
+        <translation>Beste Punktzahl</translation>
+    </message>
+    <message>
+        <source>Average score</source>
+        <translation>Durchschnitt</translation>
+    </message>
+    <message>
+        <source>Right answers</source>
+        <translation>Richtige Antworten</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 % (%2 of %3)</source>
+        <translation>%1 % (%2 von %3)</translation>
+    </message>
+    <message>
+        <source>Reading your statistics…</source>
+        <translation>Ihre Statistik wird gelesen …</translation>
+    </message>
+    <message>
+        <source>Your statistics could not be read (%1).</source>
+        <translation>Ihre Statistik konnte nicht gelesen werden (%1).</translation>
+    </message>
+    <message>
+        <source>Play a quiz to see your statistics here.</source>
+        <translation>Spielen Sie ein Quiz, um hier Ihre Statistik zu sehen.</translation>
+    </message>
+    <message>
+        <source>All quizzes</source>
+        <translation>Alle Quiz</translation>
+    </message>
+    <message>
+        <source>(no playlist)</source>
+        <translation>(keine Wiedergabeliste)</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 (%2 ended early)</source>
+        <translation>%1 (%2 vorzeitig beendet)</translation>
+    </message>
+    <message>
+        <source>none yet</source>
+        <translation>noch keine</translation>
+    </message>
+    <message>
+        <source>%1:</source>
+        <translation>%1:</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>No quiz played to the end yet.</source>
+        <translation>Noch kein Quiz zu Ende gespielt.</translation>
+    </message>
+</context>
+<context>
+    <name>GameStatistics</name>
+    <message>
+        <source>Your statistics could not be saved.</source>
+        <translation>Ihre Statistik konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Your statistics file was damaged.</source>
+        <translation>Ihre Statistikdatei war beschädigt.</translation>
+    </message>
+    <message>
+        <source>Tonrix could not save the statistics of your quiz in %1 (%2).
+
+You can go on playing; Tonrix keeps the quizzes and tries again after the next one.</source>
+        <translation>Tonrix konnte die Statistik Ihres Quiz nicht in %1 speichern (%2).
+
+Sie können weiterspielen; Tonrix behält die Quiz und versucht es nach dem nächsten erneut.</translation>
+    </message>
+    <message>
+        <source>Tonrix could not read its statistics file. It was set aside as %1 and a new one begun; your quizzes are saved in the new one from now on.</source>
+        <translation>Tonrix konnte seine Statistikdatei nicht lesen. Sie wurde als %1 beiseitegelegt und eine neue begonnen; Ihre Quiz werden von nun an in der neuen gespeichert.</translation>
+    </message>
+    <message>
+        <source>Statistics…</source>
+        <translation>Statistik …</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistik</translation>
+    </message>
+    <message>
+        <source>Export Statistics</source>
+        <translation>Statistik exportieren</translation>
+    </message>
+    <message>
+        <source>Tonrix Statistics.csv</source>
+        <translation>Tonrix-Statistik.csv</translation>
+    </message>
+    <message>
+        <source>Your statistics could not be exported.</source>
+        <translation>Ihre Statistik konnte nicht exportiert werden.</translation>
+    </message>
+    <message>
+        <source>Tonrix could not write %1 (%2).</source>
+        <translation>Tonrix konnte %1 nicht schreiben (%2).</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>AppController</name>
+    <message>
+        <source>Tonrix is already running.</source>
+        <translation>Tonrix läuft bereits.</translation>
+    </message>
+    <message>
+        <source>Only one game can run at a time: two games would overwrite each other's hall of fame. Switch to the running game.</source>
+        <translation>Es kann nur ein Spiel zugleich laufen: Zwei Spiele würden gegenseitig ihre Bestenliste überschreiben. Wechseln Sie zum laufenden Spiel.</translation>
+    </message>
+</context>
+<context>
+    <name>PartyGame</name>
+    <message>
+        <source>New Party Game…</source>
+        <translation>Neues Partyspiel …</translation>
+    </message>
+    <message>
+        <source>%1’s buzzer was lost.</source>
+        <translation>Der Buzzer von %1 ging verloren.</translation>
+    </message>
+    <message>
+        <source>The buzzers of %1 were lost.</source>
+        <translation>Die Buzzer von %1 gingen verloren.</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>The gamepad (%1) was unplugged or its battery is empty. Plug it in again and the game goes on by itself; or go on without it, and %2 cannot buzz for the rest of this party.</source>
+        <translation>Das Gamepad (%1) wurde abgezogen, oder sein Akku ist leer. Stecken Sie es wieder ein, dann geht das Spiel von selbst weiter; oder spielen Sie ohne es weiter, dann kann %2 für den Rest dieser Party nicht mehr buzzern.</translation>
+    </message>
+    <message>
+        <source>Go On Without It</source>
+        <translation>Ohne ihn weiterspielen</translation>
+    </message>
+</context>
+<context>
+    <name>PartyLobby</name>
+    <message>
+        <source>Party Game</source>
+        <translation>Partyspiel</translation>
+    </message>
+    <message>
+        <source>Two to four players or teams at one screen. Each one binds a buzzer: a key far from the others, or a button of a gamepad.</source>
+        <translation>Zwei bis vier Spieler oder Teams an einem Bildschirm. Jeder legt einen Buzzer fest: eine Taste weit weg von den anderen oder einen Knopf eines Gamepads.</translation>
+    </message>
+    <message>
+        <source>Playlist:</source>
+        <translation>Playlist:</translation>
+    </message>
+    <message>
+        <source>Number of questions:</source>
+        <translation>Anzahl der Fragen:</translation>
+    </message>
+    <message>
+        <source>Add Player</source>
+        <translation>Spieler hinzufügen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Start Party</source>
+        <translation>Party starten</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Player %1</source>
+        <translation>Spieler %1</translation>
+    </message>
+    <message>
+        <source>Colour of %1: %2</source>
+        <translation>Farbe von %1: %2</translation>
+    </message>
+    <message>
+        <source>Another colour</source>
+        <translation>Eine andere Farbe</translation>
+    </message>
+    <message>
+        <source>Name of player %1</source>
+        <translation>Name von Spieler %1</translation>
+    </message>
+    <message>
+        <source>Press your buzzer…</source>
+        <translation>Drücken Sie Ihren Buzzer …</translation>
+    </message>
+    <message>
+        <source>Choose a buzzer</source>
+        <translation>Buzzer wählen</translation>
+    </message>
+    <message>
+        <source>%1 (not plugged in)</source>
+        <translation>%1 (nicht eingesteckt)</translation>
+    </message>
+    <message>
+        <source>Buzzer of %1: %2</source>
+        <translation>Buzzer von %1: %2</translation>
+    </message>
+    <message>
+        <source>Remove %1</source>
+        <translation>%1 entfernen</translation>
+    </message>
+    <message>
+        <source>%1 is the buzzer of %2 already.</source>
+        <translation>%1 ist schon der Buzzer von %2.</translation>
+    </message>
+    <message>
+        <source>The keys 1 to 5, the arrows and Return pick the answers: choose another key for a buzzer.</source>
+        <translation>Die Tasten 1 bis 5, die Pfeiltasten und die Eingabetaste wählen die Antworten: Nehmen Sie eine andere Taste als Buzzer.</translation>
+    </message>
+    <message>
+        <source>Player %1 needs a name.</source>
+        <translation>Spieler %1 braucht einen Namen.</translation>
+    </message>
+    <message>
+        <source>%1 needs a buzzer: click “Choose a buzzer” and press it.</source>
+        <translation>%1 braucht einen Buzzer: Klicken Sie auf „Buzzer wählen“ und drücken Sie ihn.</translation>
+    </message>
+    <message>
+        <source>The gamepad of %1 is not plugged in.</source>
+        <translation>Das Gamepad von %1 ist nicht eingesteckt.</translation>
+    </message>
+    <message>
+        <source>%1 and %2 have the same buzzer.</source>
+        <translation>%1 und %2 haben denselben Buzzer.</translation>
+    </message>
+    <message>
+        <source>Press the key or the gamepad button that %1 buzzes with; Escape to stop.</source>
+        <translation>Drücken Sie die Taste oder den Gamepad-Knopf, mit dem %1 buzzert; Escape bricht ab.</translation>
+    </message>
+    <message>
+        <source>Gamepads cannot be used: %1</source>
+        <translation>Gamepads können nicht benutzt werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>PartyRanking</name>
+    <message>
+        <source>Party Results</source>
+        <translation>Ergebnis der Party</translation>
+    </message>
+    <message>
+        <source>Place</source>
+        <translation>Platz</translation>
+    </message>
+    <message>
+        <source>Player</source>
+        <translation>Spieler</translation>
+    </message>
+    <message>
+        <source>Points</source>
+        <translation>Punkte</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Richtig</translation>
+    </message>
+    <message>
+        <source>Wrong</source>
+        <translation>Falsch</translation>
+    </message>
+    <message>
+        <source>Ranking</source>
+        <translation>Rangliste</translation>
+    </message>
+    <message>
+        <source>Points per question</source>
+        <translation>Punkte je Frage</translation>
+    </message>
+    <message>
+        <source>Party Hall of Fame</source>
+        <translation>Party-Bestenliste</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Fertig</translation>
+    </message>
+    <message>
+        <source>New Party Game</source>
+        <translation>Neues Partyspiel</translation>
+    </message>
+    <message>
+        <source>%1 wins!</source>
+        <translation>%1 gewinnt!</translation>
+    </message>
+    <message>
+        <source>%1 share first place!</source>
+        <translation>%1 teilen sich den ersten Platz!</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <translation> und </translation>
+    </message>
+    <message>
+        <source>%@ of %@ questions answered</source>
+        <translation>%@ von %@ Fragen gespielt</translation>
+    </message>
+    <message>
+        <source>%1.</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <source>Track</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Right answer</source>
+        <translation>Richtige Antwort</translation>
+    </message>
+    <message>
+        <source>%1 by %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>%1. %2 — %3</source>
+        <translation>%1. %2 – %3</translation>
+    </message>
+    <message>
+        <source>No entries yet: a party with points enters its players.</source>
+        <translation>Noch keine Einträge: Eine Party mit Punkten trägt ihre Spieler ein.</translation>
+    </message>
+</context>
+<context>
+    <name>PartySetup</name>
+    <message>
+        <source>A</source>
+        <translation>A</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>Y</source>
+        <translation>Y</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Guide</source>
+        <translation>Guide</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Left Stick</source>
+        <translation>Linker Stick</translation>
+    </message>
+    <message>
+        <source>Right Stick</source>
+        <translation>Rechter Stick</translation>
+    </message>
+    <message>
+        <source>Left Shoulder</source>
+        <translation>Linke Schultertaste</translation>
+    </message>
+    <message>
+        <source>Right Shoulder</source>
+        <translation>Rechte Schultertaste</translation>
+    </message>
+    <message>
+        <source>D-pad Up</source>
+        <translation>Steuerkreuz oben</translation>
+    </message>
+    <message>
+        <source>D-pad Down</source>
+        <translation>Steuerkreuz unten</translation>
+    </message>
+    <message>
+        <source>D-pad Left</source>
+        <translation>Steuerkreuz links</translation>
+    </message>
+    <message>
+        <source>D-pad Right</source>
+        <translation>Steuerkreuz rechts</translation>
+    </message>
+    <message>
+        <source>Button %1</source>
+        <translation>Knopf %1</translation>
+    </message>
+    <message>
+        <source>Key %1</source>
+        <translation>Taste %1</translation>
+    </message>
+    <message>
+        <source>Gamepad</source>
+        <translation>Gamepad</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>No buzzer</source>
+        <translation>Kein Buzzer</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Rot</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Blau</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Lila</translation>
+    </message>
+    <message>
+        <source>Orange</source>
+        <translation>Orange</translation>
+    </message>
+    <message>
+        <source>Teal</source>
+        <translation>Petrol</translation>
+    </message>
+    <message>
+        <source>Pink</source>
+        <translation>Pink</translation>
+    </message>
+    <message>
+        <source>Player %1</source>
+        <translation>Spieler %1</translation>
+    </message>
+</context>
+<context>
+    <name>PartyStrip</name>
+    <message>
+        <source>%1: %2 point</source>
+        <translation>%1: %2 Punkt</translation>
+    </message>
+    <message>
+        <source>%1: %2 points</source>
+        <translation>%1: %2 Punkte</translation>
+    </message>
+    <message>
+        <source>, buzzer lost</source>
+        <translation>, Buzzer verloren</translation>
+    </message>
+    <message>
+        <source>, choosing</source>
+        <translation>, wählt</translation>
+    </message>
+    <message>
+        <source>, out</source>
+        <translation>, raus</translation>
+    </message>
+    <message>
+        <source>Buzzer lost</source>
+        <translation>Buzzer verloren</translation>
+    </message>
+    <message>
+        <source>Choosing…</source>
+        <translation>Wählt …</translation>
+    </message>
+    <message>
+        <source>Out</source>
+        <translation>Raus</translation>
+    </message>
+</context>
+<context>
+    <name>AboutPanel</name>
+    <message>
+        <source>The music quiz for your own music: a music folder, or an iTunes or Music library file</source>
+        <translation>Das Musikquiz für Ihre eigene Musik: ein Musikordner oder eine Mediathek-Datei von iTunes oder Musik</translation>
+    </message>
+    <message>
+        <source>Tonrix is free software: you may share and change it under the GNU General Public License, version 3 or later. It comes with no warranty.</source>
+        <translation>Tonrix ist freie Software: Sie dürfen es unter der GNU General Public License, Version 3 oder später, weitergeben und verändern. Es kommt ohne jede Gewährleistung.</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>The music quiz for your own music</source>
+        <translation>Das Musikquiz für Ihre eigene Musik</translation>
+    </message>
+</context>
+<context>
+    <name>LibrarySourceSheet</name>
+    <message>
+        <source>Which music shall Tonrix play?</source>
+        <translation>Welche Musik soll Tonrix spielen?</translation>
+    </message>
+    <message>
+        <source>Your music folder, or a library file from iTunes or Music.</source>
+        <translation>Ihren Musikordner oder eine Mediathek-Datei von iTunes oder Musik.</translation>
+    </message>
+</context>
+<context>
+    <name>LibrarySource</name>
+    <message>
+        <source>Looking for songs… %1 found</source>
+        <translation>Suche nach Songs … %1 gefunden</translation>
+    </message>
+    <message>
+        <source>1 new song</source>
+        <translation>1 neuer Song</translation>
+    </message>
+    <message>
+        <source>%1 new songs</source>
+        <translation>%1 neue Songs</translation>
+    </message>
+    <message>
+        <source>1 song gone</source>
+        <translation>1 Song entfernt</translation>
+    </message>
+    <message>
+        <source>%1 songs gone</source>
+        <translation>%1 Songs entfernt</translation>
+    </message>
+    <message>
+        <source>1 song changed</source>
+        <translation>1 Song geändert</translation>
+    </message>
+    <message>
+        <source>%1 songs changed</source>
+        <translation>%1 Songs geändert</translation>
+    </message>
+    <message>
+        <source>No songs found.</source>
+        <translation>Keine Songs gefunden.</translation>
+    </message>
+    <message>
+        <source>1 song found.</source>
+        <translation>1 Song gefunden.</translation>
+    </message>
+    <message>
+        <source>%1 songs found.</source>
+        <translation>%1 Songs gefunden.</translation>
+    </message>
+</context>
+<context>
+    <name>LastSongFacts</name>
+    <message>
+        <source>Title: %1</source>
+        <translation>Titel: %1</translation>
+    </message>
+    <message>
+        <source>Artist: %1</source>
+        <translation>Interpret: %1</translation>
+    </message>
+    <message>
+        <source>Album: %1</source>
+        <translation>Album: %1</translation>
+    </message>
+    <message>
+        <source>Composer: %1</source>
+        <translation>Komponist: %1</translation>
+    </message>
+    <message>
+        <source>Year: %1</source>
+        <translation>Jahr: %1</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistStatusLine</name>
+    <message>
+        <source>%1 since the last scan.</source>
+        <translation>%1 seit dem letzten Durchsuchen.</translation>
+    </message>
+</context>
+<context>
     <name>LibrarySourceSheet</name>
     <message>
         <source>Play My %1 Library</source>
@@ -845,15 +1545,15 @@ Sie können weiterspielen, aber neue Einträge in der Bestenliste und geänderte
     </message>
     <message>
         <source>Play My %1 Library (no songs found)</source>
-        <translation>Meine %1-Mediathek spielen (keine Lieder gefunden)</translation>
+        <translation>Meine %1-Mediathek spielen (keine Songs gefunden)</translation>
     </message>
     <message>
         <source>Play My %1 Library (1 song)</source>
-        <translation>Meine %1-Mediathek spielen (1 Lied)</translation>
+        <translation>Meine %1-Mediathek spielen (1 Song)</translation>
     </message>
     <message>
         <source>Play My %1 Library (%2 songs)</source>
-        <translation>Meine %1-Mediathek spielen (%2 Lieder)</translation>
+        <translation>Meine %1-Mediathek spielen (%2 Songs)</translation>
     </message>
 </context>
 <context>
@@ -882,43 +1582,43 @@ Sie können weiterspielen, aber neue Einträge in der Bestenliste und geänderte
     <name>PlayerLibraryImport</name>
     <message>
         <source>1 hidden song</source>
-        <translation>1 verborgenes Lied</translation>
+        <translation>1 verborgener Song</translation>
     </message>
     <message>
         <source>%1 hidden songs</source>
-        <translation>%1 verborgene Lieder</translation>
+        <translation>%1 verborgene Songs</translation>
     </message>
     <message>
         <source>1 song whose file is gone</source>
-        <translation>1 Lied, dessen Datei fehlt</translation>
+        <translation>1 Song, dessen Datei fehlt</translation>
     </message>
     <message>
         <source>%1 songs whose files are gone</source>
-        <translation>%1 Lieder, deren Dateien fehlen</translation>
+        <translation>%1 Songs, deren Dateien fehlen</translation>
     </message>
     <message>
         <source>1 song not in a file</source>
-        <translation>1 Lied, das keine Datei ist</translation>
+        <translation>1 Song, der keine Datei ist</translation>
     </message>
     <message>
         <source>%1 songs not in files</source>
-        <translation>%1 Lieder, die keine Dateien sind</translation>
+        <translation>%1 Songs, die keine Dateien sind</translation>
     </message>
     <message>
         <source>1 song of a cue sheet</source>
-        <translation>1 Lied aus einem Cue-Sheet</translation>
+        <translation>1 Song aus einem Cue-Sheet</translation>
     </message>
     <message>
         <source>%1 songs of cue sheets</source>
-        <translation>%1 Lieder aus Cue-Sheets</translation>
+        <translation>%1 Songs aus Cue-Sheets</translation>
     </message>
     <message>
         <source>1 song listed twice</source>
-        <translation>1 doppelt aufgeführtes Lied</translation>
+        <translation>1 doppelt aufgeführter Song</translation>
     </message>
     <message>
         <source>%1 songs listed twice</source>
-        <translation>%1 doppelt aufgeführte Lieder</translation>
+        <translation>%1 doppelt aufgeführte Songs</translation>
     </message>
     <message>
         <source>1 unreadable entry</source>

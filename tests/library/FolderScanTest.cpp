@@ -239,9 +239,9 @@ TEST_F(FolderScan, FindsEverySongWithTheTagsFfprobeReads)
     // outside the folder that a playlist names.
     EXPECT_EQ(written.tracks.size(), 22u);
     EXPECT_EQ(result.counts.audio, 22u);
-    // Broken, empty, not audio, dangling link, and the locked one: unreadable,
-    // or for root readable but no audio.
-    EXPECT_EQ(result.counts.skipped.total(), 5u);
+    // Broken, empty, not audio, dangling link, the locked one (unreadable,
+    // or for root readable but no audio), and the link back to the folder.
+    EXPECT_EQ(result.counts.skipped.total(), 6u);
     using library::SkipReason;
     const bool root = ::geteuid() == 0;
     const std::map<QString, SkipReason> why = {
@@ -249,13 +249,15 @@ TEST_F(FolderScan, FindsEverySongWithTheTagsFfprobeReads)
         {u"Broken/Empty.flac"_qs, SkipReason::Empty},
         {u"Broken/Cover.jpg"_qs, SkipReason::NotAudio},
         {u"Dangling.mp3"_qs, SkipReason::BrokenLink},
-        {u"Broken/Locked.mp3"_qs, root ? SkipReason::NoAudio : SkipReason::Unreadable}};
+        {u"Broken/Locked.mp3"_qs, root ? SkipReason::NoAudio : SkipReason::Unreadable},
+        {u"Formats/Loop"_qs, SkipReason::EnclosingFolder}};
     std::map<QString, SkipReason> said;
     for (const library::SkippedFile &skipped : result.skippedFiles)
         said[QFile::decodeName(skipped.path).mid(music().size() + 1)] = skipped.reason;
     EXPECT_EQ(said, why);
-    for (const SkipReason reason : {SkipReason::NoAudio, SkipReason::Empty, SkipReason::NotAudio,
-                                    SkipReason::BrokenLink, SkipReason::Unreadable})
+    for (const SkipReason reason :
+         {SkipReason::NoAudio, SkipReason::Empty, SkipReason::NotAudio, SkipReason::BrokenLink,
+          SkipReason::Unreadable, SkipReason::EnclosingFolder})
         EXPECT_EQ(result.counts.skipped[reason],
                   std::size_t(std::count_if(why.begin(), why.end(),
                                             [&](const auto &one) { return one.second == reason; })))
@@ -292,7 +294,7 @@ TEST_F(FolderScan, FindsEverySongWithTheTagsFfprobeReads)
     for (const auto &[location, track] : written.tracks) {
         EXPECT_FALSE(location.contains(u"Hidden")) << "hidden folders are skipped";
         EXPECT_FALSE(location.contains(u"Broken")) << location.toStdString();
-        EXPECT_FALSE(location.contains(u"Loop")) << "the loop is entered once, by its own name";
+        EXPECT_FALSE(location.contains(u"Loop")) << "the link back to the folder is left out";
     }
 }
 
@@ -357,9 +359,13 @@ TEST_F(FolderScan, ARescanTouchesOnlyWhatChangedAndKeepsIdentifiers)
                   QStringLiteral("2001")});
     }
     const QString file = folder.path() + QStringLiteral("/library.xml");
-    const library::ScanResult first = library::scanMusicFolder(base, file);
+    library::ScanProgress progress;
+    const library::ScanResult first = library::scanMusicFolder(base, file, &progress);
     ASSERT_TRUE(first.ok());
     EXPECT_EQ(first.counts.read, 11u);
+    EXPECT_EQ(progress.songsFound, 11) << "the walk counts the songs as it meets them";
+    EXPECT_EQ(progress.songsToRead, 11);
+    EXPECT_FALSE(first.counts.rescan) << "nothing to compare a first scan with";
     const WrittenLibrary before(file);
 
     const library::ScanResult unchanged = library::scanMusicFolder(base, file);
@@ -367,6 +373,8 @@ TEST_F(FolderScan, ARescanTouchesOnlyWhatChangedAndKeepsIdentifiers)
     EXPECT_EQ(unchanged.counts.read, 0u);
     EXPECT_FALSE(unchanged.written()) << "an unchanged folder leaves the file as it is";
     EXPECT_EQ(unchanged.outcome, library::ScanOutcome::Current);
+    EXPECT_TRUE(unchanged.counts.rescan);
+    EXPECT_EQ(unchanged.counts.added + unchanged.counts.updated + unchanged.counts.removed, 0u);
 
     // Change one, remove one, add one.
     const QString changed = base + QStringLiteral("/Sub/Song 3.ogg");
@@ -391,6 +399,8 @@ TEST_F(FolderScan, ARescanTouchesOnlyWhatChangedAndKeepsIdentifiers)
     ASSERT_TRUE(rescan.ok());
     EXPECT_EQ(rescan.counts.read, 2u) << "the changed and the new file only";
     EXPECT_EQ(rescan.counts.removed, 1u);
+    EXPECT_EQ(rescan.counts.added, 1u);
+    EXPECT_EQ(rescan.counts.updated, 1u);
     EXPECT_TRUE(rescan.written());
     const WrittenLibrary after(file);
     EXPECT_EQ(after.tracks.size(), 11u);
@@ -606,7 +616,8 @@ TEST(AudioFormats, KnowFilesByTheirLastExtensionInAnyCase)
 }
 
 // The tag reader says why a file gives no song; that a file cannot be
-// opened by its path is shown through tonrix-inspect's scan.
+// opened by its path is shown through tonrix-inspect's scan. A raw AAC
+// stream, which TagLib cannot read, is read through the media backend.
 TEST_F(FolderScan, TagReadingSaysWhyAFileGivesNoSong)
 {
     const QString raw = home->path() + QStringLiteral("/Reasons/Raw.aac");
@@ -619,7 +630,7 @@ TEST_F(FolderScan, TagReadingSaysWhyAFileGivesNoSong)
     } cases[] = {
         {music() + QStringLiteral("/Formats/Album ogg/Song.ogg"), {}},
         {music() + QStringLiteral("/Broken/Broken.mp3"), SkipReason::NoAudio},
-        {raw, SkipReason::Unsupported},
+        {raw, {}},
         {music() + QStringLiteral("/Formats/Album ogg/Gone.ogg"), SkipReason::Vanished},
         {music() + QStringLiteral("/No Such Folder/Gone.ogg"), SkipReason::Vanished},
     };

@@ -12,8 +12,8 @@ import shutil
 import subprocess
 import sys
 
-REASONS = ["hidden", "not audio", "empty", "broken link", "vanished", "unreadable",
-           "unsupported", "no audio", "skipped before"]
+REASONS = ["hidden", "not audio", "empty", "broken link", "enclosing folder", "system folder",
+           "vanished", "not a file", "unreadable", "unsupported", "no audio", "skipped before"]
 
 
 def skipped(**counts):
@@ -49,8 +49,10 @@ def deep_file(top, contents):
 
 def check_reasons(inspect, work, env, song):
     """One small file for each reason the scan can tell, but a file that
-    vanishes mid-scan, which no test can time (the tag reader's own test
-    has it)."""
+    vanishes or turns into a FIFO mid-scan, which no test can time (the tag
+    reader's own tests have them), and a format that TagLib cannot read
+    when the media backend is missing too. Links out of the folder: to the
+    root and to /proc/self, left out; to a folder elsewhere, followed."""
     music = os.path.join(work, "Reasons")
     os.makedirs(music)
     shutil.copy(song, os.path.join(music, "Good.ogg"))
@@ -61,12 +63,19 @@ def check_reasons(inspect, work, env, song):
     os.symlink(os.path.join(music, "Nowhere.mp3"), os.path.join(music, "Gone.mp3"))
     with open(song, "rb") as source:
         deep = deep_file(music, source.read())
-    tone(os.path.join(music, "Raw.aac"))
+    elsewhere = os.path.join(work, "Elsewhere")
+    os.makedirs(elsewhere)
+    tone(os.path.join(elsewhere, "Raw.aac"))
+    os.symlink(elsewhere, os.path.join(music, "Elsewhere"))
+    os.symlink("/", os.path.join(music, "Root"))
+    os.symlink("/proc/self", os.path.join(music, "Process"))
     with open(os.path.join(music, "Broken.mp3"), "wb") as out:
         out.write(b"x" * 4000)
+    with open(os.path.join(music, "Huge.m3u"), "wb") as out:
+        out.write(b"Good.ogg\n" + b"#" * (17 * 1024 * 1024) + b"\n")
     expected = {"._Good.ogg": "hidden", "cover.jpg": "not audio", "Empty.mp3": "empty",
                 "Gone.mp3": "broken link", deep[len(music) + 1:]: "unreadable",
-                "Raw.aac": "unsupported", "Broken.mp3": "no audio"}
+                "Broken.mp3": "no audio", "Root": "enclosing folder", "Process": "system folder"}
 
     def run():
         out = subprocess.run([inspect, "library", music, "--no-files", "--tracks"], env=env,
@@ -75,8 +84,12 @@ def check_reasons(inspect, work, env, song):
 
     first = run()
     assert first["scan"]["skipped"] == skipped(hidden=1, not_audio=1, empty=1, broken_link=1,
-                                               unreadable=1, unsupported=1, no_audio=1), first
-    assert (first["scan"]["files"], first["scan"]["audio"]) == (8, 1), first["scan"]
+                                               unreadable=1, no_audio=1, enclosing_folder=1,
+                                               system_folder=1), first
+    # Good.ogg, the raw AAC stream TagLib cannot read, read through the
+    # media backend.
+    assert (first["scan"]["files"], first["scan"]["audio"]) == (9, 2), first["scan"]
+    assert first["scan"]["playlist files cut"] == 1, first["scan"]
     said = {f["path"][len(music) + 1:]: f["reason"] for f in first["skippedFiles"]}
     assert said == expected, said
     # Files no scan could read are not read again while unchanged; the
@@ -84,7 +97,8 @@ def check_reasons(inspect, work, env, song):
     again = run()
     assert again["scan"]["read"] == 0, again["scan"]
     assert again["scan"]["skipped"] == skipped(hidden=1, not_audio=1, empty=1, broken_link=1,
-                                               skipped_before=3), again["scan"]
+                                               enclosing_folder=1, system_folder=1,
+                                               skipped_before=2), again["scan"]
 
 
 def main():
@@ -109,7 +123,9 @@ def main():
 
     first = run()
     scan = first["scan"]
-    assert set(scan) == {"files", "audio", "read", "skipped", "seconds"}, scan
+    assert set(scan) == {"files", "audio", "read", "skipped", "playlist files cut", "rescan",
+                         "added", "updated", "removed", "seconds"}, scan
+    assert not scan["rescan"], scan
     assert (scan["files"], scan["audio"], scan["read"]) == (13, 12, 12), scan
     assert scan["skipped"] == skipped(not_audio=1), scan
     names = {p["name"]: p for p in first["playlists"]}
@@ -128,9 +144,12 @@ def main():
 
     again = run()
     assert again["scan"]["read"] == 0, again["scan"]
+    assert again["scan"]["rescan"], again["scan"]
+    assert (again["scan"]["added"], again["scan"]["updated"], again["scan"]["removed"]) == (0, 0, 0)
     assert [p["id"] for p in again["playlists"]] == [p["id"] for p in first["playlists"]]
     os.remove(os.path.join(music, "Band", "Tune 3.ogg"))
-    assert run()["scan"]["audio"] == 11
+    gone = run()["scan"]
+    assert gone["audio"] == 11 and (gone["added"], gone["removed"]) == (0, 1), gone
     check_reasons(inspect, work, env, os.path.join(music, "Band", "Tune 0.ogg"))
     print("ok")
 

@@ -10,11 +10,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include "media/Loudness.h"
 
 #include <ebur128.h>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -183,4 +187,92 @@ TEST(Capture, PlayEvensOutLoudnessUnlessToldNot)
     for (const QJsonObject &line : asItIs.lines)
         EXPECT_FALSE(line.contains(QStringLiteral("loudness")));
     EXPECT_NEAR(heardLoudness(asItIs, rate), -34.3, 1.0);
+}
+
+// Tags that claim a track is far quieter than it is, or its peak far
+// lower, in every place a tag can say so. The game takes the gain they ask
+// for (up to its largest boost), and the voice still hands the speakers no
+// sample above the ceiling; the album's gains, which it does not read, are
+// measured over instead.
+TEST(Capture, LyingGainTagsNeverTakeASamplePastTheCeiling)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char *from; // a tone file, else a loudness test file
+        const char *name;
+        std::function<void(const QString &)> tag;
+        bool tagTaken; // else measured
+    };
+    using loudness::writeTextTag;
+    const QString sixty = QStringLiteral("+60.00 dB");
+    const QString tiny = QStringLiteral("0.000010");
+    const QString soundCheck = QStringLiteral("00000001 00000001 00000001 00000001 00024CA8 "
+                                              "00024CA8 00000001 00000001 0000A8E1 0000A8E1");
+    const Case cases[] = {
+        {"chirp.mp3", "id3.mp3",
+         [&](const QString &p) { loudness::writeReplayGain(p, sixty, tiny); }, true},
+        {"chirp.mp3", "ape.mp3", [&](const QString &p) { loudness::writeApeReplayGain(p, sixty); },
+         true},
+        {"mid18.flac", "vorbis.flac",
+         [&](const QString &p) { loudness::writeReplayGain(p, sixty, tiny); }, true},
+        {"chirp.ogg", "vorbis.ogg", [&](const QString &p) { loudness::writeReplayGain(p, sixty); },
+         true},
+        {"chirp.m4a", "freeform.m4a",
+         [&](const QString &p) { loudness::writeReplayGain(p, sixty, tiny); }, true},
+        {"chirp.opus", "r128.opus",
+         [](const QString &p) { writeTextTag(p, "R128_TRACK_GAIN", QStringLiteral("32767")); },
+         true},
+        {"chirp.mp3", "soundcheck.mp3",
+         [&](const QString &p) { loudness::writeSoundCheck(p, soundCheck); }, true},
+        {"chirp.m4a", "soundcheck.m4a",
+         [&](const QString &p) { loudness::writeSoundCheck(p, soundCheck); }, true},
+        // A plausible gain, and a peak that says it cannot clip.
+        {"loud11.m4a", "peak.m4a",
+         [](const QString &p) {
+             loudness::writeReplayGain(p, QStringLiteral("+12 dB"), QStringLiteral("0.05"));
+         },
+         true},
+        {"chirp.mp3", "album.mp3",
+         [&](const QString &p) {
+             writeTextTag(p, "REPLAYGAIN_ALBUM_GAIN", sixty);
+             writeTextTag(p, "REPLAYGAIN_ALBUM_PEAK", tiny);
+         },
+         false},
+        {"chirp.opus", "album.opus",
+         [](const QString &p) { writeTextTag(p, "R128_ALBUM_GAIN", QStringLiteral("32767")); },
+         false},
+    };
+    const float ceiling = float(std::pow(10.0, media::kPeakCeiling / 20.0));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.from);
+        const QString from =
+            QFileInfo::exists(tones::path(name)) ? tones::path(name) : loudness::path(name);
+        const QString file = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(QFile::copy(from, file)) << from.toStdString();
+        QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        c.tag(file);
+        const Capture heard = capture(file, {QStringLiteral("--start"), QStringLiteral("1"),
+                                             QStringLiteral("--seconds"), QStringLiteral("1")});
+        ASSERT_GE(heard.lines.size(), 2);
+        const QJsonObject loudness = heard.lines[1][QStringLiteral("loudness")].toObject();
+        if (c.tagTaken) {
+            EXPECT_NE(loudness[QStringLiteral("source")].toString(), QLatin1String("measured"));
+            EXPECT_GT(loudness[QStringLiteral("gain")].toDouble(), 10.0);
+        } else {
+            EXPECT_EQ(loudness[QStringLiteral("source")].toString(), QLatin1String("measured"));
+        }
+        ASSERT_FALSE(heard.samples.empty());
+        float peak = 0;
+        std::size_t past = 0;
+        for (const float sample : heard.samples) {
+            peak = std::max(peak, std::abs(sample));
+            past += std::abs(sample) > ceiling;
+        }
+        EXPECT_EQ(past, 0u) << "of " << heard.samples.size() << " samples; peak " << peak;
+        if (c.tagTaken) {
+            EXPECT_GT(peak, ceiling * 0.9f) << "held at the ceiling, not below it";
+        }
+    }
 }

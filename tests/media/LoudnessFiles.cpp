@@ -91,7 +91,12 @@ void generate(const QString &dir)
          QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                      QStringLiteral("aevalsrc=exprs='0.5|0.5':s=44100:d=3"), QStringLiteral("-c:a"),
                      QStringLiteral("flac"), QStringLiteral("-sample_fmt"), QStringLiteral("s16"),
-                     dir + QStringLiteral("/constant.flac")}});
+                     dir + QStringLiteral("/constant.flac")},
+         QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("aevalsrc=exprs='(0.05+0.45*gte(t\\,1))*sin(2*PI*441*t)|"
+                                    "(0.05+0.45*gte(t\\,1))*sin(2*PI*441*t)':s=44100:d=2"),
+                     QStringLiteral("-c:a"), QStringLiteral("flac"), QStringLiteral("-sample_fmt"),
+                     QStringLiteral("s16"), dir + QStringLiteral("/stepped.flac")}});
     // A level the K-weighting would not hear, told by its tag instead.
     writeReplayGain(dir + QStringLiteral("/constant.flac"), QStringLiteral("-6.02 dB"));
     const double base = ffmpegLoudness(tune).lufs;
@@ -256,6 +261,37 @@ void writeSoundCheck(const QString &path, const QString &words)
         TagLib::MP4::File file(name.constData());
         file.tag()->setItem("----:com.apple.iTunes:iTunNORM",
                             TagLib::MP4::Item(TagLib::StringList(text(words))));
+        saved([&] { return file.save(); }, path);
+    }
+}
+
+void writeTextTag(const QString &path, const char *key, const QString &value)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (path.endsWith(QLatin1String(".mp3"))) {
+        TagLib::MPEG::File file(name.constData());
+        auto *frame = new TagLib::ID3v2::UserTextIdentificationFrame(TagLib::String::UTF8);
+        frame->setDescription(key);
+        frame->setText(text(value));
+        file.ID3v2Tag(true)->addFrame(frame);
+        saved([&] { return file.save(TagLib::MPEG::File::ID3v2); }, path);
+    } else if (path.endsWith(QLatin1String(".m4a"))) {
+        TagLib::MP4::File file(name.constData());
+        file.tag()->setItem(TagLib::String("----:com.apple.iTunes:") +
+                                TagLib::String(QByteArray(key).toLower().toStdString()),
+                            TagLib::MP4::Item(TagLib::StringList(text(value))));
+        saved([&] { return file.save(); }, path);
+    } else if (path.endsWith(QLatin1String(".flac"))) {
+        TagLib::FLAC::File file(name.constData());
+        file.xiphComment(true)->addField(key, text(value));
+        saved([&] { return file.save(); }, path);
+    } else if (path.endsWith(QLatin1String(".opus"))) {
+        TagLib::Ogg::Opus::File file(name.constData());
+        file.tag()->addField(key, text(value));
+        saved([&] { return file.save(); }, path);
+    } else {
+        TagLib::Ogg::Vorbis::File file(name.constData());
+        file.tag()->addField(key, text(value));
         saved([&] { return file.save(); }, path);
     }
 }

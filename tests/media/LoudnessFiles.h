@@ -20,7 +20,8 @@ struct TestFile
 
 const std::vector<TestFile> &files();
 // Besides them: "constant.flac", 3 seconds of 0.5 on both channels, tagged
-// -6.02 dB.
+// -6.02 dB; "stepped.flac", untagged, a 441 Hz sine of amplitude 0.05 for
+// a second, then of 0.5 for another.
 QString path(const QString &name);
 
 // Integrated loudness and sample peak (linear) by ffmpeg's ebur128 filter.
@@ -38,5 +39,8 @@ void writeReplayGain(const QString &path, const QString &gain, const QString &pe
 void writeApeReplayGain(const QString &path, const QString &gain);
 void writeR128(const QString &path, int q78);
 void writeSoundCheck(const QString &path, const QString &words);
+// Any text tag by its name (REPLAYGAIN_ALBUM_GAIN, R128_TRACK_GAIN...): an
+// ID3 TXXX frame, a Vorbis comment, an iTunes freeform atom.
+void writeTextTag(const QString &path, const char *key, const QString &value);
 
 } // namespace loudness

@@ -22,7 +22,13 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <iostream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -308,6 +314,71 @@ TEST(LoudnessCache, DamagedFileIsDiscardedAndReplaced)
     }
 }
 
+// What a cache file can turn into: none of them is read, none holds up
+// the thread that loads it (a FIFO with no writer blocks a plain open for
+// ever, and with it the game's quitting), and the next save puts a real
+// cache in its place without writing into what was there.
+TEST(LoudnessCache, NoRegularFileOrAHugeOneIsNotReadAndStartsEmpty)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<bool(const QString &)> make;
+        bool replaceable = true; // by a file: a folder is not
+    };
+    const Case cases[] = {
+        {"FIFO", [](const QString &at) { return ::mkfifo(QFile::encodeName(at), 0600) == 0; }},
+        {"link to /dev/zero",
+         [](const QString &at) { return QFile::link(QStringLiteral("/dev/zero"), at); }},
+        {"folder", [](const QString &at) { return QDir().mkpath(at); }, false},
+        {"sparse file of 64 GiB",
+         [](const QString &at) {
+             QFile file(at);
+             return file.open(QIODevice::WriteOnly) && file.resize(qint64(64) << 30);
+         }},
+    };
+    const media::LoudnessCache::Key key{QStringLiteral("/music/a.mp3"), 1000, 2000};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString cacheFile = dir.filePath(QStringLiteral("loudness.cache"));
+        ASSERT_TRUE(c.make(cacheFile));
+        media::LoudnessCache cache(cacheFile);
+        std::promise<void> loaded;
+        std::thread loader([&] {
+            cache.load();
+            loaded.set_value();
+        });
+        const bool inTime =
+            loaded.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (!inTime) {
+            // Blocked in the FIFO's open: a writer lets it go, so that the
+            // test fails instead of hanging.
+            const int writer = ::open(QFile::encodeName(cacheFile), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        loader.join();
+        EXPECT_TRUE(inTime) << "the load waited for a writer";
+        EXPECT_EQ(cache.size(), 0);
+
+        cache.insert(key, {-19, 0.5});
+        if (!c.replaceable) {
+            // The save fails; the entries stay for the run.
+            EXPECT_FALSE(cache.save());
+            EXPECT_EQ(cache.size(), 1);
+            continue;
+        }
+        ASSERT_TRUE(cache.save());
+        EXPECT_TRUE(QFileInfo(cacheFile).isFile());
+        EXPECT_FALSE(QFileInfo(cacheFile).isSymLink());
+        media::LoudnessCache read(cacheFile);
+        read.load();
+        EXPECT_EQ(read.size(), 1);
+    }
+    EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/zero")).exists());
+}
+
 TEST(LoudnessService, AsksTagsThenCacheThenMeasuresAndWarmsTheCacheInTheBackground)
 {
     QTemporaryDir dir;
@@ -421,6 +492,69 @@ TEST(LoudnessPlayback, LateAnswerIsRampedIn)
     EXPECT_GT(largestStep, 0.0f) << "the gain changed while the sample played";
     EXPECT_LE(largestStep, 0.25 / rampFrames * 1.01);
     EXPECT_EQ(movie->volume(), 256);
+}
+
+// A tag that asks for +24 dB on a sine that goes from -26 to -6 dBFS: the
+// quiet second is raised as asked; before the loud one begins, the gain
+// has come down, smoothly, so that the loud one sits at the ceiling with
+// no sample clipped.
+TEST(LoudnessPlayback, LyingTagIsHeldAtTheCeilingWithoutClicks)
+{
+    constexpr int kRate = 44100;
+    QTemporaryDir dir;
+    const QString file =
+        copyOf(dir, loudness::path(QStringLiteral("stepped.flac")), QStringLiteral("lying.flac"));
+    loudness::writeReplayGain(file, QStringLiteral("+60 dB"), QStringLiteral("0.00001"));
+    const auto tagged = media::readLoudnessTags(file);
+    ASSERT_TRUE(tagged);
+    const float asked = media::loudnessGain(*tagged);
+    ASSERT_NEAR(toDb(asked), 24.0, 0.01);
+
+    MediaRig rig(kRate);
+    const auto movie = openFfmpegMovie(file);
+    ASSERT_TRUE(movie);
+    movie->setLoudnessGain(asked);
+    movie->start();
+    MediaRig::endPass();
+    const std::vector<float> heard = rig.play(*movie, 2 * kRate);
+    ASSERT_EQ(heard.size(), std::size_t(4 * kRate));
+
+    const float ceiling = float(std::pow(10.0, media::kPeakCeiling / 20.0));
+    // As the file holds it, in 16 bits.
+    const auto input = [](int n) {
+        const double x = (n < kRate ? 0.05 : 0.5) * std::sin(2 * M_PI * 441 * n / kRate);
+        return std::round(x * 32768) / 32768;
+    };
+    // The gain heard, where the input is far enough from 0 to tell it.
+    std::vector<std::pair<int, double>> gains;
+    for (int n = 0; n < 2 * kRate; ++n) {
+        ASSERT_LE(std::abs(heard[2 * n]), ceiling) << "frame " << n;
+        if (std::abs(input(n)) > 0.02)
+            gains.emplace_back(n, heard[2 * n] / input(n));
+    }
+    const double rampStep = asked / std::round(media::Voice::kGainRampSeconds * kRate);
+    double largestStep = 0;
+    int largestAt = 0;
+    for (std::size_t i = 1; i < gains.size(); ++i) {
+        const double step =
+            std::abs(gains[i].second - gains[i - 1].second) / (gains[i].first - gains[i - 1].first);
+        if (step > largestStep) {
+            largestStep = step;
+            largestAt = gains[i].first;
+        }
+    }
+    EXPECT_LE(largestStep, rampStep * 1.05)
+        << "no faster than a change of the volume, at frame " << largestAt;
+    const auto gainAt = [&](int frame) {
+        return std::lower_bound(gains.begin(), gains.end(), std::pair<int, double>(frame, -1e9))
+            ->second;
+    };
+    EXPECT_NEAR(gainAt(kRate / 2), asked, asked * 0.01) << "the quiet second as the tag asks";
+    EXPECT_LE(gainAt(kRate - 30), ceiling / 0.5 * 1.01) << "down before the loud second";
+    float loudPeak = 0;
+    for (std::size_t at = 2 * std::size_t(kRate) * 3 / 2; at < heard.size(); ++at)
+        loudPeak = std::max(loudPeak, std::abs(heard[at]));
+    EXPECT_GT(loudPeak, ceiling * 0.98f) << "and held at the ceiling, not far below";
 }
 
 // tonrix-inspect track prints the loudness the game would use.

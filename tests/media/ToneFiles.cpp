@@ -1,4 +1,5 @@
 #include "tests/media/ToneFiles.h"
+#include "tests/support/ToneSongs.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,15 +111,8 @@ void generate(const QString &dir)
     QDir().mkpath(dir);
     std::vector<std::unique_ptr<QProcess>> running;
     for (const Recipe &recipe : recipes()) {
-        QStringList arguments{
-            QStringLiteral("-hide_banner"),
-            QStringLiteral("-loglevel"),
-            QStringLiteral("error"),
-            QStringLiteral("-y"),
-            QStringLiteral("-f"),
-            QStringLiteral("lavfi"),
-            QStringLiteral("-i"),
-            recipe.source + QStringLiteral(":s=%1:d=%2").arg(recipe.rate).arg(recipe.seconds)};
+        QStringList arguments = tonesongs::lavfiArguments(
+            recipe.source + QStringLiteral(":s=%1:d=%2").arg(recipe.rate).arg(recipe.seconds));
         if (recipe.source.startsWith(QLatin1String("sine")))
             arguments.last() =
                 recipe.source +

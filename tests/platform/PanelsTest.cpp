@@ -112,6 +112,11 @@ TEST_F(PanelsTest, ModalRunReturnsTheTagOfTheButtonPressed)
         EXPECT_EQ(sheet.panel.windowHandle()->transientParent(),
                   window.windowHandle());         // modal on that window
         EXPECT_EQ(sheet.panel.parent(), nullptr); // and not taken over by it
+        // A dialog of the window, of one size: nothing to maximise.
+        const Qt::WindowFlags flags = sheet.panel.windowHandle()->flags();
+        EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+        EXPECT_FALSE(flags & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint));
+        EXPECT_EQ(sheet.panel.minimumSize(), sheet.panel.maximumSize());
     }
     EXPECT_EQ(controller.endedWith, (std::vector<int>{1, 0})); // the end handler ran once per sheet
 }
@@ -260,7 +265,8 @@ TEST_F(PanelsTest, PreparedAlertPanelsShowTheirOwnTextsAndTheirWindowsLook)
         window.setStyleSheet(a.windowLook);
         std::unique_ptr<QDialog> alert = platform::getAlertPanel(a.title, a.message, a.button);
         EXPECT_FALSE(alert->isVisible());
-        EXPECT_EQ(alert->windowTitle(), a.title);
+        EXPECT_EQ(alert->windowTitle(), QGuiApplication::applicationDisplayName())
+            << "a short title: the alert's own stands inside";
         QStringList texts;
         for (const QLabel *label : alert->findChildren<QLabel *>())
             texts.append(label->text());
@@ -335,6 +341,7 @@ TEST_F(PanelsTest, RealAlertBlocksUntilItsButtonIsPressed)
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         ASSERT_TRUE(box);
         shownTitle = box->windowTitle();
+        EXPECT_EQ(box->text(), QStringLiteral("Title"));
         for (QAbstractButton *button : box->buttons())
             shownButtons.append(button->text());
         box->buttons().first()->click();
@@ -342,7 +349,7 @@ TEST_F(PanelsTest, RealAlertBlocksUntilItsButtonIsPressed)
     EXPECT_EQ(platform::runAlertPanel(QStringLiteral("Title"), QStringLiteral("Message"),
                                       QStringLiteral("Quit")),
               platform::AlertDefaultReturn);
-    EXPECT_EQ(shownTitle, QStringLiteral("Title"));
+    EXPECT_EQ(shownTitle, QGuiApplication::applicationDisplayName());
     EXPECT_EQ(shownButtons, QStringList{QStringLiteral("Quit")});
 }
 

@@ -1,11 +1,12 @@
 // A child process for the tests that must end a process: a preferences
-// writer killed in the middle of its writes, and terminate() before and
-// inside the event loop.
+// writer killed in the middle of its writes, a write killed just before
+// its rename, and terminate() before and inside the event loop.
 #include <platform/Application.h>
 #include <platform/DelayedMessage.h>
 #include <platform/Sheets.h>
 #include <platform/Timer.h>
 #include <platform/UserDefaults.h>
+#include <platform/WholeFileWrite.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -17,6 +18,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <sched.h>
@@ -43,6 +45,19 @@ int writeLoop(const QString &path)
         std::puts("written");
         std::fflush(stdout);
     }
+}
+
+// Killed with its new copy whole on the disk, before the rename: what a
+// crash or a SIGKILL at the worst moment leaves.
+int killedBeforeRename(const QString &path)
+{
+    platform::setWriteFaultForTesting([](platform::WriteStep step) {
+        if (step == platform::WriteStep::Rename)
+            std::raise(SIGKILL);
+        return 0;
+    });
+    platform::writeWholeFile(path, "never renamed");
+    return 1; // never reached
 }
 
 int terminateBeforeExec(int argc, char **argv, const QString &path)
@@ -137,6 +152,8 @@ int main(int argc, char **argv)
     const QString path = QString::fromLocal8Bit(argv[2]);
     if (mode == QLatin1String("full-disk"))
         return fullDisk(path);
+    if (mode == QLatin1String("killed-before-rename"))
+        return killedBeforeRename(path);
     if (mode == QLatin1String("write-loop"))
         return writeLoop(path);
     if (mode == QLatin1String("terminate-before-exec"))

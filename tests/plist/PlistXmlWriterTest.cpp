@@ -21,6 +21,7 @@ TEST(PlistXmlWriter, LaysOutEachLevelOneTabInAndSpellsReferencesAsAsked)
 {
     for (const auto &[escapes, spelled] :
          {std::pair(Escapes::Markup, std::string("\"A&amp;B\" &lt;C&gt;\r")),
+          std::pair(Escapes::MarkupAndReturn, std::string("\"A&amp;B\" &lt;C&gt;&#13;")),
           std::pair(Escapes::MarkupQuoteAndReturn,
                     std::string("&quot;A&amp;B&quot; &lt;C&gt;&#13;"))}) {
         plist::XmlWriter xml(escapes);
@@ -61,8 +62,9 @@ TEST(PlistXmlWriter, TextsComeBackAsTheyWentIn)
         {"\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80", "\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80"},
     };
     for (const auto &one : cases) {
-        for (const Escapes escapes : {Escapes::Markup, Escapes::MarkupQuoteAndReturn}) {
-            SCOPED_TRACE(one.text + (escapes == Escapes::Markup ? " (markup)" : " (all)"));
+        for (const Escapes escapes :
+             {Escapes::Markup, Escapes::MarkupAndReturn, Escapes::MarkupQuoteAndReturn}) {
+            SCOPED_TRACE(one.text + " (" + std::to_string(int(escapes)) + ")");
             plist::XmlWriter xml(escapes);
             xml.open("array");
             xml.string(one.text);

@@ -42,6 +42,7 @@
 #include <QLocale>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -49,6 +50,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -626,7 +628,7 @@ TEST_F(AppControllerTest, MenuBarComesAfterTheFirstFrameAndItsShortcutsBefore)
             shortcuts << action->shortcut().toString();
     EXPECT_EQ(shortcuts, (QStringList{QStringLiteral("Ctrl+N"), QStringLiteral("Ctrl+P"),
                                       QStringLiteral("Ctrl+E"), QStringLiteral("Ctrl+Q"),
-                                      QStringLiteral("F1")}));
+                                      QStringLiteral("F1"), QStringLiteral("Ctrl+Shift+N")}));
 
     m_clock.runPending(); // the next pass of the loop
     ASSERT_NE(window.menuWidget(), nullptr);
@@ -770,8 +772,12 @@ TEST_F(AppControllerTest, MissingMusicIsLocatedAndRemembered)
                           QStringLiteral("file:///gone/Old%20Music/") +
                               QString::fromLatin1(QUrl::toPercentEncoding(relative, "/"))});
     }
-    testlibrary::writeFile(
-        musicPath(), testlibrary::libraryXml(tracks, {{QStringLiteral("All"), 1, true}}).toUtf8());
+    // The library's own "Music Folder" is not where its tracks point: the
+    // line names the folder the tracks share.
+    testlibrary::writeFile(musicPath(),
+                           testlibrary::libraryXml(tracks, {{QStringLiteral("All"), 1, true}},
+                                                   QStringLiteral("file:///gone/Old%20Musik/"))
+                               .toUtf8());
     const auto settle = [this] {
         controller().trackFiles().waitForFinished();
         QCoreApplication::processEvents();
@@ -791,7 +797,9 @@ TEST_F(AppControllerTest, MissingMusicIsLocatedAndRemembered)
     m_responder.queueOpenPanelAnswer({home(QStringLiteral("Moved Music"))});
     widget<QAbstractButton>("locateMusicFolderButton")->click();
     settle();
-    EXPECT_EQ(status->text(), QStringLiteral("All 12 songs can be played."));
+    const QString found = QStringLiteral("All 12 songs can be played. The music was found in %1.")
+                              .arg(QDir::toNativeSeparators(home(QStringLiteral("Moved Music"))));
+    EXPECT_EQ(status->text(), found);
     EXPECT_TRUE(widget<QWidget>("locateMusicFolderButton")->isHidden());
     EXPECT_TRUE(widget<QWidget>("startButton")->isEnabled());
     EXPECT_TRUE(widget<QAction>("actionNewGame")->isEnabled());
@@ -802,8 +810,7 @@ TEST_F(AppControllerTest, MissingMusicIsLocatedAndRemembered)
     m_interface.reset();
     ASSERT_FALSE(launch());
     settle();
-    EXPECT_EQ(widget<QLabel>("playlistStatusField")->text(),
-              QStringLiteral("All 12 songs can be played."))
+    EXPECT_EQ(widget<QLabel>("playlistStatusField")->text(), found)
         << "the located folder is kept for this library";
     EXPECT_EQ(shown(PanelRecord::Kind::OpenPanel).size(), 1u);
 }
@@ -954,19 +961,48 @@ TEST(Translations, ChooserTitlesAndQuestionKindsFollowTheTranslation)
         std::make_unique<platform::Bundle>(QStringLiteral(TONRIX_BINARY_DIR "/share/tonrix"));
     ASSERT_TRUE(german->installTranslator(QLocale(QLocale::German, QLocale::Germany)));
     EXPECT_EQ(AppController::titleForPlaylist(QStringLiteral("Rock"), 12),
-              QStringLiteral("Rock (12 Titel)"));
+              QStringLiteral("Rock (12 Songs)"));
     EXPECT_EQ(AppController::titleForPlaylist(QStringLiteral("Rock"), 0),
               QStringLiteral("Rock (leer)"));
     EXPECT_EQ(QuestionKind::ofType(4).localizedLabel(), QStringLiteral("Komponist"));
     const Track noFacts{plist::Value()};
     EXPECT_EQ(QuestionKind::ofType(1).questionAbout(noFacts),
-              QStringLiteral("Nennen Sie das Album, auf dem dieser Titel erschienen ist"));
+              QStringLiteral("Nennen Sie das Album, auf dem dieser Song erschienen ist"));
     EXPECT_EQ(AppController::scoreAndPlaceText(430, 2),
               QStringLiteral("430 Punkte \u2013 3. Platz"));
     german.reset();
     EXPECT_EQ(AppController::titleForPlaylist(QStringLiteral("Rock"), 12),
               QStringLiteral("Rock (12 songs)"));
     EXPECT_EQ(QuestionKind::ofType(4).localizedLabel(), QStringLiteral("Composer"));
+}
+
+// A German player reads one word for a song wherever the game speaks of
+// one: "Song", never "Lied" or "Titel" ("Titel" is a song's title).
+TEST(Translations, OneGermanWordForSongs)
+{
+    QFile file(QStringLiteral(TONRIX_SOURCE_DIR "/resources/translations/tonrix_de.ts"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader ts(&file);
+    QString source;
+    int songs = 0;
+    while (!ts.atEnd()) {
+        if (ts.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (ts.name() == u"source") {
+            source = ts.readElementText();
+        } else if (ts.name() == u"translation") {
+            const QString translation = ts.readElementText();
+            if (!source.contains(QRegularExpression(QStringLiteral("\\bsongs?\\b"),
+                                                    QRegularExpression::CaseInsensitiveOption)))
+                continue;
+            ++songs;
+            EXPECT_TRUE(translation.contains(QStringLiteral("Song"))) << translation.toStdString();
+            EXPECT_FALSE(translation.contains(QRegularExpression(QStringLiteral("Lied|Titel"))))
+                << source.toStdString() << " -> " << translation.toStdString();
+        }
+    }
+    EXPECT_FALSE(ts.hasError()) << ts.errorString().toStdString();
+    EXPECT_GT(songs, 20) << "the messages about songs were found";
 }
 
 TEST(Translations, TheSoundLossAlertFollowsTheTranslation)
@@ -1051,12 +1087,28 @@ TEST_F(AppControllerTest, AboutPanelShowsTheBundlesVersionEachTime)
     }
     ASSERT_EQ(shown(PanelRecord::Kind::Sheet).size(), 2u);
 
-    // Without an information file both lines are empty.
+    // Without an information file both lines are empty, and without its
+    // pictures the panel shows no icon.
     const platform::Bundle empty(home(QStringLiteral("nothing")));
     controller().setBundle(&empty);
     controller().showAboutBox(nullptr);
     EXPECT_EQ(version->text(), QStringLiteral(""));
     EXPECT_EQ(copyright->text(), QStringLiteral(""));
+    auto *icon = interface().aboutBoxPanel().findChild<QLabel *>(QStringLiteral("aboutBoxIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->isHidden());
+
+    // The game's own: its icon, its version and its licence.
+    controller().setBundle(nullptr);
+    controller().showAboutBox(nullptr);
+    EXPECT_FALSE(icon->isHidden());
+    EXPECT_FALSE(icon->pixmap().isNull());
+    EXPECT_EQ(version->text(), QStringLiteral("1.0 (1)"));
+    auto *licence =
+        interface().aboutBoxPanel().findChild<QLabel *>(QStringLiteral("aboutBoxLicense"));
+    ASSERT_NE(licence, nullptr);
+    EXPECT_TRUE(
+        licence->text().contains(QStringLiteral("GNU General Public License, version 3 or later")));
 }
 
 class UrlCatcher : public QObject

@@ -205,8 +205,13 @@ TEST_F(PlayerLibraryGameTest, ARhythmboxLibraryIsOfferedImportedAndPlayed)
     ASSERT_FALSE(widget<QWidget>("librarySourceSheet")->isHidden());
     auto *offer = widget<QPushButton>("rhythmboxLibraryButton");
     ASSERT_NE(offer, nullptr);
+    // Its file and its count are part of the button, as the music folder's are.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return offer->text() == u"Play My Rhythmbox Library (12 songs)"_s; }, 30000))
+        [&] {
+            return offer->text() ==
+                   u"Play My Rhythmbox Library (12 songs)\n~/.local/share/rhythmbox/rhythmdb.xml"_s;
+        },
+        30000))
         << offer->text().toStdString();
     EXPECT_FALSE(widget<QWidget>("musicFolderButton")->isHidden()) << "beside the music folder";
     EXPECT_FALSE(widget<QWidget>("demoLibraryButton")->isHidden());
@@ -295,9 +300,9 @@ TEST(PlayerLibraryLeftOut, EveryReasonIsToldWithItsCount)
     ASSERT_TRUE(german->installTranslator(QLocale(QLocale::German, QLocale::Germany)));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(PlayerLibraryImport::leftOutText(result),
-              u"Nicht aus der Strawberry-Mediathek übernommen: 1 verborgenes Lied; 1.200 Lieder, "
-              "deren Dateien fehlen; 2 Lieder, die keine Dateien sind; 3 Lieder aus Cue-Sheets; "
-              "1 doppelt aufgeführtes Lied; 4 unlesbare Einträge.\nNicht gelesen: strawberry.db: "
+              u"Nicht aus der Strawberry-Mediathek übernommen: 1 verborgener Song; 1.200 Songs, "
+              "deren Dateien fehlen; 2 Songs, die keine Dateien sind; 3 Songs aus Cue-Sheets; "
+              "1 doppelt aufgeführter Song; 4 unlesbare Einträge.\nNicht gelesen: strawberry.db: "
               "the table songs has no column \"artist\""_s);
     german.reset();
     QLocale::setDefault(english);

@@ -763,7 +763,7 @@ TEST_F(QuizEngineTest, LongFactsOfTheLastSongNeverMoveTheQuizPage)
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QApplication::processEvents();
     }
-    ASSERT_TRUE(text("lastSongPlayedField").startsWith(QString(40, u'W')));
+    ASSERT_TRUE(text("lastSongPlayedField").startsWith(u"Title: "_s + QString(40, u'W')));
     EXPECT_EQ(selector()->geometry(), selectorBefore);
     EXPECT_EQ(widget<LEDBar>("countdownBar")->geometry(), barBefore);
 }
@@ -1301,7 +1301,11 @@ TEST_F(QuizEngineTest, ALibraryWhoseFilesAreAllGoneEndsInTheAlertAfterTheCheck)
     EXPECT_TRUE(shown(PanelRecord::Kind::Alert).empty()) << "not before the files are judged";
     controller().trackFiles().setHeld(false);
     waitForTrackFileCheck();
+    QCoreApplication::processEvents(); // the check's word reaches the controller
+    const double checked = m_clock.now();
     m_clock.step();
+    // A timer fires no sooner than 0.1 ms; the poll would wait 100 ms.
+    EXPECT_NEAR(m_clock.now(), checked, 0.001) << "told when the check ends, not at the next poll";
     ASSERT_EQ(shown(PanelRecord::Kind::Alert).size(), 1u);
     EXPECT_EQ(shown(PanelRecord::Kind::Alert)[0].title, u"Could not find any music."_s);
     EXPECT_EQ(page(), u"GameSettings"_s);
@@ -1498,6 +1502,13 @@ TEST_F(QuizEngineTest, ShortcutsWorkWhileTheSelectorHasTheKeyboard)
     EXPECT_EQ(platform::tag(pauseButton()), 1);
     QTest::keyClick(selector(), Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(platform::tag(pauseButton()), 0);
+    // Escape as well, the key a player tries first.
+    QTest::keyClick(selector(), Qt::Key_Escape);
+    EXPECT_EQ(platform::tag(pauseButton()), 1);
+    EXPECT_TRUE(selector()->gameControllerHidden()) << "paused";
+    QTest::keyClick(selector(), Qt::Key_Escape);
+    EXPECT_EQ(platform::tag(pauseButton()), 0);
+    EXPECT_FALSE(selector()->gameControllerHidden()) << "running again";
     QTest::keyClick(selector(), Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(progress().answeredQuestions, 0) << "no new quiz over a running one";
     QTest::keyClick(selector(), Qt::Key_E, Qt::ControlModifier);
@@ -1520,9 +1531,10 @@ TEST_F(QuizEngineTest, GameMenuShowsTheShortcutsAndWhatCanBeDone)
     for (QAction *action : menu->actions())
         items << (action->isSeparator() ? u"---"_s
                                         : action->text() + u' ' + action->shortcut().toString());
-    EXPECT_EQ(items, (QStringList{u"New Game Ctrl+N"_s, u"Pause Ctrl+P"_s, u"End Game Ctrl+E"_s,
-                                  u"---"_s, u"Hall of Fame "_s, u"Choose Library… "_s, u"---"_s,
-                                  u"Quit Tonrix Ctrl+Q"_s}));
+    EXPECT_EQ(items, (QStringList{u"New Game Ctrl+N"_s, u"New Party Game… Ctrl+Shift+N"_s,
+                                  u"Pause Ctrl+P"_s, u"End Game Ctrl+E"_s, u"---"_s,
+                                  u"Hall of Fame "_s, u"Statistics… "_s, u"Choose Library… "_s,
+                                  u"---"_s, u"Quit Tonrix Ctrl+Q"_s}));
     const auto enabled = [&] {
         QString states;
         for (QAction *action : menu->actions())
@@ -1530,15 +1542,36 @@ TEST_F(QuizEngineTest, GameMenuShowsTheShortcutsAndWhatCanBeDone)
                 states += action->isEnabled() ? u'+' : u'-';
         return states;
     };
-    EXPECT_EQ(enabled(), u"+--+++"_s) << "settings page";
+    EXPECT_EQ(enabled(), u"++--++++"_s) << "settings page";
+    // And what is not offered looks so: each item's brightest text,
+    // Pause and End Game (items 2 and 3) dim beside New Game.
+    const auto brightness = [menu] {
+        menu->adjustSize();
+        const QImage image = menu->grab().toImage();
+        std::vector<double> brightest;
+        for (QAction *action : menu->actions()) {
+            const QRect item = menu->actionGeometry(action);
+            double most = 0.0;
+            for (int y = item.top(); y <= item.bottom(); ++y)
+                for (int x = item.left(); x <= item.right(); ++x)
+                    most = std::max(most, double(image.pixelColor(x, y).valueF()));
+            brightest.push_back(most);
+        }
+        return brightest;
+    };
+    std::vector<double> shown = brightness();
+    EXPECT_LT(shown[2], shown[0] * 0.7) << "Pause looks disabled";
+    EXPECT_LT(shown[3], shown[0] * 0.7) << "End Game looks disabled";
     startQuiz();
-    EXPECT_EQ(enabled(), u"-++--+"_s) << "quiz page";
+    EXPECT_EQ(enabled(), u"--++---+"_s) << "quiz page";
+    shown = brightness();
+    EXPECT_LT(shown[0], shown[2] * 0.7) << "New Game looks disabled";
     pause();
-    EXPECT_EQ(menu->actions().at(1)->text(), u"Resume"_s);
+    EXPECT_EQ(menu->actions().at(2)->text(), u"Resume"_s);
     controller().endGame(nullptr);
-    EXPECT_EQ(enabled(), u"+--+++"_s) << "hall of fame page";
+    EXPECT_EQ(enabled(), u"++--++++"_s) << "hall of fame page";
     startQuiz();
-    EXPECT_EQ(menu->actions().at(1)->text(), u"Pause"_s) << "a new game starts unpaused";
+    EXPECT_EQ(menu->actions().at(2)->text(), u"Pause"_s) << "a new game starts unpaused";
 }
 
 // --- What the player sees -----------------------------------------------------

@@ -8,6 +8,7 @@
 #include "Source/interface/GameSelector.h"
 #include "Source/interface/LEDBar.h"
 #include "Source/interface/MainInterface.h"
+#include "Source/music/MusicLibrary.h"
 #include "Source/quiz/Random.h"
 #include "Source/startup/GamePreferences.h"
 #include "tests/source/QtPrinters.h"
@@ -294,9 +295,10 @@ protected:
     void typeAnswer(int row)
     {
         GameSelector *answers = selector();
-        for (int presses = 0; answers->selectedRow() != row && presses < 5; ++presses)
+        // A new question has no highlight: the first Down puts it on the top row.
+        for (int presses = 0; answers->highlightedRow() != row && presses < 6; ++presses)
             QTest::keyClick(answers, Qt::Key_Down);
-        ASSERT_EQ(answers->selectedRow(), row);
+        ASSERT_EQ(answers->highlightedRow(), row);
         QTest::keyClick(answers, Qt::Key_Return);
     }
 
@@ -470,7 +472,7 @@ TEST_F(RealQuizTest, ThreeQuestionsPlayThroughTheRealMediaLayerOnTheRealClock)
             return movie->path == musicFolder() + u'/' + t.file;
         });
         ASSERT_NE(track, tracks.end()) << movie->path.toStdString();
-        EXPECT_TRUE(text("lastSongPlayedField").startsWith(track->name))
+        EXPECT_TRUE(text("lastSongPlayedField").startsWith(u"Title: "_s + track->name))
             << text("lastSongPlayedField").toStdString();
 
         // The fade-out, then the sound stops where it had got to.
@@ -542,16 +544,18 @@ TEST_F(RealQuizTest, AHomeWithOnlyAMusicFolderReachesAQuizThatPlays)
     const QByteArray savedData = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(u".local/share"_s)));
     const QString music = m_home.filePath(u"Music"_s);
+    const auto song = [&music](int i) {
+        return tonesongs::Song{.path = music + u"/Band %1/Song %2.%3"_s.arg(i % 4).arg(i).arg(
+                                                   i % 2 ? u"ogg"_s : u"mp3"_s),
+                               .frequency = 200 + 30 * i,
+                               .seconds = 8,
+                               .tags = {{u"title"_s, u"Tune %1"_s.arg(i)},
+                                        {u"artist"_s, u"Player %1"_s.arg(i)},
+                                        {u"album"_s, u"Record %1"_s.arg(i)}}};
+    };
     std::vector<tonesongs::Song> songs;
-    for (int i = 1; i <= 12; ++i) {
-        songs.push_back({.path = music + u"/Band %1/Song %2.%3"_s.arg(i % 4).arg(i).arg(
-                                             i % 2 ? u"ogg"_s : u"mp3"_s),
-                         .frequency = 200 + 30 * i,
-                         .seconds = 8,
-                         .tags = {{u"title"_s, u"Tune %1"_s.arg(i)},
-                                  {u"artist"_s, u"Player %1"_s.arg(i)},
-                                  {u"album"_s, u"Record %1"_s.arg(i)}}});
-    }
+    for (int i = 1; i <= 12; ++i)
+        songs.push_back(song(i));
     const QString failed = tonesongs::make(songs);
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
     ASSERT_FALSE(QFileInfo::exists(libraryPath()));
@@ -565,8 +569,11 @@ TEST_F(RealQuizTest, AHomeWithOnlyAMusicFolderReachesAQuizThatPlays)
     EXPECT_EQ(page(), u"Welcome"_s);
     auto *sheet = widget<QWidget>("librarySourceSheet");
     ASSERT_TRUE(sheet->isVisible());
-    EXPECT_TRUE(waitFor([this] { return text("musicFolderDetail") == u"~/Music (12 songs)"_s; }))
-        << text("musicFolderDetail").toStdString();
+    // The folder and its count stand on the button that plays it.
+    auto *play = widget<QAbstractButton>("musicFolderButton");
+    EXPECT_TRUE(waitFor([play] {
+        return play->text() == u"Play My Music Folder\n~/Music (12 songs)"_s;
+    })) << play->text().toStdString();
     m_interface->mainWindow().grab().save(u"" TONRIX_BINARY_DIR "/screens/first-run.png"_s);
 
     widget<QAbstractButton>("musicFolderButton")->click();
@@ -575,6 +582,11 @@ TEST_F(RealQuizTest, AHomeWithOnlyAMusicFolderReachesAQuizThatPlays)
         << text("splashStatusField").toStdString();
     auto *playlists = widget<QComboBox>("playlistPopup");
     EXPECT_EQ(playlists->itemText(0), u"Music (12 songs)"_s);
+    EXPECT_EQ(text("splashStatusField"), u"12 songs found."_s)
+        << "the welcome page said what the scan found";
+    auto *library = controller().findChild<MusicLibrary *>();
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->folderChangeNote(), QString()) << "a first scan changes nothing";
     EXPECT_EQ(GamePreferences::iTunesMusicLibraryPath(), music) << "the next start goes there";
 
     widget<QAbstractButton>("startButton")->click();
@@ -585,6 +597,24 @@ TEST_F(RealQuizTest, AHomeWithOnlyAMusicFolderReachesAQuizThatPlays)
     EXPECT_TRUE(movie->path.startsWith(music + u'/')) << movie->path.toStdString();
     ASSERT_TRUE(waitFor([&] { return movie->seenPlaying; }));
     widget<QAbstractButton>("endGameButton")->click();
+
+    // The folder chosen again after a song came and one went: the rescan
+    // says what changed.
+    const QString another = tonesongs::make({song(13)});
+    ASSERT_TRUE(another.isEmpty()) << another.toStdString();
+    ASSERT_TRUE(QFile::remove(song(4).path));
+    m_responder.queueOpenPanelAnswer({music});
+    controller().chooseLibrary(nullptr);
+    ASSERT_TRUE(waitFor([this] { return page() == u"GameSettings"_s; }, 30))
+        << text("splashStatusField").toStdString();
+    EXPECT_EQ(library->folderChangeNote(), u"1 new song, 1 song gone"_s);
+    EXPECT_EQ(playlists->itemText(0), u"Music (12 songs)"_s);
+    // The line under the chooser says it once: until a playlist is chosen.
+    auto *status = widget<QLabel>("playlistStatusField");
+    EXPECT_TRUE(status->text().startsWith(u"1 new song, 1 song gone since the last scan. "_s))
+        << status->text().toStdString();
+    controller().playlistChanged(playlists);
+    EXPECT_FALSE(status->text().contains(u"since the last scan"_s)) << status->text().toStdString();
     EXPECT_TRUE(shown(PanelRecord::Kind::Alert).empty());
     m_interface.reset();
     qputenv("XDG_DATA_HOME", savedData);

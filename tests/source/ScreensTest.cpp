@@ -12,31 +12,46 @@
 #include "Source/interface/MainInterface.h"
 #include "Source/quiz/Random.h"
 #include "Source/startup/GamePreferences.h"
+#include "Source/statistics/GameStatistics.h"
+#include "Source/statistics/StatisticsRecorder.h"
+#include "Source/statistics/StatisticsStore.h"
 
 #include "tests/support/GameTestHome.h"
 #include "tests/support/TestLibrary.h"
 
 #include "media/Movie.h"
 #include "media/SilentBackend.h"
+#include "platform/Alerts.h"
 #include "platform/Documents.h"
 #include "platform/PanelResponder.h"
 #include "platform/UserDefaults.h"
 #include "platform/VirtualClock.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +122,46 @@ protected:
     {
         m_interface.reset();
         QApplication::setFont(m_savedFont);
+    }
+
+    // A dozen earlier quizzes on the same songs, so the statistics window
+    // has a history to show; the quiz played here comes last.
+    void writeEarlierQuizzes()
+    {
+        const QString path = StatisticsStore::standardPath();
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(path + QString::fromLatin1(suffix));
+        StatisticsStore store(path);
+        ASSERT_TRUE(store.open());
+        std::vector<QuizRecord> quizzes;
+        for (int day = 0; day < 12; ++day) {
+            QuizRecord quiz;
+            quiz.playedAt = QDateTime(QDate(2026, 12, 1 + day), QTime(19, 30), Qt::UTC);
+            quiz.library = m_home.filePath(u"Music/iTunes/iTunes Music Library.xml"_s);
+            quiz.playlistID = 1;
+            quiz.playlistName = u"Library"_s;
+            quiz.questionCount = 5;
+            quiz.players.resize(1);
+            for (int q = 0; q < 5; ++q) {
+                const Song &song = kSongs[(day * 3 + q * 7) % std::size(kSongs)];
+                AskedQuestion asked;
+                asked.title = QString::fromUtf8(song.name);
+                asked.artist = QString::fromUtf8(song.artist);
+                asked.album = QString::fromUtf8(song.album);
+                asked.kind = (day + q) % 5;
+                asked.answers = {asked.title};
+                // Better by the day, with the odd slip.
+                asked.result = (day * 5 + q * 3) % 7 < 2 + day / 3 ? 0 : (q % 2 ? 1 : 2);
+                asked.chosenRow = asked.result == 2 ? -1 : 0;
+                asked.player = asked.result == 2 ? -1 : 0;
+                asked.answerSeconds = 1.5 + (q * 7 + day) % 9 * 0.8;
+                asked.points = asked.result == 0 ? 100 - int(asked.answerSeconds * 8) : 0;
+                quiz.players[0].score += asked.points;
+                quiz.questions.push_back(asked);
+            }
+            quizzes.push_back(quiz);
+        }
+        ASSERT_TRUE(store.write(quizzes));
     }
 
     void writeLibrary()
@@ -272,11 +327,29 @@ double textContrast(const QImage &image, const QWidget &widget)
     return (lightest + 0.05) / (darkest + 0.05);
 }
 
+// How many pixels of two pictures of the same widget differ plainly.
+int changedPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            changed += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                           std::abs(p.blue() - q.blue()) >
+                       60;
+        }
+    return changed;
+}
+
 TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
 {
     writeLibrary();
+    writeEarlierQuizzes();
     m_interface = std::make_unique<MainInterface>();
     QMainWindow &window = m_interface->mainWindow();
+    const QSize designed = window.size(); // the window a player first sees
     window.resize(880, 620);
     window.show();
     m_interface->controller().applicationDidFinishLaunching(nullptr);
@@ -288,7 +361,34 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
 
     m_clock.advance(5.0);
     ASSERT_EQ(page(), u"GameSettings"_s);
-    shot(u"02-settings"_s);
+    const QImage settings = shot(u"02-settings"_s);
+    // The check box reads as the form's labels do, and its ticked box
+    // stands out (3:1, as a control's parts should) under any theme.
+    auto *loudness = widget<QCheckBox>("matchLoudnessCheckBox");
+    ASSERT_TRUE(loudness->isChecked());
+    EXPECT_EQ(QFontInfo(loudness->font()).pixelSize(),
+              QFontInfo(widget<QLabel>("playlistLabel")->font()).pixelSize());
+    QStyleOptionButton box;
+    box.initFrom(loudness);
+    QWidget inside(loudness); // the box within its border: the tick and its ground
+    inside.setGeometry(loudness->style()
+                           ->subElementRect(QStyle::SE_CheckBoxIndicator, &box, loudness)
+                           .adjusted(3, 3, -3, -3));
+    EXPECT_GT(textContrast(settings, inside), 3.0) << "the tick on its box";
+
+    // The chooser's open list: dark from end to end, with no bands of the
+    // desktop's own window colour above and below the rows.
+    auto *chooser = widget<QComboBox>("playlistPopup");
+    chooser->showPopup();
+    QCoreApplication::processEvents();
+    QWidget *list = chooser->view()->window();
+    ASSERT_TRUE(list->isVisible());
+    const QImage open = list->grab().toImage();
+    save(open, u"02-settings-playlists"_s);
+    for (const int y : {1, 3, open.height() - 4, open.height() - 2})
+        for (int x = 2; x < open.width() - 2; x += 7)
+            EXPECT_LT(luminance(open.pixelColor(x, y)), 0.1) << "at " << x << ", " << y;
+    chooser->hidePopup();
 
     m_interface->controller().startQuiz(nullptr);
     ASSERT_EQ(page(), u"Quiz"_s);
@@ -338,13 +438,22 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
     ASSERT_FALSE(selector().enabled());
     image = shot(u"05-correct"_s);
     EXPECT_EQ(hueOf(at(image, rowCentre(firstCorrect))), 'G');
+    // The last song's labelled facts show whole, a wrapped line or two
+    // included.
+    auto *facts = widget<QLabel>("lastSongPlayedField");
+    EXPECT_EQ(facts->text().count(u'\n'), 4);
+    EXPECT_LE(facts->heightForWidth(facts->width()), facts->height()) << "no fact cut off";
 
     // A wrong answer by the keyboard.
     untilNextQuestion();
     untilAnswering(2.0);
+    EXPECT_EQ(selector().highlightedRow(), -1)
+        << "the row the pointer chose last time is no choice in this question";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hueOf(at(window.grab().toImage(), rowCentre(firstCorrect))), '-');
     const int right = correctRow();
     const int wrong = (right + 2) % 5;
-    while (selector().selectedRow() != wrong)
+    while (selector().highlightedRow() != wrong)
         key(Qt::Key_Up);
     key(Qt::Key_Return);
     image = shot(u"06-wrong"_s);
@@ -399,6 +508,7 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
         << "no highlight while paused";
     m_interface->controller().pauseGame(widget<QWidget>("pauseButton"));
     ASSERT_FALSE(selector().gameControllerHidden());
+    key(Qt::Key_Down);
     key(Qt::Key_Space);
 
     // The last question, well answered: the name sheet, then the hall of
@@ -442,6 +552,21 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
                       widget<QListWidget>("hallOfFameScoreMatrix")->item(0)->text());
     }
 
+    // In the window as it first opens the recap shows six rows or more,
+    // the tracks uncut.
+    window.resize(designed);
+    QCoreApplication::processEvents();
+    auto *recap = widget<QTableWidget>("quizRecap");
+    EXPECT_GE(recap->viewport()->height(), 6 * recap->verticalHeader()->defaultSectionSize());
+    for (int row = 0; row < recap->rowCount(); ++row) {
+        const QString track = recap->item(row, 0)->text();
+        EXPECT_LE(recap->fontMetrics().horizontalAdvance(track) + 8,
+                  recap->horizontalHeader()->sectionSize(0))
+            << track.toStdString();
+    }
+    // Every row of the hall of fame, whole.
+    EXPECT_LE(names->visualItemRect(names->item(9)).bottom(), names->viewport()->height());
+
     // Small and large windows keep the pages in order.
     window.resize(window.minimumSizeHint());
     shot(u"11-hall-of-fame-small"_s);
@@ -449,10 +574,114 @@ TEST_F(ScreensTest, EveryPageAndStateOfAQuiz)
     m_interface->controller().setupQuiz(nullptr);
     shot(u"12-settings-large"_s);
 
+    // The statistics window with the quiz just played last, its chart's
+    // figures also in words.
+    widget<QAction>("actionStatistics")->trigger();
+    auto *statistics = m_interface->controller().findChild<GameStatistics *>();
+    statistics->recorder().waitForWrites();
+    QCoreApplication::processEvents();
+    QWidget *statisticsWindow = statistics->window();
+    ASSERT_NE(statisticsWindow, nullptr);
+    EXPECT_EQ(statisticsWindow->findChild<QLabel *>(u"statisticsQuizzes"_s)->text(), u"13"_s);
+    EXPECT_FALSE(
+        statisticsWindow->findChild<QWidget *>(u"scoreChart"_s)->accessibleDescription().isEmpty());
+    QCoreApplication::processEvents(); // the page laid out with its figures
+    const QImage statisticsImage = statisticsWindow->grab().toImage();
+    save(statisticsImage, u"14-statistics"_s);
+    EXPECT_GT(textContrast(statisticsImage,
+                           *statisticsWindow->findChild<QLabel *>(u"statisticsBestScore"_s)),
+              4.5);
+    statisticsWindow->close();
+
     // The about panel, as a sheet of its own.
     m_responder.setBeforeSheet(
         [&](QWidget *sheet) { save(sheet->grab().toImage(), u"13-about"_s); });
     m_interface->controller().showAboutBox(nullptr);
+
+    // An alert: a dialog of the main window, its title bar short (the
+    // alert's title stands inside).
+    bool alerted = false;
+    m_responder.setBeforeSheet([&](QWidget *sheet) {
+        alerted = true;
+        save(sheet->grab().toImage(), u"15-alert"_s);
+        EXPECT_EQ(sheet->windowTitle(), QGuiApplication::applicationDisplayName());
+        ASSERT_NE(sheet->windowHandle(), nullptr);
+        EXPECT_EQ(sheet->windowHandle()->transientParent(), window.windowHandle());
+    });
+    platform::runAlertSheet(u"Could not find any music."_s,
+                            u"Tonrix was unable to locate any music to play. Please verify that "
+                            "your iTunes music library is accessible."_s,
+                            u"OK"_s);
+    EXPECT_TRUE(alerted);
+}
+
+// Each control that Tab reaches on the settings page and the hall of fame
+// looks different while it has the focus: at least a line of pixels
+// around it changes.
+TEST_F(ScreensTest, EveryControlShowsItsFocus)
+{
+    writeLibrary();
+    m_interface = std::make_unique<MainInterface>();
+    QMainWindow &window = m_interface->mainWindow();
+    window.resize(880, 620);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    m_interface->controller().applicationDidFinishLaunching(nullptr);
+    m_clock.advance(5.0);
+    ASSERT_EQ(page(), u"GameSettings"_s);
+
+    const auto tabThrough = [&](const char *where) {
+        QSet<QWidget *> seen;
+        for (int press = 0; press < 12; ++press) {
+            QWidget *from = QApplication::focusWidget();
+            QTest::keyClick(from ? from : &window, Qt::Key_Tab);
+            QWidget *focused = QApplication::focusWidget();
+            if (!focused || seen.contains(focused))
+                continue;
+            seen.insert(focused);
+            const QImage with = focused->grab().toImage();
+            focused->clearFocus();
+            const QImage without = focused->grab().toImage();
+            focused->setFocus(Qt::TabFocusReason);
+            EXPECT_GE(changedPixels(with, without), std::min(with.width(), with.height()))
+                << where << ": " << focused->objectName().toStdString();
+        }
+        EXPECT_FALSE(seen.isEmpty()) << where;
+        return seen.size();
+    };
+    EXPECT_GE(tabThrough("settings"), 4) << "two pop-ups, the check box and two buttons";
+    m_interface->controller().startQuiz(nullptr);
+    m_interface->controller().endGame(nullptr);
+    ASSERT_EQ(page(), u"HallOfFame"_s);
+    tabThrough("hall of fame");
+}
+
+// A first start with no library anywhere: the welcome page offers the
+// music folder, whose name and count stand on its button, in the window as
+// it first opens.
+TEST_F(ScreensTest, TheFirstRunSheet)
+{
+    for (int song = 1; song <= 3; ++song)
+        testlibrary::writeFile(m_home.filePath(u"Music/%1.mp3"_s.arg(song)), "not empty");
+    m_interface = std::make_unique<MainInterface>();
+    QMainWindow &window = m_interface->mainWindow();
+    window.show();
+    m_interface->controller().applicationDidFinishLaunching(nullptr);
+    ASSERT_EQ(page(), u"Welcome"_s);
+    auto *play = widget<QPushButton>("musicFolderButton");
+    ASSERT_TRUE(play->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([play] {
+        return play->text() == u"Play My Music Folder\n~/Music (3 songs)"_s;
+    })) << play->text().toStdString();
+    QCoreApplication::processEvents();
+    shot(u"00-first-run"_s);
+    for (const char *name : {"librarySourceTitle", "librarySourceKinds", "musicFolderButton",
+                             "chooseLibraryButton", "demoLibraryButton", "quitButton"}) {
+        const QWidget *part = widget<QWidget>(name);
+        EXPECT_TRUE(window.rect().contains(QRect(part->mapTo(&window, QPoint()), part->size())))
+            << name;
+    }
 }
 
 } // namespace

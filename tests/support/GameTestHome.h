@@ -16,15 +16,20 @@
 
 #include <vector>
 
-// Points HOME and the standard preferences into a fresh folder for its life;
-// at its end the hall of fame's shared instance is dropped and both are put
-// back. Check isValid() before relying on the folder.
+// Points HOME, the data folder (the statistics, the music folders' libraries)
+// and the standard preferences into a fresh folder for its life; at its end
+// the hall of fame's shared instance is dropped and all are put back. Check
+// isValid() before relying on the folder.
 class GameTestHome
 {
 public:
-    GameTestHome() : m_savedHome(qgetenv("HOME"))
+    GameTestHome()
+        : m_savedHome(qgetenv("HOME")), m_savedDataHome(qgetenv("XDG_DATA_HOME")),
+          m_hadDataHome(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
     {
         qputenv("HOME", QFile::encodeName(m_folder.path()));
+        qputenv("XDG_DATA_HOME",
+                QFile::encodeName(m_folder.filePath(QStringLiteral(".local/share"))));
         platform::UserDefaults::setStandardUserDefaultsPath(
             m_folder.filePath(QStringLiteral("Preferences.plist")));
     }
@@ -33,6 +38,10 @@ public:
         HallOfFameController::resetSharedInstance();
         platform::UserDefaults::setStandardUserDefaultsPath({});
         qputenv("HOME", m_savedHome);
+        if (m_hadDataHome)
+            qputenv("XDG_DATA_HOME", m_savedDataHome);
+        else
+            qunsetenv("XDG_DATA_HOME");
     }
     GameTestHome(const GameTestHome &) = delete;
     GameTestHome &operator=(const GameTestHome &) = delete;
@@ -52,6 +61,8 @@ public:
 private:
     QTemporaryDir m_folder;
     QByteArray m_savedHome;
+    QByteArray m_savedDataHome;
+    bool m_hadDataHome;
 };
 
 // The panels `responder` was shown that are of `kind`, in the order shown.

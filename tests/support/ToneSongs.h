@@ -26,19 +26,23 @@ struct Song
     QStringList encoding{}; // output options: codec, bit rate, channels
 };
 
+// The ffmpeg command's arguments that read the lavfi `source` ("sine=…"),
+// quietly, overwriting the output.
+inline QStringList lavfiArguments(const QString &source)
+{
+    return {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+            QStringLiteral("error"),        QStringLiteral("-y"),
+            QStringLiteral("-f"),           QStringLiteral("lavfi"),
+            QStringLiteral("-i"),           source};
+}
+
 // The ffmpeg command's arguments for one song.
 inline QStringList arguments(const Song &song)
 {
-    QStringList arguments{QStringLiteral("-hide_banner"),
-                          QStringLiteral("-loglevel"),
-                          QStringLiteral("error"),
-                          QStringLiteral("-y"),
-                          QStringLiteral("-f"),
-                          QStringLiteral("lavfi"),
-                          QStringLiteral("-i"),
-                          QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2")
-                              .arg(song.frequency)
-                              .arg(song.seconds)};
+    QStringList arguments =
+        lavfiArguments(QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2")
+                           .arg(song.frequency)
+                           .arg(song.seconds));
     arguments += song.encoding;
     for (const auto &[key, value] : song.tags) {
         if (!value.isEmpty())

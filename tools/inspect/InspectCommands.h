@@ -17,3 +17,4 @@ int inspectQuiz(const QStringList &arguments);
 // Makes the demo music into `folder` and scans it into its library file,
 // which goes into `libraryFile`. Answers an error text, empty on success.
 QString makeDemoLibrary(const QString &folder, QString &libraryFile);
+int inspectStats(const QStringList &arguments);

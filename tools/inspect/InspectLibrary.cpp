@@ -83,7 +83,8 @@ void writePlaylist(JsonWriter &json, const Playlist &playlist, const TrackFileCh
     json.endObject();
 }
 
-// What the scan did; "skipped" names every reason, 0 or not.
+// What the scan did; "skipped" names every reason, 0 or not, folders left
+// out included.
 void writeScan(JsonWriter &json, const library::ScanCounts &counts)
 {
     json.key("scan")
@@ -100,7 +101,20 @@ void writeScan(JsonWriter &json, const library::ScanCounts &counts)
         const auto reason = library::SkipReason(i);
         json.key(library::textOf(reason)).integer(std::int64_t(counts.skipped[reason]));
     }
-    json.endObject().key("seconds").real(counts.seconds).endObject();
+    json.endObject()
+        .key("playlist files cut")
+        .integer(std::int64_t(counts.playlistFilesCut))
+        .key("rescan")
+        .boolean(counts.rescan)
+        .key("added")
+        .integer(std::int64_t(counts.added))
+        .key("updated")
+        .integer(std::int64_t(counts.updated))
+        .key("removed")
+        .integer(std::int64_t(counts.removed))
+        .key("seconds")
+        .real(counts.seconds)
+        .endObject();
 }
 
 // What the import of another program's library did; "skipped" names every

@@ -5,6 +5,7 @@
 
 #include "Source/AppController.h"
 #include "Source/interface/MainInterface.h"
+#include "Source/music/LoudnessWarmUp.h"
 #include "Source/music/MusicLibraryLoader.h"
 #include "Source/music/PlaylistStatus.h"
 #include "Source/music/Track.h"
@@ -13,6 +14,7 @@
 #include "Source/startup/GamePreferences.h"
 
 #include "library/FolderScan.h"
+#include "media/Loudness.h"
 #include "media/Movie.h"
 #include "media/SilentBackend.h"
 #include "platform/Documents.h"
@@ -255,6 +257,16 @@ int inspectQuiz(const QStringList &arguments)
     // Movies that play nothing, with the lengths and refusals of the real
     // backend.
     const media::ScopedBackend backend(std::make_unique<media::SilentBackend>());
+    // The settings page measures the playlist's loudness in the background:
+    // that ends before the movies' backend does.
+    struct StopMeasuring
+    {
+        ~StopMeasuring()
+        {
+            LoudnessWarmUp::stop();
+            media::LoudnessService::instance().waitForPrefetch();
+        }
+    } stopMeasuring;
     platform::PanelResponder responder;
     responder.queueSheetAnswer(0); // the hall of fame's name: declined
 

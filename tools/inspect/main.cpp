@@ -30,6 +30,7 @@ const Command commands[] = {
      "quiz LIBRARY_OR_FOLDER [--playlist ID_OR_NAME] [--questions N] "
      "[--kinds classic|every|title|album|artist|year|composer] [--seed S]",
      inspectQuiz},
+    {"stats", "stats [--json] [--database FILE] [--last N]", inspectStats},
 };
 
 int usage()

@@ -67,7 +67,7 @@ char hueOf(QRgb pixel)
         return 'G';
     if (r > g + 80 && r > b + 80)
         return 'R';
-    if (b > r + 80 && b > g + 80)
+    if (b > r + 60 && b > g + 30) // the highlight's blue, not a pure one
         return 'B';
     if (std::abs(r - g) < 12 && std::abs(g - b) < 12)
         return '-';
@@ -248,6 +248,68 @@ TEST(GameSelector, TheDigitOfARowPicksAndConfirmsItWhileTheAnswersAreOpen)
     EXPECT_EQ(target.senders.size(), 3);
 }
 
+// The row chosen in one question is no choice in the next, where the
+// pointer may still rest on it: a new list shows no highlight, and nothing
+// confirms it, until the player moves or presses a key.
+TEST(GameSelector, ANewListOfAnswersStartsWithoutAHighlight)
+{
+    ActionTarget target;
+    GameSelector selector;
+    selector.resize(400, 300);
+    selector.setTarget(&target);
+    selector.setAction("answerSelected");
+    selector.setEnabled(true);
+    const double height = 268.0 / 9.0;
+    const auto overRow = [height](int row) { return QPointF(200, 16 + 2 * row * height + 5); };
+    const auto moveTo = [&selector](QPointF point) {
+        QMouseEvent move(QEvent::MouseMove, point, point, Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(&selector, &move);
+    };
+    const auto click = [&selector] {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(200, 30), QPointF(200, 30),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&selector, &press);
+    };
+    const auto newQuestion = [&selector] {
+        selector.setValue({QStringLiteral("V"), QStringLiteral("W"), QStringLiteral("X"),
+                           QStringLiteral("Y"), QStringLiteral("Z")});
+    };
+
+    selector.setValue(fiveAnswers());
+    moveTo(overRow(3));
+    ASSERT_EQ(selector.highlightedRow(), 3);
+    newQuestion();
+    EXPECT_EQ(selector.selectedRow(), 3) << "the selection itself stays";
+    EXPECT_EQ(selector.highlightedRow(), -1);
+    EXPECT_EQ(selector.lookOfRow(3).fill, selector.lookOfRow(0).fill) << "drawn as the others";
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&selector);
+    EXPECT_EQ(list->focusChild(), nullptr);
+    EXPECT_FALSE(list->child(3)->state().selected);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+        press(selector, key);
+    click();
+    EXPECT_TRUE(target.senders.isEmpty()) << "no answer without a highlight";
+    moveTo(overRow(3));
+    EXPECT_EQ(selector.highlightedRow(), -1) << "the pointer resting where it was";
+    moveTo(overRow(3) + QPointF(4, 0));
+    EXPECT_EQ(selector.highlightedRow(), 3) << "moved, it highlights its row";
+    click();
+    EXPECT_EQ(target.senders.size(), 1);
+
+    // The keys start from an end; a digit picks at once.
+    newQuestion();
+    press(selector, Qt::Key_Down);
+    EXPECT_EQ(selector.highlightedRow(), 0);
+    newQuestion();
+    press(selector, Qt::Key_Up);
+    EXPECT_EQ(selector.highlightedRow(), 4);
+    newQuestion();
+    press(selector, Qt::Key_2);
+    EXPECT_EQ(selector.highlightedRow(), 1);
+    EXPECT_EQ(target.senders.size(), 2);
+}
+
 TEST(GameSelector, HighlightFollowsThePointerOverTheBarsOnly)
 {
     GameSelector selector;
@@ -275,8 +337,9 @@ TEST(GameSelector, HighlightFollowsThePointerOverTheBarsOnly)
 
 TEST(GameSelector, FirstMatchingColourRuleWins)
 {
+    QColor blue = GameSelector::highlightColor();
+    blue.setAlphaF(0.75f);
     const QColor green = QColor::fromRgbF(0, 1, 0, 0.75f), red = QColor::fromRgbF(1, 0, 0, 0.75f),
-                 blue = QColor::fromRgbF(0, 0, 1, 0.75f),
                  faint = QColor::fromRgbF(1 / 3.f, 1 / 3.f, 1 / 3.f, 0.2f);
     struct Case
     {

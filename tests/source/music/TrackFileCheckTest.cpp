@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct TrackEntry
@@ -168,6 +170,29 @@ TEST(TrackFileCheck, JudgesEachTrackOnceForEveryPlaylistThatHoldsIt)
     EXPECT_EQ(second.playable, 1u);
     EXPECT_EQ(second.missing, 1u);
     EXPECT_EQ(library.check.missingFolder(), u"/Volumes/Old/iTunes/iTunes Media/Music/Artist"_qs);
+}
+
+// Something stands where the track's file should, but no file: a FIFO, a
+// device, a folder. The player is told those songs have no file, not that
+// their files are missing, and no folder is named where they should be.
+TEST(TrackFileCheck, AFifoADeviceOrAFolderInPlaceOfTheFileIsNoFileNotAMissingOne)
+{
+    CheckedLibrary library;
+    const QString base = library.folder.path();
+    const QString fifo = base + QStringLiteral("/Music/fifo.mp3");
+    const QString folder = base + QStringLiteral("/Music/folder.mp3");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    library.load({{urlOf(fifo)}, {"file:///dev/zero"}, {urlOf(folder)}}, {idsUpTo(3)});
+    library.run();
+    for (std::size_t item = 0; item < 3; ++item) {
+        EXPECT_EQ(library.check.state(library.track(0, item)), TrackFileState::NoFile) << item;
+        EXPECT_EQ(library.check.path(library.track(0, item)), QString()) << item;
+    }
+    const PlaylistFileCounts counts = library.check.countsFor(library.playlists[0]);
+    EXPECT_EQ(counts.noFile, 3u);
+    EXPECT_EQ(counts.missing, 0u);
+    EXPECT_EQ(library.check.missingFolder(), QString()) << "counted as \"have no file\"";
 }
 
 TEST(TrackFileCheck, TheEventLoopJudgesWhatTheWorkersHaveNotReached)

@@ -99,3 +99,51 @@ TEST(QuizCourse, AnswerTimeLeavesOutPausesAndADroppedQuestionIsNotRecorded)
     EXPECT_EQ(course.soloPlayer().score, 0);
     EXPECT_EQ(course.remainingQuestions(), 5);
 }
+
+TEST(QuizCourse, MissesCostTheirPlayerAndLeaveTheQuestionOpenForTheOthers)
+{
+    const OneTrack one;
+    QuizCourse course;
+    course.begin(2, QStringList{QStringLiteral("Ann"), QStringLiteral("Bo"), QStringLiteral("Cy")});
+    ASSERT_EQ(course.players().size(), 3u);
+    EXPECT_EQ(course.players()[1].name, QStringLiteral("Bo"));
+
+    // Ann answers wrongly, Bo runs out of time, Cy is right.
+    course.setUp(one.track, 0, kAnswers, 1);
+    course.openAnswers(10.0);
+    course.miss(0, 3, 4);
+    course.miss(1, -1, 3);
+    EXPECT_TRUE(course.isOut(0));
+    EXPECT_TRUE(course.isOut(1));
+    EXPECT_FALSE(course.isOut(2));
+    EXPECT_EQ(course.currentTrack(), &one.track) << "still open";
+    const AskedQuestion &first = course.judge(0, 1, 6, 12.0, 2);
+    ASSERT_EQ(first.misses.size(), 2u);
+    EXPECT_EQ(first.misses[1].chosenRow, -1);
+    EXPECT_EQ(first.pointsOf(0), -4);
+    EXPECT_EQ(first.pointsOf(1), -3);
+    EXPECT_EQ(first.pointsOf(2), 6);
+
+    // The next question lets everybody in again; Ann misses and nobody
+    // else answers: unanswered for Bo and Cy only.
+    course.setUp(one.track, 0, kAnswers, 1);
+    EXPECT_FALSE(course.isOut(0));
+    course.openAnswers(20.0);
+    course.miss(0, 2, 1);
+    const AskedQuestion &second = course.judge(2, -1, 0, 25.0);
+    EXPECT_EQ(second.player, -1);
+    EXPECT_EQ(second.pointsOf(0), -1);
+    EXPECT_EQ(second.pointsOf(2), 0);
+
+    const std::vector<QuizPlayer> &players = course.players();
+    const int expected[3][4] = {// score, right, wrong, unanswered
+                                {-5, 0, 2, 0},
+                                {-3, 0, 1, 1},
+                                {6, 1, 0, 1}};
+    for (std::size_t p = 0; p < 3; ++p) {
+        EXPECT_EQ(players[p].score, expected[p][0]) << p;
+        EXPECT_EQ(players[p].answeredCorrectly, expected[p][1]) << p;
+        EXPECT_EQ(players[p].answeredIncorrectly, expected[p][2]) << p;
+        EXPECT_EQ(players[p].unansweredQuestions, expected[p][3]) << p;
+    }
+}

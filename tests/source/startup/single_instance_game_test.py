@@ -37,6 +37,12 @@ def accepts(path):
             return False
 
 
+def log_of(game):
+    """What the game wrote to its standard error, for a failure's message."""
+    game.log.seek(0)
+    return game.log.read().decode(errors="replace")
+
+
 class SingleInstanceGame(unittest.TestCase):
     def setUp(self):
         self.temporary = tempfile.TemporaryDirectory(prefix="single_instance_game_test-")
@@ -106,7 +112,7 @@ class SingleInstanceGame(unittest.TestCase):
         self.assertTrue(os.path.isfile(self.lock))
         self.assert_a_second_start_gives_way()
         game.send_signal(signal.SIGTERM)
-        self.assertEqual(game.wait(timeout=DEADLINE), 0)
+        self.assertEqual(game.wait(timeout=DEADLINE), 0, log_of(game))
         self.assertEqual(sockets_in(self.runtime), [])
         self.assertFalse(os.path.lexists(self.lock))
 
@@ -122,7 +128,7 @@ class SingleInstanceGame(unittest.TestCase):
         game = self.start_and_wait_for_its_socket()
         self.assert_a_second_start_gives_way()
         game.send_signal(signal.SIGTERM)
-        self.assertEqual(game.wait(timeout=DEADLINE), 0)
+        self.assertEqual(game.wait(timeout=DEADLINE), 0, log_of(game))
         self.assertEqual(sockets_in(self.runtime), [])
 
     def test_an_empty_lock_keeps_no_one_out(self):
@@ -132,7 +138,7 @@ class SingleInstanceGame(unittest.TestCase):
         with open(self.lock, "rb") as lock:
             self.assertEqual(lock.readline().strip(), str(game.pid).encode())
         game.send_signal(signal.SIGTERM)
-        self.assertEqual(game.wait(timeout=DEADLINE), 0)
+        self.assertEqual(game.wait(timeout=DEADLINE), 0, log_of(game))
 
 
 if __name__ == "__main__":
