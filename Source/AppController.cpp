@@ -18,6 +18,7 @@
 #include "Source/quiz/PausedQuestion.h"
 #include "Source/quiz/Random.h"
 #include "Source/quiz/SampleFade.h"
+#include "Source/quiz/SampleStart.h"
 #include "Source/startup/GamePreferences.h"
 #include "Source/statistics/GameStatistics.h"
 
@@ -392,6 +393,7 @@ void AppController::_setupForNewQuestion()
     std::shared_ptr<media::Movie> movie;
     QuestionType type = -1;
     QString path;
+    std::int32_t start = 0;
     m_picker->beginQuestion();
     for (int attempt = 0; attempt < 5 && !movie; ++attempt) {
         track = _selectNextTrack(path);
@@ -413,7 +415,14 @@ void AppController::_setupForNewQuestion()
         // A track that allows no question is refused like one that does not
         // play: its movie goes, and the attempt is used.
         type = _questionTypeForTrack(*track);
-        if (type < 0)
+        if (type < 0) {
+            movie.reset();
+            continue;
+        }
+        // Nor is a track whose sample would not sound: a stated length
+        // longer than the sound the file holds, a seek that fails there.
+        start = randomSampleStart(*movie);
+        if (!sampleStartCanSound(*movie, start))
             movie.reset();
     }
     if (!movie) {
@@ -449,7 +458,7 @@ void AppController::_setupForNewQuestion()
 
     _dropSampleTimer();
     _scheduleSampleTimer(SampleTimerKind::QuestionDelay, 2.0, &AppController::questionDelayTimer,
-                         SampleTimerSlot::carrying(movie), false);
+                         SampleTimerSlot::carrying(movie, start), false);
 }
 
 void AppController::_showNoMusicAlert()
@@ -481,7 +490,8 @@ QStringList AppController::getPossibleAnswers(QuestionType type, std::int32_t co
 
 void AppController::questionDelayTimer(platform::Timer *timer)
 {
-    _startMovieSampleWithMovie(SampleTimerSlot::movieOf(*timer));
+    _startMovieSampleWithMovie(SampleTimerSlot::movieOf(*timer),
+                               SampleTimerSlot::sampleStartOf(*timer));
     m_course.openAnswers(platform::clock().now());
     gameSelector->setGameControllerHidden(false);
     gameSelector->setEnabled(true);
@@ -489,14 +499,9 @@ void AppController::questionDelayTimer(platform::Timer *timer)
     m_party->answersOpened();
 }
 
-void AppController::_startMovieSampleWithMovie(std::shared_ptr<media::Movie> movie)
+void AppController::_startMovieSampleWithMovie(std::shared_ptr<media::Movie> movie,
+                                               std::int32_t position)
 {
-    const std::int32_t sampleTime = GamePreferences::musicSampleTime();
-    const std::int32_t startTime = GamePreferences::musicSampleStartTime();
-    const std::int32_t endTime = GamePreferences::musicSampleEndTime();
-    const std::int32_t length = durationInSeconds(*movie);
-    const std::int32_t position = RandomInteger(startTime, length - endTime - sampleTime);
-
     // One pass of the event loop: heard as one start at the position, silent.
     movieView->setMovie(movie);
     movieView->start();

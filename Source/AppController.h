@@ -182,7 +182,8 @@ private:
                               bool repeats);
     void fileCheckTimer(platform::Timer *timer);
     void questionDelayTimer(platform::Timer *timer);
-    void _startMovieSampleWithMovie(std::shared_ptr<media::Movie> movie);
+    // The sample from `position`, the second the set-up chose and checked.
+    void _startMovieSampleWithMovie(std::shared_ptr<media::Movie> movie, std::int32_t position);
     void fadeInStep(platform::Timer *timer);
     void _startFadeOut();
     void fadeOutStep(platform::Timer *timer);

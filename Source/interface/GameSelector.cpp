@@ -155,7 +155,9 @@ GameSelector::RowLook GameSelector::lookOfRow(qint32 row) const
         if (row == m_incorrectAnswerRow)
             return {withAlpha(Qt::red, kMarkAlpha), &m_selectedAttributes, light, wrong};
         return {withAlpha(chooser ? m_chooserColor : highlightColor(), kMarkAlpha),
-                &m_selectedAttributes, light, {}};
+                &m_selectedAttributes,
+                light,
+                {}};
     }
     if (!m_hidden && row == m_correctAnswerRow)
         return {withAlpha(Qt::green, kMarkAlpha), &m_attributes, onGreen, right};

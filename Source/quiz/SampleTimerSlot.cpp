@@ -8,14 +8,21 @@
 
 namespace {
 
-// The one pending movie of a delay timer, under "Movie" in its user info.
+// The one pending movie of a delay timer, under "Movie" in its user info,
+// and its sample's start under "Start".
 const QString kMovieKey = QStringLiteral("Movie");
+const QString kStartKey = QStringLiteral("Start");
 
 } // namespace
 
-QVariant SampleTimerSlot::carrying(std::shared_ptr<media::Movie> movie)
+QVariant SampleTimerSlot::carrying(std::shared_ptr<media::Movie> movie, std::int32_t start)
 {
-    return QVariantMap{{kMovieKey, QVariant::fromValue(std::move(movie))}};
+    return QVariantMap{{kMovieKey, QVariant::fromValue(std::move(movie))}, {kStartKey, start}};
+}
+
+std::int32_t SampleTimerSlot::sampleStartOf(const platform::Timer &timer)
+{
+    return timer.userInfo().toMap().value(kStartKey).toInt();
 }
 
 std::shared_ptr<media::Movie> SampleTimerSlot::movieOf(const platform::Timer &timer)

@@ -52,9 +52,11 @@ public:
             platform::Timer::scheduledTimer(interval, target, method, std::move(userInfo), repeats);
         m_kind = kind;
     }
-    // A delay timer that carries the movie it will start.
-    static QVariant carrying(std::shared_ptr<media::Movie> movie);
+    // A delay timer that carries the movie it will start and the second
+    // its sample starts from.
+    static QVariant carrying(std::shared_ptr<media::Movie> movie, std::int32_t start = 0);
     static std::shared_ptr<media::Movie> movieOf(const platform::Timer &timer);
+    static std::int32_t sampleStartOf(const platform::Timer &timer);
 
     // Stops the pending phase, whatever it is, and forgets its timer.
     void drop();

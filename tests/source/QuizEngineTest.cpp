@@ -13,6 +13,7 @@
 #include "Source/quiz/Random.h"
 #include "Source/startup/GamePreferences.h"
 
+#include "tests/support/CountingClock.h"
 #include "tests/support/GameTestHome.h"
 #include "tests/support/TestLibrary.h"
 
@@ -65,42 +66,6 @@ using platform::PanelRecord;
 using platform::UserDefaults;
 
 namespace {
-
-// The virtual clock, counting the callbacks waiting on it: each live timer
-// has exactly one (a suspended timer's waits in the distant future).
-class CountingClock final : public platform::Clock
-{
-public:
-    double now() const override { return m_inner.now(); }
-    platform::CallbackId schedule(double when, std::function<void()> callback) override
-    {
-        auto id = std::make_shared<platform::CallbackId>(0);
-        *id = m_inner.schedule(when, [this, id, callback = std::move(callback)] {
-            m_live.erase(*id);
-            callback();
-        });
-        m_live.insert(*id);
-        return *id;
-    }
-    void cancel(platform::CallbackId id) override
-    {
-        m_live.erase(id);
-        m_inner.cancel(id);
-    }
-
-    std::size_t live() const { return m_live.size(); }
-    void advance(double seconds) { m_inner.advance(seconds); }
-    // Moves to the next waiting callback and runs it (and whatever falls due
-    // at that same moment).
-    void step() { m_inner.advance(m_inner.nextDueTime() - m_inner.now()); }
-    double nextDueTime() const { return m_inner.nextDueTime(); }
-    // One pass of the event loop.
-    void runPending() { m_inner.runPending(); }
-
-private:
-    platform::VirtualClock m_inner{1000.0};
-    std::set<platform::CallbackId> m_live;
-};
 
 struct TrackSpec
 {
@@ -344,6 +309,7 @@ protected:
     platform::PanelResponder m_responder;
     std::map<int, qint64> m_trackLengths; // by track id, in ms
     std::set<int> m_brokenTracks;         // ids whose movie does not open
+    std::map<int, qint64> m_soundEnds;    // by id, in ms: the sound ends there, whatever is stated
     bool m_holdFileCheck = false;         // the check of the track files waits
     int m_opens = 0;                      // movies opened
     media::SilentBackend *m_backend = nullptr;
@@ -356,6 +322,8 @@ protected:
             ++m_opens;
             media::SilentTrack track;
             track.duration = media::TimeValue(m_trackLengths[id] * media::kTimeScale / 1000);
+            if (const auto end = m_soundEnds.find(id); end != m_soundEnds.end())
+                track.soundEnd = media::TimeValue(end->second * media::kTimeScale / 1000);
             return std::optional<media::SilentTrack>(track);
         })};
     std::unique_ptr<MainInterface> m_interface;
@@ -1288,6 +1256,43 @@ TEST_F(QuizEngineTest, ASetUpBeforeTheCheckHasComeFarWaitsForIt)
     EXPECT_TRUE(shown(PanelRecord::Kind::Alert).empty());
     runDelay();
     EXPECT_TRUE(movieView()->isPlaying());
+}
+
+// A file whose sound ends long before its stated length (a truncated file,
+// a lying tag): a sample that would start past the real end is never
+// asked; with only such files the quiz ends in the alert, nothing heard.
+TEST_F(QuizEngineTest, AQuestionIsNeverAskedOfASampleThatCannotSound)
+{
+    setPreferences(10, 10, 10, 2.0, 2.0);
+    std::vector<TrackSpec> tracks = fullTracks(12);
+    for (int id = 1; id <= 12; ++id)
+        m_soundEnds[id] = id <= 6 ? 1000 : 150000; // 1 s, or 150 of the stated 200
+    launch(tracks);
+    waitForTrackFileCheck();
+    startQuiz();
+    for (int question = 0; question < 5; ++question) {
+        ASSERT_NE(progress().currentTrack, nullptr) << question;
+        const int id = progress().currentTrack->stringForKey("Name").mid(5).toInt();
+        EXPECT_GT(id, 6) << "a file of one second of sound";
+        runDelay();
+        EXPECT_LT(movieView()->movie()->time(), media::TimeValue(150 * media::kTimeScale))
+            << "the sample starts where there is sound";
+        answerWrongly();
+        runFadeOut();
+        m_clock.advance(1.0);
+    }
+
+    m_interface.reset();
+    for (int id = 1; id <= 12; ++id)
+        m_soundEnds[id] = 1000;
+    m_opens = 0;
+    launch(tracks);
+    waitForTrackFileCheck();
+    controller().startQuiz(nullptr);
+    ASSERT_EQ(shown(PanelRecord::Kind::Alert).size(), 1u);
+    EXPECT_EQ(shown(PanelRecord::Kind::Alert)[0].title, u"Could not find any music."_s);
+    EXPECT_EQ(m_opens, 5) << "five failed picks";
+    EXPECT_FALSE(movieView()->isPlaying());
 }
 
 TEST_F(QuizEngineTest, ALibraryWhoseFilesAreAllGoneEndsInTheAlertAfterTheCheck)

@@ -377,7 +377,7 @@ TEST_F(RealQuizTest, ThreeQuestionsPlayThroughTheRealMediaLayerOnTheRealClock)
 
     // A fixed drawing, so every run asks the same questions; this one plays
     // an MP3, a FLAC and an AAC file, in that order.
-    RandomSeed(5, 9373);
+    RandomSeed(6, 9373);
     QElapsedTimer quizTime;
     quizTime.start();
     widget<QAbstractButton>("startButton")->click();

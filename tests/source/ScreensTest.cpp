@@ -17,6 +17,7 @@
 #include "Source/statistics/StatisticsStore.h"
 
 #include "tests/support/GameTestHome.h"
+#include "tests/support/SilentGameRig.h"
 #include "tests/support/TestLibrary.h"
 
 #include "media/Movie.h"
@@ -88,9 +89,11 @@ const Song kSongs[] = {
     {"Open Road", "Mile Markers", "Hollis Grant", "Hollis Grant", 2008},
 };
 
-class ScreensTest : public ::testing::Test
+class ScreensTest : public ::testing::Test, protected SilentGameRig
 {
 protected:
+    ScreensTest() : SilentGameRig(215) {}
+
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
@@ -259,18 +262,8 @@ protected:
         advanceUntil([this] { return selector().gameControllerHidden(); });
     }
 
-    GameTestHome m_home;
     QString m_outputFolder;
     QFont m_savedFont;
-    platform::VirtualClock m_clock{1000.0};
-    platform::ScopedClock m_scopedClock{m_clock};
-    platform::PanelResponder m_responder;
-    media::ScopedBackend m_scopedBackend{
-        std::make_unique<media::SilentBackend>([](const QString &) {
-            media::SilentTrack track;
-            track.duration = media::TimeValue(215 * media::kTimeScale);
-            return std::optional<media::SilentTrack>(track);
-        })};
     std::unique_ptr<MainInterface> m_interface;
 };
 

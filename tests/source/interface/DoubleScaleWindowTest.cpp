@@ -8,6 +8,7 @@
 #include "Source/startup/GamePreferences.h"
 
 #include "tests/support/GameTestHome.h"
+#include "tests/support/SilentGameRig.h"
 #include "tests/support/TestLibrary.h"
 
 #include "media/SilentBackend.h"
@@ -32,9 +33,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class DoubleScaleWindowTest : public ::testing::Test
+class DoubleScaleWindowTest : public ::testing::Test, protected SilentGameRig
 {
 protected:
+    DoubleScaleWindowTest() : SilentGameRig(215) {}
+
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
@@ -96,16 +99,6 @@ protected:
         }
     }
 
-    GameTestHome m_home;
-    platform::VirtualClock m_clock{1000.0};
-    platform::ScopedClock m_scopedClock{m_clock};
-    platform::PanelResponder m_responder;
-    media::ScopedBackend m_scopedBackend{
-        std::make_unique<media::SilentBackend>([](const QString &) {
-            media::SilentTrack track;
-            track.duration = media::TimeValue(215 * media::kTimeScale);
-            return std::optional<media::SilentTrack>(track);
-        })};
     std::unique_ptr<MainInterface> m_interface;
 };
 

@@ -19,6 +19,7 @@
 #include "Source/statistics/StatisticsRecorder.h"
 #include "Source/statistics/StatisticsStore.h"
 
+#include "tests/support/CountingClock.h"
 #include "tests/support/GameTestHome.h"
 #include "tests/support/TestLibrary.h"
 
@@ -61,36 +62,6 @@ using namespace Qt::StringLiterals;
 using platform::UserDefaults;
 
 namespace {
-
-// The virtual clock, counting the callbacks waiting on it (a suspended
-// timer's waits in the distant future).
-class CountingClock final : public platform::Clock
-{
-public:
-    double now() const override { return m_inner.now(); }
-    platform::CallbackId schedule(double when, std::function<void()> callback) override
-    {
-        auto id = std::make_shared<platform::CallbackId>(0);
-        *id = m_inner.schedule(when, [this, id, callback = std::move(callback)] {
-            m_live.erase(*id);
-            callback();
-        });
-        m_live.insert(*id);
-        return *id;
-    }
-    void cancel(platform::CallbackId id) override
-    {
-        m_live.erase(id);
-        m_inner.cancel(id);
-    }
-    std::size_t live() const { return m_live.size(); }
-    void advance(double seconds) { m_inner.advance(seconds); }
-    void step() { m_inner.advance(m_inner.nextDueTime() - m_inner.now()); }
-
-private:
-    platform::VirtualClock m_inner{1000.0};
-    std::set<platform::CallbackId> m_live;
-};
 
 // Gamepads played by the test: what the next poll reports.
 class ScriptedPads final : public input::GamepadSource

@@ -14,6 +14,7 @@
 #include "Source/statistics/StatisticsStore.h"
 
 #include "tests/support/GameTestHome.h"
+#include "tests/support/SilentGameRig.h"
 #include "tests/support/TestLibrary.h"
 
 #include "media/SilentBackend.h"
@@ -49,9 +50,11 @@ using platform::PanelRecord;
 
 namespace {
 
-class StatisticsGameTest : public ::testing::Test
+class StatisticsGameTest : public ::testing::Test, protected SilentGameRig
 {
 protected:
+    StatisticsGameTest() : SilentGameRig(200) {}
+
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
@@ -158,16 +161,6 @@ protected:
         return store.open() ? store.quizCount() : -1;
     }
 
-    GameTestHome m_home;
-    platform::VirtualClock m_clock{1000.0};
-    platform::ScopedClock m_scopedClock{m_clock};
-    platform::PanelResponder m_responder;
-    media::ScopedBackend m_scopedBackend{
-        std::make_unique<media::SilentBackend>([](const QString &) {
-            media::SilentTrack track;
-            track.duration = media::TimeValue(200 * media::kTimeScale);
-            return std::optional<media::SilentTrack>(track);
-        })};
     std::unique_ptr<MainInterface> m_interface;
 };
 
