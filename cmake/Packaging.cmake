@@ -1,8 +1,8 @@
 # The Debian package, made by `cpack -G DEB` in a build folder (scripts/package.sh).
 # Its dependencies on shared libraries come from dpkg-shlibdeps; only what the
 # game loads at run time without linking it is named here: Qt's image plugins
-# (the TIFF reader of the diamond), Qt's SQLite driver (the statistics) and
-# Qt's own translations.
+# (the TIFF reader of the diamond), Qt's SQLite driver (the statistics, other
+# music programs' databases) and Qt's own translations.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tonrix)
 set(CPACK_PACKAGE_VENDOR "The Tonrix developers")

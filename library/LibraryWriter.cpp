@@ -41,6 +41,12 @@ public:
         const QByteArray utf8 = platform::xmlSafeText(value).toUtf8();
         m_xml.string(std::string_view(utf8.constData(), std::size_t(utf8.size())));
     }
+    // A string in an array.
+    void string(const QString &value)
+    {
+        const QByteArray utf8 = platform::xmlSafeText(value).toUtf8();
+        m_xml.string(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    }
     void text(std::string_view key, std::string_view utf8)
     {
         m_xml.key(key);
@@ -158,6 +164,35 @@ void writeStamp(LibraryXml &xml, const StampedFile &file)
     xml.close("dict");
 }
 
+void writeImportOrigin(LibraryXml &xml, const ImportOrigin &origin)
+{
+    xml.key(importOriginKey);
+    xml.open("dict");
+    xml.text(importProgramKey, origin.program);
+    xml.integer(importVersionKey, origin.version);
+    xml.key(importFilesKey);
+    xml.open("array");
+    for (const ImportedFile &file : origin.files) {
+        xml.open("dict");
+        xml.text("Path", file.path);
+        xml.integer("Size", file.size);
+        xml.integer("Modified", file.modifiedMsecs);
+        xml.close("dict");
+    }
+    xml.close("array");
+    xml.key(importLeftOutKey);
+    xml.open("dict");
+    for (const auto &[reason, count] : origin.leftOut)
+        xml.integer(std::string_view(reason.constData(), std::size_t(reason.size())), count);
+    xml.close("dict");
+    xml.key(importProblemsKey);
+    xml.open("array");
+    for (const QString &problem : origin.problems)
+        xml.string(problem);
+    xml.close("array");
+    xml.close("dict");
+}
+
 void writePlaylist(LibraryXml &xml, const PlaylistRecord &playlist, bool master, PlaylistIDs &ids)
 {
     const QString persistent = persistentID(playlist.identity);
@@ -259,6 +294,8 @@ LibraryWriter::LibraryWriter(const LibraryHeader &header)
     : m_text(std::make_unique<Text>(header.earlierPlaylistIDs))
 {
     writeHeader(m_text->xml, header);
+    if (header.importOrigin)
+        writeImportOrigin(m_text->xml, *header.importOrigin);
     m_text->xml.key("Tracks");
     m_text->xml.open("dict");
 }

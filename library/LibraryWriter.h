@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
@@ -56,6 +57,27 @@ struct PlaylistRecord
     QByteArray group = {};
 };
 
+// A file another program keeps, as an import read it: a change of its
+// size or time tells the next import to read it again.
+struct ImportedFile
+{
+    QString path;
+    std::int64_t size = -1;         // -1: there was no file
+    std::int64_t modifiedMsecs = 0; // milliseconds since 1970, UTC
+    friend bool operator==(const ImportedFile &, const ImportedFile &) = default;
+};
+
+// Of a library imported from another program's: the files read, what was
+// left out of them and why, for the next import and for the player.
+struct ImportOrigin
+{
+    QString program;          // "Rhythmbox"
+    std::int64_t version = 0; // of the importer that wrote it: another reads again
+    std::vector<ImportedFile> files;
+    std::vector<std::pair<QByteArray, std::int64_t>> leftOut; // songs by reason ("hidden", 3)
+    QStringList problems; // what could not be read, one sentence each
+};
+
 // What a library says of itself.
 struct LibraryHeader
 {
@@ -65,6 +87,7 @@ struct LibraryHeader
     // The Playlist ID each persistent id had in the earlier library: a
     // playlist keeps its id, and a new one takes none of those.
     std::map<QString, std::int64_t> earlierPlaylistIDs;
+    std::optional<ImportOrigin> importOrigin = {}; // only in an imported library
 };
 
 // Library keys of our own, beside iTunes' keys, for the next scan: the
@@ -73,6 +96,14 @@ inline constexpr const char *skippedFilesKey = "Skipped Files";
 inline constexpr const char *playlistFileKey = "Playlist File";
 // A scanned playlist's group (PlaylistRecord::group), a string.
 inline constexpr const char *playlistGroupKey = "Playlist Group";
+// An imported library's origin (ImportOrigin), a dictionary with these keys;
+// "Files" holds dictionaries of "Path", "Size" and "Modified" (milliseconds).
+inline constexpr const char *importOriginKey = "Imported From";
+inline constexpr const char *importProgramKey = "Program";
+inline constexpr const char *importVersionKey = "Importer Version";
+inline constexpr const char *importFilesKey = "Files";
+inline constexpr const char *importLeftOutKey = "Left Out";
+inline constexpr const char *importProblemsKey = "Problems";
 
 enum class WriteOutcome
 {

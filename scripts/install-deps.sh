@@ -13,8 +13,9 @@ play=(
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libsdl2-dev libpulse-dev
   # music folders' tags and loudness
   libtag1-dev libebur128-dev
-  # the statistics: SQLite through Qt's driver, the score chart (Qt Charts'
-  # CMake files need Qt's OpenGL ones, which its package does not pull in)
+  # the statistics and other music programs' libraries: SQLite through Qt's
+  # driver; the score chart (Qt Charts' CMake files need Qt's OpenGL ones,
+  # which its package does not pull in)
   libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev
 )
 # Tests, sanitizers, fuzzing, benchmarks, formatting and the tools they drive.

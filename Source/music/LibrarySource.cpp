@@ -3,9 +3,11 @@
 #include "Source/music/LibrarySourceSheet.h"
 #include "Source/music/MusicFolderScan.h"
 #include "Source/music/MusicLibraryLoader.h"
+#include "Source/music/PlayerLibraryImport.h"
 
 #include "library/DemoMusic.h"
 #include "library/FolderScan.h"
+#include "library/importers/PlayerLibrary.h"
 #include "platform/Application.h"
 
 #include <QDir>
@@ -26,6 +28,8 @@ LibrarySource::LibrarySource(QWidget *welcome, QLabel &statusField, QObject *par
     m_scan = new MusicFolderScan(this);
     connect(m_scan, &MusicFolderScan::progressed, this, &LibrarySource::scanProgressed);
     connect(m_scan, &MusicFolderScan::finished, this, &LibrarySource::scanFinished);
+    m_import = new PlayerLibraryImport(this);
+    connect(m_import, &PlayerLibraryImport::finished, this, &LibrarySource::importFinished);
 
     auto *layout = welcome ? qobject_cast<QVBoxLayout *>(welcome->layout()) : nullptr;
     if (!layout)
@@ -65,6 +69,10 @@ LibrarySource::LibrarySource(QWidget *welcome, QLabel &statusField, QObject *par
         open(chosen);
         m_scanFromSheet = true;
     });
+    connect(m_sheet, &LibrarySourceSheet::playerLibraryChosen, this, [this](const QString &file) {
+        emit sourceChosen();
+        open(file);
+    });
     connect(m_sheet, &LibrarySourceSheet::demoChosen, this, [this] {
         emit sourceChosen();
         openDemo();
@@ -76,12 +84,17 @@ LibrarySource::~LibrarySource() = default;
 
 bool LibrarySource::isScanning() const
 {
-    return m_scan->isRunning();
+    return m_scan->isRunning() || m_import->isRunning();
 }
 
 void LibrarySource::open(const QString &source)
 {
     m_changeNote.clear();
+    m_leftOutNote.clear();
+    if (library::isPlayerLibraryFile(source)) {
+        importLibrary(source);
+        return;
+    }
     if (!QFileInfo(source).isDir()) {
         emit libraryFileReady(source, source);
         return;
@@ -228,6 +241,33 @@ void LibrarySource::scanFinished()
     m_statusField.setText(m_changeNote.isEmpty() ? foundText(result.counts) : m_changeNote);
     m_statusField.repaint();
     emit libraryFileReady(result.libraryFile, m_scan->folder());
+}
+
+void LibrarySource::importLibrary(const QString &file)
+{
+    if (m_sheet)
+        m_sheet->hide();
+    const std::optional<library::PlayerLibrary> library = library::playerLibraryAt(file);
+    m_statusField.setText(library
+                              ? tr("Reading the %1 library…").arg(library::nameOf(library->player))
+                              : tr("Reading the library…"));
+    // No cancel: an import is over in a second or two.
+    showWork(false);
+    m_import->start(file);
+}
+
+void LibrarySource::importFinished()
+{
+    hideWork();
+    const library::ImportResult &result = m_import->result();
+    if (!result.ok()) {
+        offer(tr("The library %1 could not be read: %2")
+                  .arg(QDir::toNativeSeparators(m_import->file()), result.error));
+        return;
+    }
+    m_leftOutNote = PlayerLibraryImport::leftOutText(result);
+    // The program's file is the choice kept for the next run.
+    emit libraryFileReady(result.libraryFile, result.source);
 }
 
 void LibrarySource::offer(const QString &problem)

@@ -9,6 +9,7 @@ struct ScanCounts;
 
 class LibrarySourceSheet;
 class MusicFolderScan;
+class PlayerLibraryImport;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -16,8 +17,10 @@ class QWidget;
 
 // Where the library comes from, up to the library file the controller
 // reads: a library file as it is, a music folder scanned into its library
-// file on a worker thread, the demo music made and scanned, or, when no
-// library is found, the player's choice on the welcome page's sheet. The
+// file on a worker thread, another music program's library imported into
+// its library file on a worker thread, the demo music made and scanned,
+// or, when no library is found, the player's choice on the welcome page's
+// sheet. The
 // work's progress shows on the welcome page's status line and in a bar
 // under it; the event loop never waits for a scan. A folder scan can be
 // cancelled (its button under the bar, or Escape): the scan stops without
@@ -33,12 +36,17 @@ public:
     LibrarySource(QWidget *welcome, QLabel &statusField, QObject *parent);
     ~LibrarySource() override;
 
-    // Reads `source`: a library file at once, a music folder by a scan.
+    // Reads `source`: a library file at once, a music folder by a scan,
+    // another program's library by an import.
     void open(const QString &source);
     // Shows the sheet, with why the last choice gave no library (empty for
     // none).
     void offer(const QString &problem);
+    // A scan or an import is under way.
     bool isScanning() const;
+    // What the last import left out, for the line under the chooser (one
+    // sentence a line); empty after any other source.
+    const QString &leftOutNote() const { return m_leftOutNote; }
     // Stops the folder scan under way; nothing happens until its worker has
     // ended. Not for the demo, whose music is made in one go.
     void cancelScan();
@@ -61,7 +69,8 @@ signals:
     // The player chose a source on the sheet; its work begins now.
     void sourceChosen();
     // `path` is the library file to read; `source` is what the player chose
-    // (the file itself, or the music folder it was scanned from).
+    // (the file itself, the music folder it was scanned from, or the other
+    // program's library it was imported from).
     void libraryFileReady(const QString &path, const QString &source);
     // A scan of `folder` begun by open() was cancelled and has ended; the
     // caller decides where the player goes. One begun from the sheet goes
@@ -75,13 +84,17 @@ private:
     void hideWork();
     void scanProgressed();
     void scanFinished();
+    void importLibrary(const QString &file);
+    void importFinished();
 
     QLabel &m_statusField;
     // Owned by the welcome page.
     QProgressBar *m_progress = nullptr;
     QPushButton *m_cancelButton = nullptr;
     LibrarySourceSheet *m_sheet = nullptr;
-    MusicFolderScan *m_scan = nullptr; // a child of this object
+    MusicFolderScan *m_scan = nullptr;       // a child of this object
+    PlayerLibraryImport *m_import = nullptr; // a child of this object
+    QString m_leftOutNote;
     bool m_scanFromSheet = false;
     bool m_cancelled = false;
     QString m_changeNote;

@@ -1,6 +1,8 @@
 #include "Source/music/LibrarySourceSheet.h"
 
 #include "library/FolderWalk.h"
+#include "library/importers/PlayerImport.h"
+#include "library/importers/PlayerLibrary.h"
 #include "platform/FileNames.h"
 
 #include <QDir>
@@ -64,6 +66,14 @@ LibrarySourceSheet::LibrarySourceSheet(QWidget *parent) : QWidget(parent)
     layout->addWidget(kinds);
     m_problem = addDetail(layout, "librarySourceProblem");
     m_problem->hide();
+    // The libraries of the player's other programs come first: they know
+    // the player's playlists, ratings and plays.
+    m_playerOffers = new QWidget;
+    m_playerOffers->setObjectName(QStringLiteral("playerLibraryOffers"));
+    auto *offers = new QVBoxLayout(m_playerOffers);
+    offers->setContentsMargins(0, 0, 0, 0);
+    offers->setSpacing(8);
+    layout->addWidget(m_playerOffers);
 
     m_musicFolderButton = addButton(layout, QString(), "musicFolderButton");
     connect(m_musicFolderButton, &QPushButton::clicked, this,
@@ -96,22 +106,89 @@ QString LibrarySourceSheet::musicFolder()
 
 void LibrarySourceSheet::offer(const QString &problem)
 {
+    stopCounting();
     m_problem->setText(problem);
     m_problem->setVisible(!problem.isEmpty());
+    offerPlayerLibraries();
     m_folder = musicFolder();
     m_musicFolderButton->setVisible(!m_folder.isEmpty());
     showFolder(shownPath(m_folder));
     if (!m_folder.isEmpty())
         countSongs(m_folder);
     show();
-    (m_folder.isEmpty() ? findChild<QPushButton *>(QStringLiteral("chooseLibraryButton"))
-                        : m_musicFolderButton)
-        ->setFocus();
+    QPushButton *first = !m_offers.empty() ? m_offers.front().button
+                         : m_folder.isEmpty()
+                             ? findChild<QPushButton *>(QStringLiteral("chooseLibraryButton"))
+                             : m_musicFolderButton;
+    first->setFocus();
+}
+
+void LibrarySourceSheet::offerPlayerLibraries()
+{
+    for (PlayerOffer &offer : m_offers)
+        delete offer.button;
+    m_offers.clear();
+    ++m_offersGeneration;
+    auto *layout = static_cast<QVBoxLayout *>(m_playerOffers->layout());
+    for (const library::PlayerLibrary &library : library::installedPlayerLibraries()) {
+        const QString program = library::nameOf(library.player);
+        PlayerOffer offer{program, library.file, nullptr};
+        // The library's file and its count are part of the button, as the
+        // music folder's are.
+        offer.button = addButton(
+            layout, tr("Play My %1 Library").arg(program) + u'\n' + shownPath(library.file),
+            (program.toLower() + QStringLiteral("LibraryButton")).toLatin1().constData());
+        connect(offer.button, &QPushButton::clicked, this,
+                [this, file = library.file] { emit playerLibraryChosen(file); });
+        m_offers.push_back(offer);
+    }
+    m_playerOffers->setVisible(!m_offers.empty());
+    if (!m_offers.empty())
+        countPlayerSongs();
+}
+
+void LibrarySourceSheet::countPlayerSongs()
+{
+    QStringList files;
+    for (const PlayerOffer &offer : m_offers)
+        files.append(offer.file);
+    m_playerCounter = std::thread([this, files, generation = m_offersGeneration] {
+        for (qsizetype i = 0; i < files.size() && !m_stopCounting; ++i) {
+            const library::PlayerLibraryCount count = library::countPlayerLibrarySongs(files[i]);
+            if (m_stopCounting)
+                return;
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, i, count] {
+                    showPlayerCount(generation, std::size_t(i), count.songs, count.error);
+                },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
+void LibrarySourceSheet::showPlayerCount(int generation, std::size_t offer, std::size_t count,
+                                         const QString &error)
+{
+    if (generation != m_offersGeneration || offer >= m_offers.size())
+        return;
+    const PlayerOffer &shown = m_offers[offer];
+    // Nothing to play: offered still, so the player sees why not; the
+    // reason is told when the player chooses the file.
+    shown.button->setEnabled(count > 0);
+    const QString first =
+        !error.isEmpty() ? tr("Play My %1 Library (cannot be read)").arg(shown.program)
+        : count == 0     ? tr("Play My %1 Library (no songs found)").arg(shown.program)
+        : count == 1     ? tr("Play My %1 Library (1 song)").arg(shown.program)
+                         : tr("Play My %1 Library (%2 songs)")
+                           .arg(shown.program, QLocale().toString(qulonglong(count)));
+    shown.button->setText(first + u'\n' + shownPath(shown.file));
 }
 
 void LibrarySourceSheet::countSongs(const QString &folder)
 {
-    stopCounting();
+    if (m_counter.joinable())
+        m_counter.join();
     m_stopCounting = false;
     m_counter = std::thread([this, folder] {
         const library::FolderContents contents =
@@ -144,4 +221,7 @@ void LibrarySourceSheet::stopCounting()
     m_stopCounting = true;
     if (m_counter.joinable())
         m_counter.join();
+    if (m_playerCounter.joinable())
+        m_playerCounter.join();
+    m_stopCounting = false;
 }

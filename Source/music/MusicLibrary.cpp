@@ -98,12 +98,14 @@ void MusicLibrary::readLibraryFile(const QString &path, const QString &source)
         }
         emit aboutToReplace();
         m_playlists.clear();
+        showLeftOutNote();
         m_place = std::move(library->place);
         m_playlists = std::move(library->playlists);
         m_trackFiles.start(std::move(library->tracks), m_place);
     } else {
         m_playlists.clear();
         MusicLibraryLoader::Library library = MusicLibraryLoader::load(path, source);
+        showLeftOutNote();
         m_place = std::move(library.place);
         m_playlists = std::move(library.playlists);
         m_trackFiles.start(std::move(library.tracks), m_place);
@@ -111,6 +113,12 @@ void MusicLibrary::readLibraryFile(const QString &path, const QString &source)
     m_loaded = true;
     m_changeNote = folderChangeNote();
     emit libraryRead();
+}
+
+void MusicLibrary::showLeftOutNote()
+{
+    if (m_statusLine)
+        m_statusLine->setLibraryNote(m_source->leftOutNote());
 }
 
 void MusicLibrary::scanCancelled(const QString &folder)

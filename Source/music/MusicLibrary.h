@@ -91,6 +91,8 @@ private:
     void showReading();
     // Reads the library file `path` that came from `source`.
     void readLibraryFile(const QString &path, const QString &source);
+    // Under the chooser: what the import of the library in hand left out.
+    void showLeftOutNote();
     // The player cancelled the scan of `folder`.
     void scanCancelled(const QString &folder);
 

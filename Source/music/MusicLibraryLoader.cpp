@@ -3,6 +3,8 @@
 #include "Source/music/ITunesLibraryPlace.h"
 #include "Source/startup/GamePreferences.h"
 
+#include "library/FolderScan.h"
+#include "library/importers/PlayerLibrary.h"
 #include "plist/Plist.h"
 
 #include "platform/Alerts.h"
@@ -82,12 +84,23 @@ QString MusicLibraryLoader::chooseLibrarySource()
     panel.setCanChooseDirectories(true);
     panel.setCanChooseFiles(true);
     panel.setPrompt(tr("Choose"));
-    panel.setTitle(tr("Choose an \"iTunes Music Library.xml\" file or a folder of music."));
+    panel.setTitle(tr("Choose an \"iTunes Music Library.xml\" file, another music program's "
+                      "library or a folder of music."));
+    // Rhythmbox's library is XML too; the others' are databases.
     panel.beginSheet(panelFolder(GamePreferences::iTunesMusicLibraryPath()), {},
-                     {QStringLiteral("xml")}, platform::mainWindow());
+                     {QStringLiteral("xml"), QStringLiteral("db")}, platform::mainWindow());
     if (panel.runModal() == 1 && !panel.filenames().isEmpty())
         return panel.filenames().first();
     return {};
+}
+
+QString MusicLibraryLoader::libraryFileOf(const QString &source)
+{
+    if (QFileInfo(source).isDir())
+        return library::libraryFileForFolder(source);
+    if (const std::optional<library::PlayerLibrary> player = library::playerLibraryAt(source))
+        return library::libraryFileForPlayerLibrary(player->file);
+    return source;
 }
 
 std::optional<MusicLibraryLoader::Library> MusicLibraryLoader::read(const QString &path,

@@ -28,14 +28,21 @@ public:
         LibraryTracks tracks;
     };
 
-    // Where the library comes from: the stored path when a file or a music
-    // folder is there, else ~/Music/iTunes, else ~/Documents/iTunes; empty
-    // when none has a file, and the player is asked.
+    // Where the library comes from: the stored path when a file (an
+    // iTunes library or another program's) or a music folder is there,
+    // else ~/Music/iTunes, else ~/Documents/iTunes; empty when none has a
+    // file, and the player is asked.
     static QString findLibrarySource();
 
-    // The open panel for "Choose Library…": a library file or a music
-    // folder; empty when cancelled.
+    // The open panel for "Choose Library…": a library file, another music
+    // program's library (rhythmdb.xml, its database) or a music folder;
+    // empty when cancelled.
     static QString chooseLibrarySource();
+
+    // The library file the game reads for `source`: the file itself, or the
+    // one a music folder is scanned into, or another program's library is
+    // imported into.
+    static QString libraryFileOf(const QString &source);
 
     // Reads the library file at `path`; nothing when it cannot be read, with
     // the reason in `reason`.

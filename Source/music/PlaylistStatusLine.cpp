@@ -73,6 +73,8 @@ void PlaylistStatusLine::show(const Playlist *playlist, const TrackFileCheck &fi
     if (!place.locatedMusicFolder.isEmpty() && counts.playable > 0)
         text += u' ' + tr("The music was found in %1.")
                            .arg(QDir::toNativeSeparators(place.locatedMusicFolder));
+    if (!m_libraryNote.isEmpty())
+        text += u'\n' + m_libraryNote;
     m_field->setText(text);
     m_locateButton->setVisible(line.filesMissing);
     emit playableShown(line.playable);

@@ -25,10 +25,13 @@ public:
     PlaylistStatusLine(QFormLayout &form, QWidget *chooser, QObject *parent);
 
     // Shows what `playlist` (null: none chosen) can play, as far as `files`
-    // knows.
+    // knows, and under it the library's note.
     // `change` (what a rescan found changed, or empty) comes first.
     void show(const Playlist *playlist, const TrackFileCheck &files,
               const platform::LibraryPlace &place, const QString &change = {});
+    // What the library in hand left out when it was made (an import's
+    // LibrarySource::leftOutNote); empty for none.
+    void setLibraryNote(const QString &note) { m_libraryNote = note; }
 
     // The open panel for the folder where the music of the library at
     // `place` now lies. The choice is kept for that library, so the next
@@ -47,6 +50,7 @@ private:
     static QString expectedMusicFolder(const platform::LibraryPlace &place,
                                        const TrackFileCheck &files);
 
+    QString m_libraryNote;
     QLabel *m_field = nullptr;
     QAbstractButton *m_locateButton = nullptr;
 };

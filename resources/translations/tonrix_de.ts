@@ -1533,4 +1533,108 @@ Sie können weiterspielen; Tonrix behält die Quiz und versucht es nach dem näc
         <translation>%1 seit dem letzten Durchsuchen.</translation>
     </message>
 </context>
+<context>
+    <name>LibrarySourceSheet</name>
+    <message>
+        <source>Play My %1 Library</source>
+        <translation>Meine %1-Mediathek spielen</translation>
+    </message>
+    <message>
+        <source>Play My %1 Library (cannot be read)</source>
+        <translation>Meine %1-Mediathek spielen (nicht lesbar)</translation>
+    </message>
+    <message>
+        <source>Play My %1 Library (no songs found)</source>
+        <translation>Meine %1-Mediathek spielen (keine Songs gefunden)</translation>
+    </message>
+    <message>
+        <source>Play My %1 Library (1 song)</source>
+        <translation>Meine %1-Mediathek spielen (1 Song)</translation>
+    </message>
+    <message>
+        <source>Play My %1 Library (%2 songs)</source>
+        <translation>Meine %1-Mediathek spielen (%2 Songs)</translation>
+    </message>
+</context>
+<context>
+    <name>LibrarySource</name>
+    <message>
+        <source>Reading the %1 library…</source>
+        <translation>Die %1-Mediathek wird gelesen …</translation>
+    </message>
+    <message>
+        <source>Reading the library…</source>
+        <translation>Die Mediathek wird gelesen …</translation>
+    </message>
+    <message>
+        <source>The library %1 could not be read: %2</source>
+        <translation>Die Mediathek %1 konnte nicht gelesen werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>MusicLibraryLoader</name>
+    <message>
+        <source>Choose an "iTunes Music Library.xml" file, another music program's library or a folder of music.</source>
+        <translation>Wählen Sie eine Datei „iTunes Music Library.xml“, die Mediathek eines anderen Musikprogramms oder einen Musikordner.</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerLibraryImport</name>
+    <message>
+        <source>1 hidden song</source>
+        <translation>1 verborgener Song</translation>
+    </message>
+    <message>
+        <source>%1 hidden songs</source>
+        <translation>%1 verborgene Songs</translation>
+    </message>
+    <message>
+        <source>1 song whose file is gone</source>
+        <translation>1 Song, dessen Datei fehlt</translation>
+    </message>
+    <message>
+        <source>%1 songs whose files are gone</source>
+        <translation>%1 Songs, deren Dateien fehlen</translation>
+    </message>
+    <message>
+        <source>1 song not in a file</source>
+        <translation>1 Song, der keine Datei ist</translation>
+    </message>
+    <message>
+        <source>%1 songs not in files</source>
+        <translation>%1 Songs, die keine Dateien sind</translation>
+    </message>
+    <message>
+        <source>1 song of a cue sheet</source>
+        <translation>1 Song aus einem Cue-Sheet</translation>
+    </message>
+    <message>
+        <source>%1 songs of cue sheets</source>
+        <translation>%1 Songs aus Cue-Sheets</translation>
+    </message>
+    <message>
+        <source>1 song listed twice</source>
+        <translation>1 doppelt aufgeführter Song</translation>
+    </message>
+    <message>
+        <source>%1 songs listed twice</source>
+        <translation>%1 doppelt aufgeführte Songs</translation>
+    </message>
+    <message>
+        <source>1 unreadable entry</source>
+        <translation>1 unlesbarer Eintrag</translation>
+    </message>
+    <message>
+        <source>%1 unreadable entries</source>
+        <translation>%1 unlesbare Einträge</translation>
+    </message>
+    <message>
+        <source>Left out of the %1 library: %2.</source>
+        <translation>Nicht aus der %1-Mediathek übernommen: %2.</translation>
+    </message>
+    <message>
+        <source>Not read: %1</source>
+        <translation>Nicht gelesen: %1</translation>
+    </message>
+</context>
 </TS>

@@ -300,7 +300,8 @@ TEST_P(LibrarySearchTest, ReadsTheFirstPlaceThatHasAFile)
     if (panelExpected) {
         EXPECT_EQ(
             panels[0].title,
-            QStringLiteral("Choose an \"iTunes Music Library.xml\" file or a folder of music."));
+            QStringLiteral("Choose an \"iTunes Music Library.xml\" file, another music program's "
+                           "library or a folder of music."));
         EXPECT_EQ(panels[0].message, QStringLiteral("Choose"));
     }
 

@@ -9,9 +9,10 @@
 //                          game with; prints nothing otherwise
 //
 // The player has music of their own when the game would find a library (its
-// stored preference, then the two usual places) or when the music folder the
-// welcome page offers holds songs: the game then starts as it is and offers
-// that folder itself. The demo keeps its own configuration folder, so the
+// stored preference, then the two usual places), when another music program
+// keeps its library in its usual place, or when the music folder the welcome
+// page offers holds songs: the game then starts as it is and offers those
+// itself. The demo keeps its own configuration folder, so the
 // player's preferences and library are never touched; its library is the one
 // "Play the Demo Library" makes.
 #include "tools/inspect/InspectCommands.h"
@@ -24,6 +25,7 @@
 #include "library/DemoMusic.h"
 #include "library/FolderScan.h"
 #include "library/FolderWalk.h"
+#include "library/importers/PlayerLibrary.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
@@ -88,6 +90,11 @@ Plan launchPlan()
     const QString own = MusicLibraryLoader::findLibrarySource();
     if (!own.isEmpty())
         return {{QStringLiteral("mode"), QStringLiteral("own")}, {QStringLiteral("library"), own}};
+    const std::vector<library::PlayerLibrary> players = library::installedPlayerLibraries();
+    if (!players.empty()) {
+        return {{QStringLiteral("mode"), QStringLiteral("own")},
+                {QStringLiteral("player-library"), players.front().file}};
+    }
     const QString music = LibrarySourceSheet::musicFolder();
     if (!music.isEmpty() && holdsSongs(music)) {
         return {{QStringLiteral("mode"), QStringLiteral("own")},

@@ -8,6 +8,8 @@
 
 #include "library/FileLocations.h"
 #include "library/FolderScan.h"
+#include "library/importers/PlayerImport.h"
+#include "library/importers/PlayerLibrary.h"
 #include "platform/Bundle.h"
 #include "platform/FileNames.h"
 #include "platform/TrackLocation.h"
@@ -115,6 +117,34 @@ void writeScan(JsonWriter &json, const library::ScanCounts &counts)
         .endObject();
 }
 
+// What the import of another program's library did; "skipped" names every
+// reason a song was left out, 0 or not, and "problems" what could not be read.
+void writeImport(JsonWriter &json, const library::ImportResult &result)
+{
+    json.key("import")
+        .beginObject()
+        .key("program")
+        .string(result.player ? library::nameOf(*result.player).toStdString() : std::string())
+        .key("source")
+        .string(result.source.toStdString())
+        .key("written")
+        .boolean(result.written())
+        .key("tracks")
+        .integer(std::int64_t(result.counts.tracks))
+        .key("playlists")
+        .integer(std::int64_t(result.counts.playlists))
+        .key("skipped")
+        .beginObject();
+    for (std::size_t i = 0; i < library::leftOutReasonCount; ++i) {
+        const auto reason = library::LeftOutReason(i);
+        json.key(library::textOf(reason)).integer(std::int64_t(result.counts.leftOut[reason]));
+    }
+    json.endObject().key("problems").beginArray(JsonWriter::Layout::Lines);
+    for (const QString &problem : result.problems)
+        json.string(problem.toStdString());
+    json.endArray().key("seconds").real(result.counts.seconds).endObject();
+}
+
 // The files the scan did not take, each with its reason.
 void writeSkippedFiles(JsonWriter &json, const std::vector<library::SkippedFile> &files)
 {
@@ -171,7 +201,9 @@ int fail(const std::string &text)
 // playlist the game would offer, as one JSON object on standard output. A
 // folder is scanned into the same library file the game keeps for it, and
 // "scan" says what the scan did; with --tracks, the files it skipped and
-// why follow the tracks.
+// why follow the tracks. Another music program's library (rhythmdb.xml,
+// its database) is imported into the library file the game keeps for it,
+// and "import" says what the import did.
 int inspectLibrary(const QStringList &arguments)
 {
     QStringList files;
@@ -192,7 +224,17 @@ int inspectLibrary(const QStringList &arguments)
     }
     QString file = files.first();
     std::optional<library::ScanResult> scan;
-    if (QFileInfo(file).isDir()) {
+    std::optional<library::ImportResult> import;
+    if (library::isPlayerLibraryFile(file)) {
+        const std::optional<library::PlayerLibrary> player = library::playerLibraryAt(file);
+        const QString source = player ? player->file : file;
+        library::ImportResult imported =
+            library::importPlayerLibrary(source, library::libraryFileForPlayerLibrary(source));
+        if (!imported.ok())
+            return fail("the library could not be imported: " + imported.error.toStdString());
+        file = imported.libraryFile;
+        import = std::move(imported);
+    } else if (QFileInfo(file).isDir()) {
         library::ScanResult scanned =
             library::scanMusicFolder(file, library::libraryFileForFolder(file));
         if (!scanned.ok())
@@ -235,6 +277,8 @@ int inspectLibrary(const QStringList &arguments)
             json.endArray();
             if (scan)
                 writeScan(json, scan->counts);
+            if (import)
+                writeImport(json, *import);
             if (listTracks)
                 writeTracks(json, root["Tracks"], place);
             if (scan && listTracks)

@@ -277,8 +277,7 @@ int inspectQuiz(const QStringList &arguments)
         err << "tonrix-inspect quiz: " << options->source << ": no library could be read\n";
         return 1;
     }
-    const QString libraryFile =
-        QFileInfo(source).isDir() ? library::libraryFileForFolder(source) : source;
+    const QString libraryFile = MusicLibraryLoader::libraryFileOf(source);
     QString reason;
     const std::optional<MusicLibraryLoader::Library> library =
         MusicLibraryLoader::read(libraryFile, &reason);
