@@ -235,9 +235,28 @@ const QStringList songColumns = {
 const QStringList coreSongColumns = {QStringLiteral("title"), QStringLiteral("artist"),
                                      QStringLiteral("album"), QStringLiteral("length")};
 
+// Where the tag columns that every program's songs have stand in a row.
+struct TagPlaces
+{
+    std::optional<int> title, artist, albumArtist, album, composer, genre, year, track, disc;
+
+    void readTags(const Row &row, TrackTags &tags) const
+    {
+        tags.title = row.text(title);
+        tags.artist = row.text(artist);
+        tags.albumArtist = row.text(albumArtist);
+        tags.album = row.text(album);
+        tags.composer = row.text(composer);
+        tags.genre = row.text(genre);
+        tags.year = smallNumber(row.positive(year));
+        tags.trackNumber = smallNumber(row.positive(track));
+        tags.discNumber = smallNumber(row.positive(disc));
+    }
+};
+
 // Where each column the songs are read from stands in a row, looked up
 // once for all rows.
-struct SongPlaces
+struct SongPlaces : TagPlaces
 {
     SongPlaces(const Columns &columns, int offset, const QString &location)
     {
@@ -264,23 +283,15 @@ struct SongPlaces
         this->location = columns.at(location, offset);
     }
 
-    std::optional<int> title, artist, albumArtist, album, composer, genre, year, track, disc,
-        length, fileSize, mtime, ctime, playCount, rating, unavailable, cuePath, location;
+    std::optional<int> length, fileSize, mtime, ctime, playCount, rating, unavailable, cuePath,
+        location;
 };
 
 PlayerSong songOfRow(const Row &row, const SongPlaces &at)
 {
     PlayerSong song;
     TrackTags &tags = song.tags;
-    tags.title = row.text(at.title);
-    tags.artist = row.text(at.artist);
-    tags.albumArtist = row.text(at.albumArtist);
-    tags.album = row.text(at.album);
-    tags.composer = row.text(at.composer);
-    tags.genre = row.text(at.genre);
-    tags.year = smallNumber(row.positive(at.year));
-    tags.trackNumber = smallNumber(row.positive(at.track));
-    tags.discNumber = smallNumber(row.positive(at.disc));
+    at.readTags(row, tags);
     // In nanoseconds.
     tags.totalTime = row.positive(at.length).value_or(0) / 1'000'000;
     song.file = {row.positive(at.fileSize).value_or(0), row.positive(at.mtime).value_or(0)};
@@ -422,7 +433,7 @@ const QStringList coreElisaColumns = {QStringLiteral("Title"), QStringLiteral("A
                                       QStringLiteral("AlbumTitle"), QStringLiteral("Duration")};
 
 // Where each column of Tracks and TracksData stands in a row.
-struct ElisaPlaces
+struct ElisaPlaces : TagPlaces
 {
     ElisaPlaces(const Columns &tracks, const Columns &data)
     {
@@ -443,23 +454,14 @@ struct ElisaPlaces
         playCounter = data.at(QStringLiteral("PlayCounter"), tracks.size());
     }
 
-    std::optional<int> fileName, title, artist, albumArtist, album, composer, genre, year, track,
-        disc, duration, rating, importDate, playCounter;
+    std::optional<int> fileName, duration, rating, importDate, playCounter;
 };
 
 PlayerSong elisaSongOf(const Row &row, const ElisaPlaces &at)
 {
     PlayerSong song;
     TrackTags &tags = song.tags;
-    tags.title = row.text(at.title);
-    tags.artist = row.text(at.artist);
-    tags.albumArtist = row.text(at.albumArtist);
-    tags.album = row.text(at.album);
-    tags.composer = row.text(at.composer);
-    tags.genre = row.text(at.genre);
-    tags.year = smallNumber(row.positive(at.year));
-    tags.trackNumber = smallNumber(row.positive(at.track));
-    tags.discNumber = smallNumber(row.positive(at.disc));
+    at.readTags(row, tags);
     tags.totalTime = row.positive(at.duration).value_or(0); // milliseconds
     // 0 to 10, two a star.
     if (const std::optional<std::int64_t> rating = row.positive(at.rating))
