@@ -175,40 +175,51 @@ void rhythmboxXmlAlone(benchmark::State &state)
 }
 BENCHMARK(rhythmboxXmlAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void rhythmboxImport(benchmark::State &state)
+// A first import of `source` into a library file of its own, each time
+// from nothing.
+void importFirst(benchmark::State &state, const QString &source, const char *name)
 {
-    const QString library = libraryFile("rhythmbox-first.xml");
+    const QString library = libraryFile(name);
     std::size_t tracks = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(library);
         state.ResumeTiming();
-        const library::ImportResult result =
-            library::importPlayerLibrary(libraries().rhythmdb, library, kNow);
+        const library::ImportResult result = library::importPlayerLibrary(source, library, kNow);
         if (!result.written())
             state.SkipWithError(qPrintable(result.error));
         tracks = result.counts.tracks;
     }
     addFigures(state, tracks);
 }
-BENCHMARK(rhythmboxImport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void rhythmboxImportAgain(benchmark::State &state)
+// An import again over an earlier one, after the program changed its file.
+void importAgain(benchmark::State &state, const QString &source, const char *name)
 {
-    const QString library = libraryFile("rhythmbox-again.xml");
-    library::importPlayerLibrary(libraries().rhythmdb, library, kNow);
+    const QString library = libraryFile(name);
+    library::importPlayerLibrary(source, library, kNow);
     std::size_t tracks = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        touch(libraries().rhythmdb);
+        touch(source);
         state.ResumeTiming();
-        const library::ImportResult result =
-            library::importPlayerLibrary(libraries().rhythmdb, library, kNow);
+        const library::ImportResult result = library::importPlayerLibrary(source, library, kNow);
         if (!result.written())
             state.SkipWithError(qPrintable(result.error));
         tracks = result.counts.tracks;
     }
     addFigures(state, tracks);
+}
+
+void rhythmboxImport(benchmark::State &state)
+{
+    importFirst(state, libraries().rhythmdb, "rhythmbox-first.xml");
+}
+BENCHMARK(rhythmboxImport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void rhythmboxImportAgain(benchmark::State &state)
+{
+    importAgain(state, libraries().rhythmdb, "rhythmbox-again.xml");
 }
 BENCHMARK(rhythmboxImportAgain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -243,38 +254,13 @@ BENCHMARK(strawberryRowsAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void strawberryImport(benchmark::State &state)
 {
-    const QString library = libraryFile("strawberry-first.xml");
-    std::size_t tracks = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        QFile::remove(library);
-        state.ResumeTiming();
-        const library::ImportResult result =
-            library::importPlayerLibrary(libraries().strawberry, library, kNow);
-        if (!result.written())
-            state.SkipWithError(qPrintable(result.error));
-        tracks = result.counts.tracks;
-    }
-    addFigures(state, tracks);
+    importFirst(state, libraries().strawberry, "strawberry-first.xml");
 }
 BENCHMARK(strawberryImport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void strawberryImportAgain(benchmark::State &state)
 {
-    const QString library = libraryFile("strawberry-again.xml");
-    library::importPlayerLibrary(libraries().strawberry, library, kNow);
-    std::size_t tracks = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        touch(libraries().strawberry);
-        state.ResumeTiming();
-        const library::ImportResult result =
-            library::importPlayerLibrary(libraries().strawberry, library, kNow);
-        if (!result.written())
-            state.SkipWithError(qPrintable(result.error));
-        tracks = result.counts.tracks;
-    }
-    addFigures(state, tracks);
+    importAgain(state, libraries().strawberry, "strawberry-again.xml");
 }
 BENCHMARK(strawberryImportAgain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
