@@ -183,17 +183,6 @@ protected:
                                xml.toUtf8());
     }
 
-    template <typename Widget> Widget *widget(const char *name)
-    {
-        auto *found = m_interface->mainWindow().findChild<Widget *>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    GameSelector &selector() { return *widget<GameSelector>("gameSelector"); }
-    QString page()
-    {
-        return platform::selectedTabViewItemIdentifier(widget<QStackedWidget>("tabView"));
-    }
     int correctRow() { return m_interface->controller().quizProgress().correctAnswerRow; }
 
     // Writes a picture out when asked for.
@@ -264,7 +253,6 @@ protected:
 
     QString m_outputFolder;
     QFont m_savedFont;
-    std::unique_ptr<MainInterface> m_interface;
 };
 
 // The pixel at a point of the window (logical units) of a picture taken at

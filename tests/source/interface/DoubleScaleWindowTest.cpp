@@ -66,12 +66,6 @@ protected:
 
     void TearDown() override { m_interface.reset(); }
 
-    QString page() const
-    {
-        return platform::selectedTabViewItemIdentifier(
-            m_interface->mainWindow().findChild<QStackedWidget *>(u"tabView"_s));
-    }
-
     // The window and its frame lie within the screen's visible area.
     static void expectOnScreen(const QWidget &window)
     {
@@ -98,8 +92,6 @@ protected:
                 << place.y() << "+" << place.height() << " in " << window.height();
         }
     }
-
-    std::unique_ptr<MainInterface> m_interface;
 };
 
 TEST_F(DoubleScaleWindowTest, TheWindowOpensWithinTheScreenAndShowsEveryRow)

@@ -97,17 +97,6 @@ protected:
 
     AppController &controller() { return m_interface->controller(); }
     GameStatistics &statistics() { return *controller().findChild<GameStatistics *>(); }
-    template <typename Widget> Widget *widget(const char *name)
-    {
-        auto *found = m_interface->mainWindow().findChild<Widget *>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    GameSelector &selector() { return *widget<GameSelector>("gameSelector"); }
-    QString page()
-    {
-        return platform::selectedTabViewItemIdentifier(widget<QStackedWidget>("tabView"));
-    }
     void advanceUntil(const std::function<bool()> &condition)
     {
         for (int step = 0; step < 900 && !condition(); ++step)
@@ -160,8 +149,6 @@ protected:
         StatisticsStore store(databasePath(), StatisticsStore::Access::ReadOnly);
         return store.open() ? store.quizCount() : -1;
     }
-
-    std::unique_ptr<MainInterface> m_interface;
 };
 
 TEST_F(StatisticsGameTest, EveryQuizIsStoredAndInspectReadsItBack)
