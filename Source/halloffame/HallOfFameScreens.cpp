@@ -63,8 +63,8 @@ std::int32_t HallOfFameScreens::enter(std::int32_t score)
                                               GamePreferences::selectedPlaylistID());
         scoreLabel->setText(scoreAndPlaceText(score, place));
     }
-    platform::beginSheet(hallOfFamePanel, m_window,
-                         [](QWidget *sheet, int code) { platform::endSheet(sheet, code); });
+    // Its buttons end the sheet, and the run with it: no end handler needed.
+    platform::beginSheet(hallOfFamePanel, m_window);
     // Typing goes to the name at once, and replaces the last one entered.
     hallOfFameName->setFocus(Qt::OtherFocusReason);
     hallOfFameName->selectAll();

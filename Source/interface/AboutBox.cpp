@@ -72,8 +72,8 @@ void AboutBox::run(const platform::Bundle &bundle)
     aboutBoxVersionNumber->setText(aboutBoxVersionText(shortVersion, build));
     aboutBoxCopyrightNotice->setText(copyright.isValid() ? copyright.toString()
                                                          : QStringLiteral(""));
-    platform::beginSheet(aboutBoxPanel, platform::mainWindow(),
-                         [](QWidget *sheet, int code) { platform::endSheet(sheet, code); });
+    // Its button ends the sheet, and the run with it: no end handler needed.
+    platform::beginSheet(aboutBoxPanel, platform::mainWindow());
     platform::runModalForWindow(aboutBoxPanel);
     platform::orderOut(aboutBoxPanel);
 }
