@@ -186,7 +186,7 @@ WriteOutcome writeScan(const QString &libraryFile, const QByteArray &root, ScanS
             song.trackID = nextID++;
     }
     const LibraryHeader header = headerOf(root, earlier);
-    LibraryWriter writer(header);
+    LibraryWriter writer(libraryFile, header);
     GroupPlaylists groups;
     for (const ScannedSong &song : scan.songs) {
         if (song.skipped)
@@ -203,7 +203,7 @@ WriteOutcome writeScan(const QString &libraryFile, const QByteArray &root, ScanS
         if (song.skipped)
             writer.addSkippedFile({song.location, stampOf(song.file)});
     }
-    return writer.save(libraryFile, error, stop);
+    return writer.save(error, stop);
 }
 
 // Writes the library unless the earlier file holds the folder as it is.

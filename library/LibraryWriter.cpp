@@ -1,6 +1,7 @@
 #include "library/LibraryWriter.h"
 
 #include "library/AudioFormats.h"
+#include "library/ParallelWork.h"
 
 #include "platform/PropertyList.h"
 #include "platform/WholeFileWrite.h"
@@ -10,8 +11,12 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace library {
 
@@ -31,6 +36,17 @@ QString persistentID(const QByteArray &identity)
 class LibraryXml
 {
 public:
+    LibraryXml() = default;
+    // Tracks written apart (on another thread) into a fragment of the text
+    // at `depth`, for appendFragment.
+    static LibraryXml fragment(int depth, std::size_t expectedSize)
+    {
+        return LibraryXml(plist::XmlWriter::fragment(depth, escapes, expectedSize));
+    }
+    std::string takeText() { return m_xml.takeText(); }
+    int depth() const { return m_xml.depth(); }
+    std::size_t size() const { return m_xml.size(); }
+
     void open(const char *element) { m_xml.open(element); }
     void close(const char *element) { m_xml.close(element); }
     void key(std::string_view key) { m_xml.key(key); }
@@ -71,7 +87,10 @@ public:
     std::string finish() { return m_xml.finish(); }
 
 private:
-    plist::XmlWriter m_xml{plist::XmlWriter::Escapes::MarkupAndReturn, 1 << 20};
+    static constexpr plist::XmlWriter::Escapes escapes = plist::XmlWriter::Escapes::MarkupAndReturn;
+    explicit LibraryXml(plist::XmlWriter xml) : m_xml(std::move(xml)) {}
+
+    plist::XmlWriter m_xml{escapes, 1 << 20};
 };
 
 // Gives each playlist the id it had in the earlier library, else one made
@@ -155,6 +174,28 @@ void writeTrack(LibraryXml &xml, const TrackRecord &track)
     xml.close("dict");
 }
 
+// The tracks' text, key and dictionary each, to stand where `xml` is: made
+// in slices on several threads (a track's text is most of the time of a
+// write), one piece of text a slice, in their order. The records are used
+// up there too: letting go of their texts takes a while of its own.
+std::vector<std::string> textOfTracks(const LibraryXml &xml, std::vector<TrackRecord> &tracks)
+{
+    constexpr std::size_t slice = 512;
+    constexpr std::size_t bytesPerTrack = 1200;
+    std::vector<std::string> texts((tracks.size() + slice - 1) / slice);
+    forEachInParallel(texts.size(), workThreadCount(), [&](std::size_t i) {
+        const std::size_t end = std::min(tracks.size(), (i + 1) * slice);
+        LibraryXml part = LibraryXml::fragment(xml.depth(), (end - i * slice) * bytesPerTrack);
+        for (std::size_t t = i * slice; t < end; ++t) {
+            part.key(std::to_string(tracks[t].trackID));
+            writeTrack(part, tracks[t]);
+            tracks[t] = {};
+        }
+        texts[i] = part.takeText();
+    });
+    return texts;
+}
+
 void writeStamp(LibraryXml &xml, const StampedFile &file)
 {
     xml.open("dict");
@@ -222,24 +263,104 @@ void writePlaylist(LibraryXml &xml, const PlaylistRecord &playlist, bool master,
     xml.close("dict");
 }
 
-bool saveText(const QString &libraryFile, const std::string &text, QString *error)
+// Where the text goes as it is made: a copy beside the library file that
+// replaces it only when the whole text is there. A crash or a full disk
+// leaves the earlier library (QSaveFile would rename a short file over it).
+// The copy is written on a thread of its own, while the next text is made.
+class LibraryFile
 {
-    if (!QDir().mkpath(QFileInfo(libraryFile).absolutePath())) {
-        if (error)
-            *error = QStringLiteral("cannot make the folder of ") + libraryFile;
-        return false;
+public:
+    explicit LibraryFile(const QString &libraryFile) : m_path(libraryFile)
+    {
+        if (!QDir().mkpath(QFileInfo(libraryFile).absolutePath())) {
+            m_error = QStringLiteral("cannot make the folder of ") + libraryFile;
+            return;
+        }
+        m_file = std::make_unique<platform::WholeFileWriter>(libraryFile);
+        m_writer = std::thread([this] { writeWhatComes(); });
     }
-    // All or nothing: a crash or a full disk while writing leaves the
-    // earlier library (QSaveFile would rename a short file over it).
-    QString reason;
-    if (!platform::writeWholeFile(
-            libraryFile, QByteArray::fromRawData(text.data(), qsizetype(text.size())), &reason)) {
-        if (error)
-            *error = QStringLiteral("cannot write ") + libraryFile + QStringLiteral(": ") + reason;
-        return false;
+
+    ~LibraryFile() { abandon(); }
+
+    void append(std::string text)
+    {
+        if (!m_file || text.empty())
+            return;
+        std::unique_lock lock(m_mutex);
+        // The text may come faster than the disk takes it: so much waits at most.
+        m_taken.wait(lock, [this] { return m_waitingBytes < maxWaitingBytes; });
+        m_waitingBytes += text.size();
+        m_waiting.push_back(std::move(text));
+        m_came.notify_one();
     }
-    return true;
-}
+
+    // The file replaced; false with the reason in `error`.
+    bool commit(QString *error)
+    {
+        QString reason;
+        const bool written = m_file && finishWriting() && m_file->commit(&reason);
+        if (!written && error) {
+            *error = !m_file
+                         ? m_error
+                         : QStringLiteral("cannot write ") + m_path + QStringLiteral(": ") + reason;
+        }
+        m_file.reset();
+        return written;
+    }
+
+    // The earlier library stays, and the copy goes.
+    void abandon()
+    {
+        finishWriting();
+        m_file.reset();
+    }
+
+private:
+    static constexpr std::size_t maxWaitingBytes = std::size_t(64) << 20;
+
+    void writeWhatComes()
+    {
+        for (;;) {
+            std::string text;
+            {
+                std::unique_lock lock(m_mutex);
+                m_came.wait(lock, [this] { return !m_waiting.empty() || m_ending; });
+                if (m_waiting.empty())
+                    return;
+                text = std::move(m_waiting.front());
+                m_waiting.pop_front();
+                m_waitingBytes -= text.size();
+                m_taken.notify_one();
+            }
+            m_file->append(QByteArrayView(text.data(), qsizetype(text.size())));
+        }
+    }
+
+    // Waits for all the text to be written; true when the thread was there.
+    bool finishWriting()
+    {
+        if (!m_writer.joinable())
+            return false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_ending = true;
+            m_came.notify_one();
+        }
+        m_writer.join();
+        return true;
+    }
+
+    QString m_path;
+    std::unique_ptr<platform::WholeFileWriter> m_file;
+    QString m_error;
+    std::mutex m_mutex;
+    std::condition_variable m_came;  // text to write, or the end
+    std::condition_variable m_taken; // room for more
+    std::deque<std::string> m_waiting;
+    std::size_t m_waitingBytes = 0;
+    bool m_ending = false;
+    std::thread m_writer; // last: it starts when all else is there
+};
 
 } // namespace
 
@@ -254,8 +375,8 @@ struct LibraryWriter::Text
         End
     };
 
-    explicit Text(const std::map<QString, std::int64_t> &earlierPlaylistIDs)
-        : ids(earlierPlaylistIDs)
+    Text(const QString &libraryFile, const std::map<QString, std::int64_t> &earlierPlaylistIDs)
+        : file(libraryFile), ids(earlierPlaylistIDs)
     {
     }
 
@@ -267,6 +388,7 @@ struct LibraryWriter::Text
             outOfOrder = true;
         for (; !outOfOrder && part < next; part = Part(int(part) + 1)) {
             if (part == Part::Tracks) {
+                writePendingTracks();
                 xml.close("dict");
                 xml.key("Playlists");
                 xml.open("array");
@@ -283,15 +405,44 @@ struct LibraryWriter::Text
         return !outOfOrder;
     }
 
+    void addTrack(TrackRecord track)
+    {
+        trackIDs.push_back(track.trackID);
+        pendingTracks.push_back(std::move(track));
+        if (pendingTracks.size() >= tracksAtATime)
+            writePendingTracks();
+    }
+
+    void writePendingTracks()
+    {
+        file.append(xml.takeText());
+        for (std::string &text : textOfTracks(xml, pendingTracks))
+            file.append(std::move(text));
+        pendingTracks.clear();
+    }
+
+    // What the text holds goes to the file once it is this long.
+    void sendWhenLong()
+    {
+        if (xml.size() >= std::size_t(1) << 20)
+            file.append(xml.takeText());
+    }
+
+    // Tracks are held until this many can be written at once, so that a
+    // library of many thousand tracks keeps a few records besides its text.
+    static constexpr std::size_t tracksAtATime = 8192;
+
+    LibraryFile file; // the text before what `xml` holds
     LibraryXml xml;
+    std::vector<TrackRecord> pendingTracks;
     PlaylistIDs ids;
     std::vector<std::int64_t> trackIDs; // for the master playlist
     Part part = Part::Tracks;
     bool outOfOrder = false; // a record came after its part: save() fails
 };
 
-LibraryWriter::LibraryWriter(const LibraryHeader &header)
-    : m_text(std::make_unique<Text>(header.earlierPlaylistIDs))
+LibraryWriter::LibraryWriter(const QString &libraryFile, const LibraryHeader &header)
+    : m_text(std::make_unique<Text>(libraryFile, header.earlierPlaylistIDs))
 {
     writeHeader(m_text->xml, header);
     if (header.importOrigin)
@@ -302,41 +453,44 @@ LibraryWriter::LibraryWriter(const LibraryHeader &header)
 
 LibraryWriter::~LibraryWriter() = default;
 
-void LibraryWriter::addTrack(const TrackRecord &track)
+void LibraryWriter::addTrack(TrackRecord track)
 {
-    if (!m_text->enter(Text::Part::Tracks))
-        return;
-    m_text->xml.key(std::to_string(track.trackID));
-    writeTrack(m_text->xml, track);
-    m_text->trackIDs.push_back(track.trackID);
+    if (m_text->enter(Text::Part::Tracks))
+        m_text->addTrack(std::move(track));
 }
 
 void LibraryWriter::addPlaylist(const PlaylistRecord &playlist)
 {
-    if (m_text->enter(Text::Part::Playlists))
+    if (m_text->enter(Text::Part::Playlists)) {
         writePlaylist(m_text->xml, playlist, false, m_text->ids);
+        m_text->sendWhenLong();
+    }
 }
 
 void LibraryWriter::addSkippedFile(const StampedFile &file)
 {
-    if (m_text->enter(Text::Part::SkippedFiles))
+    if (m_text->enter(Text::Part::SkippedFiles)) {
         writeStamp(m_text->xml, file);
+        m_text->sendWhenLong();
+    }
 }
 
-WriteOutcome LibraryWriter::save(const QString &libraryFile, QString *error,
-                                 const std::atomic<bool> *stop)
+WriteOutcome LibraryWriter::save(QString *error, const std::atomic<bool> *stop)
 {
     if (!m_text->enter(Text::Part::End)) {
+        m_text->file.abandon();
         if (error)
             *error = QStringLiteral("the library's records came out of order");
         return WriteOutcome::Failed;
     }
-    const std::string text = m_text->xml.finish();
+    m_text->file.append(m_text->xml.finish());
     // Making the text of a large folder takes a moment, in which the player
     // may have cancelled: the earlier library is then left as it was.
-    if (stop && stop->load())
+    if (stop && stop->load()) {
+        m_text->file.abandon();
         return WriteOutcome::Stopped;
-    return saveText(libraryFile, text, error) ? WriteOutcome::Written : WriteOutcome::Failed;
+    }
+    return m_text->file.commit(error) ? WriteOutcome::Written : WriteOutcome::Failed;
 }
 
 } // namespace library

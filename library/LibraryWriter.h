@@ -122,20 +122,20 @@ enum class WriteOutcome
 class LibraryWriter
 {
 public:
-    explicit LibraryWriter(const LibraryHeader &header);
+    LibraryWriter(const QString &libraryFile, const LibraryHeader &header);
     ~LibraryWriter();
     LibraryWriter(const LibraryWriter &) = delete;
     LibraryWriter &operator=(const LibraryWriter &) = delete;
 
-    void addTrack(const TrackRecord &track);
+    void addTrack(TrackRecord track);
     void addPlaylist(const PlaylistRecord &playlist);
     void addSkippedFile(const StampedFile &file);
 
-    // All or nothing: a crash or a full disk leaves the earlier file.
+    // Replaces the library file by the text. All or nothing: a crash or a
+    // full disk leaves the earlier file, and so does a writer gone unsaved.
     // `stop`, when set once the text is made, leaves the file untouched.
     // The writer is used up.
-    WriteOutcome save(const QString &libraryFile, QString *error,
-                      const std::atomic<bool> *stop = nullptr);
+    WriteOutcome save(QString *error, const std::atomic<bool> *stop = nullptr);
 
 private:
     struct Text;

@@ -114,94 +114,143 @@ void removeStaleTemporaryFilesLocked(const QString &path)
 
 } // namespace
 
-bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *error)
+WholeFileWriter::WholeFileWriter(const QString &path)
+    : m_path(path), m_target(bytesOfFileName(path)), m_temporary(m_target + ".XXXXXX")
 {
-    const QByteArray target = bytesOfFileName(path);
-    QByteArray temporary = target + ".XXXXXX";
-
     int code = injectedFault(WriteStep::Create);
-    int fd = -1;
     if (!code) {
         std::lock_guard lock(temporaryCopies());
         removeStaleTemporaryFilesLocked(path);
-        fd = ::mkstemp(temporary.data());
-        code = fd < 0 ? errno : 0;
-        if (fd >= 0)
-            ::flock(fd, LOCK_EX | LOCK_NB);
+        m_fd = ::mkstemp(m_temporary.data());
+        code = m_fd < 0 ? errno : 0;
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX | LOCK_NB);
     }
-    if (fd < 0)
-        return fail(error, QStringLiteral("creating a file in ") + QFileInfo(path).absolutePath(),
-                    code);
+    if (m_fd < 0) {
+        fail(&m_error, QStringLiteral("creating a file in ") + QFileInfo(path).absolutePath(),
+             code);
+        return;
+    }
     // The lock lives as long as any descriptor of the copy: this one keeps
-    // it from the close of `fd`, whose answer matters, to the rename.
-    const int lockFd = ::dup(fd);
-    const auto unlock = [&] {
-        if (lockFd >= 0)
-            ::close(lockFd);
-    };
-    // Whatever fails from here, the old file stays and the partial copy goes.
-    const auto abandon = [&](const QString &what, int reason) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        unlock();
-        return fail(error, what + QStringLiteral(" ") + path, reason);
-    };
-
+    // it from the close of `m_fd`, whose answer matters, to the rename.
+    m_lockFd = ::dup(m_fd);
     // The new copy keeps the old file's permissions (mkstemp makes 0600).
     struct stat old;
-    if (::stat(target.constData(), &old) == 0)
-        ::fchmod(fd, old.st_mode & 07777);
+    if (::stat(m_target.constData(), &old) == 0)
+        ::fchmod(m_fd, old.st_mode & 07777);
     else
-        ::fchmod(fd, 0644);
+        ::fchmod(m_fd, 0644);
+}
 
-    code = injectedFault(WriteStep::Write);
-    if (code) {
-        writeAll(fd, bytes.constData(), bytes.size() / 2);
-        return abandon(QStringLiteral("writing"), code);
+WholeFileWriter::~WholeFileWriter()
+{
+    if (m_fd >= 0)
+        abandon(QString(), 0);
+}
+
+bool WholeFileWriter::append(QByteArrayView bytes)
+{
+    if (m_fd < 0)
+        return false;
+    if (!m_writeStepAsked) {
+        m_writeStepAsked = true;
+        if (const int code = injectedFault(WriteStep::Write)) {
+            writeAll(m_fd, bytes.data(), bytes.size() / 2);
+            return abandon(QStringLiteral("writing"), code);
+        }
     }
-    if ((code = writeAll(fd, bytes.constData(), bytes.size())) != 0)
+    if (const int code = writeAll(m_fd, bytes.data(), bytes.size()))
         return abandon(QStringLiteral("writing"), code);
+    m_size += bytes.size();
+    // The disk is set to work on what is written while the rest is made,
+    // so that the sync waits for little more than the last of it.
+    constexpr qsizetype writtenBeforeWriteBack = 1 << 20;
+    m_notWrittenBack += bytes.size();
+    if (m_notWrittenBack >= writtenBeforeWriteBack) {
+        ::sync_file_range(m_fd, m_size - m_notWrittenBack, m_notWrittenBack, SYNC_FILE_RANGE_WRITE);
+        m_notWrittenBack = 0;
+    }
+    return true;
+}
+
+bool WholeFileWriter::commit(QString *error)
+{
+    if (m_fd >= 0 && !m_writeStepAsked)
+        append({});
+    if (m_fd < 0)
+        return failure(error);
 
     // A delayed allocation can still fail at the sync (or at the close).
-    code = injectedFault(WriteStep::Sync);
-    if (code || ::fsync(fd) != 0)
-        return abandon(QStringLiteral("writing"), code ? code : errno);
+    int code = injectedFault(WriteStep::Sync);
+    if (code || ::fsync(m_fd) != 0) {
+        abandon(QStringLiteral("writing"), code ? code : errno);
+        return failure(error);
+    }
     struct stat written;
-    if (::fstat(fd, &written) != 0 || written.st_size != bytes.size())
-        return abandon(QStringLiteral("writing"), ENOSPC);
+    if (::fstat(m_fd, &written) != 0 || written.st_size != m_size) {
+        abandon(QStringLiteral("writing"), ENOSPC);
+        return failure(error);
+    }
 
     code = injectedFault(WriteStep::Close);
-    if (code) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        unlock();
-        return fail(error, QStringLiteral("writing ") + path, code);
-    }
-    if (::close(fd) != 0) {
-        const int reason = errno;
-        ::unlink(temporary.constData());
-        unlock();
-        return fail(error, QStringLiteral("writing ") + path, reason);
+    const int closed = ::close(m_fd);
+    m_fd = -1;
+    if (code || closed != 0) {
+        abandon(QStringLiteral("writing"), code ? code : errno);
+        return failure(error);
     }
 
     code = injectedFault(WriteStep::Rename);
-    if (code || ::rename(temporary.constData(), target.constData()) != 0) {
-        const int reason = code ? code : errno;
-        ::unlink(temporary.constData());
-        unlock();
-        return fail(error, QStringLiteral("replacing ") + path, reason);
+    if (code || ::rename(m_temporary.constData(), m_target.constData()) != 0) {
+        abandon(QStringLiteral("replacing"), code ? code : errno);
+        return failure(error);
     }
     unlock();
 
     // The rename itself reaches the disk with the folder; the file is whole
     // either way, so a failure here loses nothing.
-    const QByteArray folder = bytesOfFileName(QFileInfo(path).absolutePath());
+    const QByteArray folder = bytesOfFileName(QFileInfo(m_path).absolutePath());
     const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0) {
         ::fsync(folderFd);
         ::close(folderFd);
     }
     return true;
+}
+
+// Whatever failed, the old file stays and the partial copy goes; the first
+// failure is the one told.
+bool WholeFileWriter::abandon(const QString &what, int reason)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    ::unlink(m_temporary.constData());
+    unlock();
+    if (m_error.isEmpty() && !what.isEmpty())
+        fail(&m_error, what + QStringLiteral(" ") + m_path, reason);
+    return false;
+}
+
+void WholeFileWriter::unlock()
+{
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+    m_lockFd = -1;
+}
+
+bool WholeFileWriter::failure(QString *error) const
+{
+    if (error)
+        *error = m_error;
+    return false;
+}
+
+bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    WholeFileWriter writer(path);
+    writer.append(bytes);
+    return writer.commit(error);
 }
 
 void removeStaleTemporaryFiles(const QString &path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -24,6 +25,41 @@ namespace platform {
 // their rename left behind (removeStaleTemporaryFiles), so that they do
 // not pile up.
 bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// writeWholeFile for contents made a piece at a time: each piece goes to
+// the temporary file as it comes (and the disk is set to work on it), so a
+// large file costs neither its whole text in memory nor a long wait at the
+// end. Nothing replaces the file but commit(); a writer that goes without
+// it leaves the old file and removes its copy.
+class WholeFileWriter
+{
+public:
+    explicit WholeFileWriter(const QString &path);
+    ~WholeFileWriter();
+    WholeFileWriter(const WholeFileWriter &) = delete;
+    WholeFileWriter &operator=(const WholeFileWriter &) = delete;
+
+    // False from the first failure on; commit() then tells it.
+    bool append(QByteArrayView bytes);
+    // Replaces the file by what was appended: false with the reason in
+    // `error` when that, or anything before, failed. Once only.
+    bool commit(QString *error = nullptr);
+
+private:
+    bool abandon(const QString &what, int reason);
+    void unlock();
+    bool failure(QString *error) const; // false, with the first failure in `error`
+
+    QString m_path;
+    QByteArray m_target;
+    QByteArray m_temporary;
+    int m_fd = -1;
+    int m_lockFd = -1;
+    qsizetype m_size = 0;
+    qsizetype m_notWrittenBack = 0;
+    bool m_writeStepAsked = false;
+    QString m_error;
+};
 
 // Removes the temporary files that a write killed before its rename left
 // beside `path`: regular files of this user named `path` + "." + six

@@ -43,6 +43,17 @@ XmlWriter::XmlWriter(Escapes escapes, std::size_t expectedSize) : m_escapes(esca
              "<plist version=\"1.0\">\n";
 }
 
+XmlWriter::XmlWriter(NoHeader, int depth, Escapes escapes, std::size_t expectedSize)
+    : m_depth(depth), m_escapes(escapes)
+{
+    m_out.reserve(expectedSize);
+}
+
+XmlWriter XmlWriter::fragment(int depth, Escapes escapes, std::size_t expectedSize)
+{
+    return XmlWriter(NoHeader{}, depth, escapes, expectedSize);
+}
+
 void XmlWriter::open(std::string_view element)
 {
     indent();
@@ -86,6 +97,13 @@ void XmlWriter::date(std::int64_t seconds)
 void XmlWriter::data(std::string_view bytes)
 {
     text("data", encodeBase64(bytes));
+}
+
+std::string XmlWriter::takeText()
+{
+    std::string text = std::move(m_out);
+    m_out.clear();
+    return text;
 }
 
 std::string XmlWriter::finish()

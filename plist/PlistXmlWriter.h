@@ -43,6 +43,17 @@ public:
 
     explicit XmlWriter(Escapes escapes = Escapes::Markup, std::size_t expectedSize = 0);
 
+    // A run of values made apart from the document, as on another thread,
+    // to stand where the document's writer is `depth` levels in: no header
+    // and no </plist>.
+    static XmlWriter fragment(int depth, Escapes escapes = Escapes::Markup,
+                              std::size_t expectedSize = 0);
+    int depth() const { return m_depth; }
+    std::size_t size() const { return m_out.size(); } // of the text not yet taken
+    // The text made so far; the writer goes on after it, at its depth. A
+    // large text comes in pieces so, with a fragment's text between them.
+    std::string takeText();
+
     // <element> on a line of its own; what follows is one tab further in.
     void open(std::string_view element);
     void close(std::string_view element);
@@ -64,6 +75,11 @@ public:
     std::string finish();
 
 private:
+    struct NoHeader
+    {
+    };
+    XmlWriter(NoHeader, int depth, Escapes escapes, std::size_t expectedSize);
+
     void indent();
     void appendEscaped(std::string_view utf8);
 

@@ -166,10 +166,10 @@ WriteOutcome writeLibrary(const QString &libraryFile, const PlayerLibrary &libra
                                "player:" + nameOf(library.player).toUtf8() + ':' +
                                    QFileInfo(library.file).absoluteFilePath().toUtf8(),
                                now, earlier.playlistIDs, std::move(origin)};
-    LibraryWriter writer(header);
+    LibraryWriter writer(libraryFile, header);
     std::vector<std::int64_t> trackIDs(contents.songs.size());
     std::int64_t nextID = earlier.largestTrackID + 1;
-    for (std::size_t i = 0; i < contents.songs.size(); ++i) {
+    for (std::size_t i = 0; i < contents.songs.size() && !earlier.tracks.empty(); ++i) {
         const auto found = earlier.tracks.find(contents.songs[i].location.toStdString());
         trackIDs[i] = found != earlier.tracks.end() ? found->second["Track ID"].integer() : 0;
     }
@@ -186,7 +186,7 @@ WriteOutcome writeLibrary(const QString &libraryFile, const PlayerLibrary &libra
         writer.addPlaylist(playlistRecordOf(playlist, trackIDs));
     counts.tracks = contents.songs.size();
     counts.playlists = contents.playlists.size() + made.size();
-    return writer.save(libraryFile, error);
+    return writer.save(error);
 }
 
 } // namespace

@@ -456,7 +456,7 @@ TEST_F(FolderScan, AStoppedScanOrAFailedWriteLeavesTheEarlierLibrary)
 
     // A stop that comes while the text is made, after the tags were read.
     QString error;
-    EXPECT_EQ(library::LibraryWriter({}).save(file, &error, &progress.stop),
+    EXPECT_EQ(library::LibraryWriter(file, {}).save(&error, &progress.stop),
               library::WriteOutcome::Stopped);
     EXPECT_EQ(bytes(), earlier);
 
@@ -529,12 +529,12 @@ TEST(LibraryWriter, WritesRecordsFromAnySourceUnderTheKeysItunesGives)
     bare.file = {10, 20};
     const auto write = [&](const std::map<QString, std::int64_t> &earlierIDs) {
         library::LibraryWriter writer(
-            {QStringLiteral("file:///Music/"), "imported", 1200000000, earlierIDs});
+            file, {QStringLiteral("file:///Music/"), "imported", 1200000000, earlierIDs});
         writer.addTrack(full);
         writer.addTrack(bare);
         writer.addPlaylist({QStringLiteral("Favourites"), "favourites", {3, 7}, {}});
         QString error;
-        EXPECT_EQ(writer.save(file, &error), library::WriteOutcome::Written) << error.toStdString();
+        EXPECT_EQ(writer.save(&error), library::WriteOutcome::Written) << error.toStdString();
         return WrittenLibrary(file);
     };
     const WrittenLibrary written = write({});
@@ -570,13 +570,43 @@ TEST(LibraryWriter, WritesRecordsFromAnySourceUnderTheKeysItunesGives)
 
     // A track after the playlists has no place in the file: nothing is
     // written rather than a broken library.
-    library::LibraryWriter late({});
+    library::LibraryWriter late(file, {});
     late.addPlaylist({QStringLiteral("Early"), "early", {}, {}});
     late.addTrack(full);
     QString error;
-    EXPECT_EQ(late.save(file, &error), library::WriteOutcome::Failed);
+    EXPECT_EQ(late.save(&error), library::WriteOutcome::Failed);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(WrittenLibrary(file).playlists.count(u"Early"_qs), 0u);
+}
+
+// Tracks are written some thousand at a time, in slices made on several
+// threads: however many there are, the file holds them in the order given,
+// each under its own id, and the master playlist lists them so.
+TEST(LibraryWriter, ManyTracksComeInTheOrderGiven)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Library.xml"));
+    library::LibraryWriter writer(file, {QStringLiteral("file:///Music/"), "many", 1200000000, {}});
+    QStringList given;
+    for (int i = 0; i < 20000; ++i) {
+        library::TrackRecord track;
+        track.trackID = 40000 - 2 * i; // ids need not follow the order
+        track.location = QStringLiteral("file:///Music/%1.mp3").arg(i);
+        track.tags.title = QStringLiteral("Track %1").arg(i);
+        given.append(track.location);
+        writer.addTrack(std::move(track));
+    }
+    QString error;
+    ASSERT_EQ(writer.save(&error), library::WriteOutcome::Written) << error.toStdString();
+
+    const WrittenLibrary written(file);
+    const plist::Value tracks = written.document->root()["Tracks"];
+    ASSERT_EQ(tracks.size(), 20000u);
+    for (std::size_t i = 0; i < tracks.size(); i += 997) {
+        EXPECT_EQ(tracks.keyAt(i), std::to_string(40000 - 2 * i));
+        EXPECT_EQ(text(tracks.at(i)["Location"]), given[qsizetype(i)]);
+    }
+    EXPECT_EQ(written.itemsOf(u"Music"_qs), given);
 }
 
 // The one table the walk, the playlist reader, the tag reader and the

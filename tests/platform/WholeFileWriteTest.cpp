@@ -117,3 +117,47 @@ TEST(WholeFileWrite, WriteLeavesEverythingElseBesideTheFile)
     EXPECT_EQ(readFile(target), "precious");
     EXPECT_EQ(readFile(path), "new");
 }
+
+// A file written a piece at a time replaces the old one only when it is
+// committed whole: a writer given up, or one whose write fails halfway
+// (a disk filling up), leaves the old file and no copy.
+TEST(WholeFileWrite, PiecesReplaceTheFileOnlyWhenCommittedWhole)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Tonrix Library.xml"));
+    const auto filesThere = [&] {
+        return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).join(u',').toStdString();
+    };
+    ASSERT_TRUE(platform::writeWholeFile(path, "old"));
+    {
+        platform::WholeFileWriter abandoned(path);
+        ASSERT_TRUE(abandoned.append("half of "));
+        EXPECT_EQ(readFile(path), "old");
+    }
+    EXPECT_EQ(readFile(path), "old");
+    EXPECT_EQ(filesThere(), "Tonrix Library.xml");
+
+    platform::setWriteFaultForTesting(
+        [](platform::WriteStep step) { return step == platform::WriteStep::Write ? ENOSPC : 0; });
+    {
+        platform::WholeFileWriter full(path);
+        EXPECT_FALSE(full.append("no room "));
+        EXPECT_FALSE(full.append("for this"));
+        QString error;
+        EXPECT_FALSE(full.commit(&error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("writing "))) << error.toStdString();
+    }
+    platform::setWriteFaultForTesting({});
+    EXPECT_EQ(readFile(path), "old");
+    EXPECT_EQ(filesThere(), "Tonrix Library.xml");
+
+    const QByteArray large(5 << 20, 'x'); // past the point where the disk is set to work
+    platform::WholeFileWriter writer(path);
+    for (const QByteArrayView piece : {QByteArrayView("new "), QByteArrayView(large),
+                                       QByteArrayView(""), QByteArrayView(" end")})
+        ASSERT_TRUE(writer.append(piece));
+    QString error;
+    ASSERT_TRUE(writer.commit(&error)) << error.toStdString();
+    EXPECT_EQ(readFile(path), "new " + large + " end");
+    EXPECT_EQ(filesThere(), "Tonrix Library.xml");
+}
