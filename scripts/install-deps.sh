@@ -14,9 +14,10 @@ play=(
   # music folders' tags and loudness
   libtag1-dev libebur128-dev
   # the statistics and other music programs' libraries: SQLite through Qt's
-  # driver; the score chart (Qt Charts' CMake files need Qt's OpenGL ones,
+  # driver (and SQLite's own headers, to set it up for readers on several
+  # threads); the score chart (Qt Charts' CMake files need Qt's OpenGL ones,
   # which its package does not pull in)
-  libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev
+  libqt6sql6-sqlite libsqlite3-dev qt6-charts-dev libqt6opengl6-dev
 )
 # Tests, sanitizers, fuzzing, benchmarks, formatting and the tools they drive.
 develop=(

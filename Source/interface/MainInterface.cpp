@@ -7,6 +7,7 @@
 #include "ui_HallOfFamePanel.h"
 #include "ui_MainWindow.h"
 
+#include "library/importers/ReadOnlyDatabase.h"
 #include "media/Movie.h"
 #include "platform/Application.h"
 #include "platform/Bundle.h"
@@ -203,6 +204,7 @@ QStringList MainInterface::connectActions(QObject *root, QObject *target)
 int applicationMain(int argc, char *argv[])
 {
     platform::keepFreedMemoryReturnable();
+    letSqliteReadOnManyThreads();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tonrix"));
     // The desktop matches the window to its menu entry by this name, and

@@ -7,6 +7,8 @@
 #include <QSqlRecord>
 #include <QUrl>
 
+#include <sqlite3.h>
+
 #include <atomic>
 
 namespace {
@@ -56,13 +58,35 @@ ReadOnlyDatabase::ReadOnlyDatabase(const QString &file) : m_connection(nextConne
             return;
         }
         // Ours to change: SQLite moves the log's rows into it on opening.
-        database.setDatabaseName(copy);
+        open(copy, QString());
     } else {
         // immutable=1: no lock is taken and no journal is made or read, so
         // the program that owns the file never finds it busy.
-        database.setDatabaseName(immutableUri(file));
-        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+        open(immutableUri(file), QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
     }
+}
+
+ReadOnlyDatabase::ReadOnlyDatabase() : m_connection(nextConnectionName()) {}
+
+std::unique_ptr<ReadOnlyDatabase> ReadOnlyDatabase::anotherConnection() const
+{
+    std::unique_ptr<ReadOnlyDatabase> other(new ReadOnlyDatabase);
+    if (!m_open) {
+        other->m_error = m_error;
+        return other;
+    }
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other->m_connection);
+    other->open(m_name, m_options);
+    return other;
+}
+
+void ReadOnlyDatabase::open(const QString &name, const QString &options)
+{
+    m_name = name;
+    m_options = options;
+    QSqlDatabase database = this->database();
+    database.setDatabaseName(name);
+    database.setConnectOptions(options);
     if (!database.open()) {
         m_error = database.lastError().text();
         return;
@@ -111,6 +135,12 @@ QStringList ReadOnlyDatabase::columns(const QString &table) const
     for (int i = 0; i < record.count(); ++i)
         names.append(record.fieldName(i));
     return names;
+}
+
+void letSqliteReadOnManyThreads()
+{
+    // Refused (and harmless) once SQLite has started.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 }
 
 bool isSqliteFile(const QString &file)

@@ -17,6 +17,13 @@ class SongCollector
 public:
     explicit SongCollector(PlayerLibraryContents &contents) : m_contents(contents) {}
 
+    // Room for this many songs more, when they are known to come.
+    void reserve(std::size_t songs)
+    {
+        m_contents.songs.reserve(m_contents.songs.size() + songs);
+        m_byLocation.reserve(m_byLocation.size() + songs);
+    }
+
     // Takes `song` at the program's `location`; its index in the songs, or
     // nothing when it is left out (counted).
     std::optional<std::size_t> add(PlayerSong song, QByteArrayView location);

@@ -3,12 +3,16 @@
 #include "library/importers/ReadOnlyDatabase.h"
 #include "library/importers/SongCollector.h"
 
+#include "library/ParallelWork.h"
+
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -121,8 +125,11 @@ QString stoppedAt(const QString &file, const QString &table, std::size_t rows,
 }
 
 // Rows read by ranges of their ROWID, in its order: a damaged page of the
-// table loses the rows it holds, not all those after it.
-class RowRanges
+// table loses the rows it holds, not all those after it. The ranges are
+// read on several connections at once, each on a thread of its own (the
+// rows of a large library are most of the time of its import), and what
+// is kept of them comes back in the order of their ROWIDs.
+template <typename Kept> class RowRanges
 {
 public:
     static constexpr std::int64_t rangeSize = 1000;
@@ -131,50 +138,138 @@ public:
     static constexpr int emptyRangesAtTheEnd = 16;
 
     // `select` reads from `table` under the alias whose ROWID is `rowid`
-    // ("s.ROWID"); `take` is called for every row.
-    static void read(const QSqlDatabase &database, const QString &file, const QString &table,
-                     const QString &select, const QString &rowid, PlayerLibraryContents &contents,
-                     const std::function<void(const QSqlQuery &)> &take)
+    // ("s.ROWID"); `keep` makes what is kept of each row. It runs on the
+    // reading threads, so it may touch nothing they share.
+    static std::vector<Kept> read(const ReadOnlyDatabase &database, const QString &file,
+                                  const QString &table, const QString &select, const QString &rowid,
+                                  PlayerLibraryContents &contents,
+                                  const std::function<Kept(const QSqlQuery &)> &keep)
     {
+        RowRanges ranges(
+            select + QStringLiteral(" WHERE %1 >= ? AND %1 < ? ORDER BY %1").arg(rowid), keep);
         std::optional<std::int64_t> last;
         {
-            QSqlQuery bounds(database);
+            QSqlQuery bounds(database.database());
             if (bounds.exec(QStringLiteral("SELECT MAX(ROWID) FROM \"%1\"").arg(table)) &&
                 bounds.next() && !bounds.value(0).isNull())
                 last = bounds.value(0).toLongLong();
             else if (!bounds.lastError().isValid())
-                return; // no row at all
+                return {}; // no row at all
         }
-        QSqlQuery query(database);
+        if (last && *last >= 0)
+            ranges.readOnThreads(database, std::size_t(*last / rangeSize + 1));
+        // What the threads could not take (no connection of their own), and
+        // with no last ROWID, all: read here, in order.
+        if (!ranges.readHere(database, file, last, contents))
+            return {};
+        ranges.tellLost(file, table, last, contents);
+        std::size_t rows = 0;
+        for (const Range &range : ranges.m_ranges)
+            rows += range.kept.size();
+        std::vector<Kept> kept;
+        kept.reserve(rows);
+        for (Range &range : ranges.m_ranges)
+            std::move(range.kept.begin(), range.kept.end(), std::back_inserter(kept));
+        return kept;
+    }
+
+private:
+    struct Range
+    {
+        bool read = false;
+        bool failed = false;
+        QString reason;
+        std::vector<Kept> kept;
+    };
+
+    RowRanges(QString select, std::function<Kept(const QSqlQuery &)> keep)
+        : m_select(std::move(select)), m_keep(std::move(keep))
+    {
+    }
+
+    std::int64_t firstOf(std::size_t range) const { return std::int64_t(range) * rangeSize; }
+
+    // The rows of range `index`; false when none was there.
+    bool readRange(QSqlQuery &query, std::size_t index)
+    {
+        if (index >= m_ranges.size())
+            m_ranges.resize(index + 1);
+        Range &range = m_ranges[index];
+        query.bindValue(0, qlonglong(firstOf(index)));
+        query.bindValue(1, qlonglong(firstOf(index) + rangeSize));
+        if (query.exec()) {
+            while (query.next())
+                range.kept.push_back(m_keep(query));
+        }
+        if (query.lastError().isValid()) {
+            range.failed = true;
+            range.reason = query.lastError().text();
+        }
+        query.finish();
+        range.read = true;
+        return !range.kept.empty();
+    }
+
+    void readOnThreads(const ReadOnlyDatabase &database, std::size_t count)
+    {
+        m_ranges.resize(count);
+        std::atomic<std::size_t> next{0};
+        // A few ranges to a thread at least: a connection costs a moment.
+        const std::size_t threads = std::min(workThreadCount(), (count + 3) / 4);
+        forEachInParallel(threads, threads, [&](std::size_t) {
+            const std::unique_ptr<ReadOnlyDatabase> own = database.anotherConnection();
+            if (!own->isOpen())
+                return;
+            QSqlQuery query(own->database());
+            query.setForwardOnly(true);
+            if (!query.prepare(m_select))
+                return;
+            for (std::size_t i = next++; i < count; i = next++)
+                readRange(query, i);
+        });
+    }
+
+    bool readHere(const ReadOnlyDatabase &database, const QString &file,
+                  std::optional<std::int64_t> last, PlayerLibraryContents &contents)
+    {
+        const auto unread = [&](std::size_t i) {
+            return i >= m_ranges.size() || !m_ranges[i].read;
+        };
+        const auto more = [&](std::size_t i, int emptyRanges) {
+            return last ? firstOf(i) <= *last : emptyRanges < emptyRangesAtTheEnd;
+        };
+        std::size_t i = 0;
+        while (more(i, 0) && !unread(i))
+            ++i;
+        if (!more(i, 0))
+            return true;
+        QSqlQuery query(database.database());
         query.setForwardOnly(true);
-        if (!query.prepare(select +
-                           QStringLiteral(" WHERE %1 >= ? AND %1 < ? ORDER BY %1").arg(rowid))) {
+        if (!query.prepare(m_select)) {
             contents.error = fileNameOf(file) + QStringLiteral(": ") + query.lastError().text();
-            return;
+            return false;
         }
+        for (int emptyRanges = 0; more(i, emptyRanges); ++i) {
+            if (unread(i))
+                emptyRanges = readRange(query, i) ? 0 : emptyRanges + 1;
+        }
+        return true;
+    }
+
+    void tellLost(const QString &file, const QString &table, std::optional<std::int64_t> last,
+                  PlayerLibraryContents &contents) const
+    {
         std::vector<std::pair<std::int64_t, std::int64_t>> lost; // first and last ROWID
         QString reason;
-        int emptyRanges = 0;
-        for (std::int64_t from = 0; last ? from <= *last : emptyRanges < emptyRangesAtTheEnd;
-             from += rangeSize) {
-            query.bindValue(0, qlonglong(from));
-            query.bindValue(1, qlonglong(from + rangeSize));
-            bool any = false;
-            if (query.exec()) {
-                while (query.next()) {
-                    take(query);
-                    any = true;
-                }
-            }
-            if (query.lastError().isValid()) {
-                if (!lost.empty() && lost.back().second == from - 1)
-                    lost.back().second = from + rangeSize - 1;
-                else
-                    lost.emplace_back(from, from + rangeSize - 1);
-                reason = query.lastError().text();
-            }
-            emptyRanges = any ? 0 : emptyRanges + 1;
-            query.finish();
+        for (std::size_t i = 0; i < m_ranges.size(); ++i) {
+            if (!m_ranges[i].failed)
+                continue;
+            const std::int64_t from = firstOf(i);
+            if (!lost.empty() && lost.back().second == from - 1)
+                lost.back().second = from + rangeSize - 1;
+            else
+                lost.emplace_back(from, from + rangeSize - 1);
+            reason = m_ranges[i].reason;
         }
         if (lost.empty())
             return;
@@ -190,6 +285,36 @@ public:
                            "read: %4")
                 .arg(fileNameOf(file), table, ranges.join(QStringLiteral(", ")), reason));
     }
+
+    const QString m_select;
+    const std::function<Kept(const QSqlQuery &)> m_keep;
+    std::vector<Range> m_ranges;
+};
+
+// A song as a reading thread leaves it: ready to be taken (in the order of
+// the rows, which only one thread can keep), or the reason to leave it out.
+struct KeptSong
+{
+    explicit KeptSong(LeftOutReason reason) : leftOut(reason) {}
+    KeptSong(PlayerSong read, QByteArrayView location, std::int64_t rowID = 0)
+        : song(std::move(read)), rowID(rowID)
+    {
+        leftOut = SongCollector::prepare(*song, location);
+    }
+
+    // Once: the song moves into `songs`.
+    std::optional<std::size_t> addTo(SongCollector &songs)
+    {
+        if (leftOut) {
+            songs.leaveOut(*leftOut);
+            return std::nullopt;
+        }
+        return songs.addPrepared(std::move(*song));
+    }
+
+    std::optional<PlayerSong> song;
+    std::optional<LeftOutReason> leftOut;
+    std::int64_t rowID = 0;
 };
 
 // Missing columns of `wanted`, each a problem: the songs come without it.
@@ -325,21 +450,23 @@ readSongs(const ReadOnlyDatabase &database, const QString &file, const SongsSche
     const SongPlaces at(columns, 1, location);
     const QString select = QStringLiteral("SELECT s.ROWID, %1 FROM songs AS s")
                                .arg(columns.selectList(QStringLiteral("s")));
-    RowRanges::read(database.database(), file, QStringLiteral("songs"), select,
-                    QStringLiteral("s.ROWID"), contents, [&](const QSqlQuery &query) {
-                        const Row row(query);
-                        if (row.integer(at.unavailable).value_or(0) != 0) {
-                            songs.leaveOut(LeftOutReason::Unavailable);
-                            return;
-                        }
-                        if (!row.text(at.cuePath).isEmpty()) {
-                            songs.leaveOut(LeftOutReason::PartOfFile);
-                            return;
-                        }
-                        if (const std::optional<std::size_t> index =
-                                songs.add(songOfRow(row, at), row.bytes(at.location)))
-                            byRowID.emplace(query.value(0).toLongLong(), *index);
-                    });
+    std::vector<KeptSong> kept = RowRanges<KeptSong>::read(
+        database, file, QStringLiteral("songs"), select, QStringLiteral("s.ROWID"), contents,
+        [&at](const QSqlQuery &query) {
+            const Row row(query);
+            if (row.integer(at.unavailable).value_or(0) != 0)
+                return KeptSong(LeftOutReason::Unavailable);
+            if (!row.text(at.cuePath).isEmpty())
+                return KeptSong(LeftOutReason::PartOfFile);
+            return KeptSong(songOfRow(row, at), row.bytes(at.location),
+                            query.value(0).toLongLong());
+        });
+    songs.reserve(kept.size());
+    byRowID.reserve(kept.size());
+    for (KeptSong &song : kept) {
+        if (const std::optional<std::size_t> index = song.addTo(songs))
+            byRowID.emplace(song.rowID, *index);
+    }
     return byRowID;
 }
 
@@ -498,11 +625,15 @@ void readElisa(const ReadOnlyDatabase &database, const QString &file,
     SongCollector songs(contents);
     const ElisaPlaces at(tracks, data);
     // In the order Elisa found them: ID is the ROWID.
-    RowRanges::read(database.database(), file, QStringLiteral("Tracks"), select,
-                    QStringLiteral("t.ROWID"), contents, [&](const QSqlQuery &query) {
-                        const Row row(query);
-                        songs.add(elisaSongOf(row, at), row.bytes(at.fileName));
-                    });
+    std::vector<KeptSong> kept = RowRanges<KeptSong>::read(
+        database, file, QStringLiteral("Tracks"), select, QStringLiteral("t.ROWID"), contents,
+        [&at](const QSqlQuery &query) {
+            const Row row(query);
+            return KeptSong(elisaSongOf(row, at), row.bytes(at.fileName));
+        });
+    songs.reserve(kept.size());
+    for (KeptSong &song : kept)
+        song.addTo(songs);
 }
 
 } // namespace

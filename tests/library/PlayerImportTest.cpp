@@ -612,6 +612,44 @@ TEST_F(PlayerImportTest, ADatabaseInUseStillReadsAndIsNeverLocked)
     EXPECT_EQ(names, QStringList{QStringLiteral("strawberry.db")});
 }
 
+// Rows far apart in ROWID fall in many ranges, which several connections
+// read at once: they come across in the order of their ROWIDs, and the
+// playlists that name them by it find them, also from a copy made for the
+// rows in a write-ahead log.
+TEST_F(PlayerImportTest, RowsOfManyRangesComeInTheOrderOfTheirRowIDs)
+{
+    const QString file = path(QStringLiteral("db/strawberry.db"));
+    ASSERT_EQ(playerfixtures::writeDatabase(file, playerfixtures::Schema::StrawberryCurrent,
+                                            songs(12), {{QStringLiteral("Mix"), {0, 11, 5}}})
+                  .toStdString(),
+              "");
+    playerfixtures::FixtureDatabase program(file);
+    // Song n (ROWID n) moves to ROWID (20 - n) * 2500: the last first, a
+    // range of 1,000 apart from each other.
+    ASSERT_TRUE(program.run(
+        {QStringLiteral("UPDATE songs SET ROWID = (20 - ROWID) * 2500"),
+         QStringLiteral("UPDATE playlist_items SET collection_id = (20 - collection_id) * 2500"),
+         QStringLiteral("PRAGMA journal_mode = WAL"),
+         QStringLiteral("PRAGMA wal_autocheckpoint = 0"),
+         QStringLiteral("INSERT INTO songs (ROWID, title, url) VALUES (1, 'First', "
+                        "'file:///music/first.mp3')")}))
+        << program.error().toStdString();
+    ASSERT_GT(QFileInfo(file + QStringLiteral("-wal")).size(), 0);
+
+    const library::ImportResult result = import(file);
+
+    ASSERT_TRUE(result.written()) << result.error.toStdString();
+    EXPECT_TRUE(result.problems.isEmpty()) << result.problems.join(u'\n').toStdString();
+    QStringList expected{QStringLiteral("First")};
+    for (int n = 12; n >= 1; --n)
+        expected.append(QStringLiteral("Song %1").arg(n));
+    const WrittenLibrary library(libraryFile());
+    EXPECT_EQ(library.trackNames(), expected);
+    EXPECT_EQ(library.songsOf(QStringLiteral("Mix")),
+              (QStringList{QStringLiteral("Song 1"), QStringLiteral("Song 12"),
+                           QStringLiteral("Song 6")}));
+}
+
 // A database in write-ahead mode keeps its newest rows in its log; they
 // come across, and neither file is changed.
 TEST_F(PlayerImportTest, RowsStillInTheWriteAheadLogComeAcross)

@@ -1,5 +1,6 @@
 #include "tools/inspect/InspectCommands.h"
 
+#include "library/importers/ReadOnlyDatabase.h"
 #include "platform/FreedMemory.h"
 
 #include <QApplication>
@@ -47,6 +48,7 @@ int usage()
 int main(int argc, char *argv[])
 {
     platform::keepFreedMemoryReturnable();
+    letSqliteReadOnManyThreads();
     // The quiz runs the game's own interface, off screen.
     const bool quiz = argc > 1 && qstrcmp(argv[1], "quiz") == 0;
     if (quiz && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
