@@ -12,6 +12,7 @@
 #include "library/importers/PlayerImport.h"
 #include "library/importers/ReadOnlyDatabase.h"
 #include "library/importers/RhythmboxLibrary.h"
+#include "library/importers/SqlitePlayers.h"
 
 #include "tests/support/PlayerLibraryFixtures.h"
 
@@ -252,6 +253,19 @@ void strawberryRowsAlone(benchmark::State &state)
 }
 BENCHMARK(strawberryRowsAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The import's first step alone: the rows read into songs and playlists.
+void strawberryContents(benchmark::State &state)
+{
+    std::size_t songs = 0;
+    for (auto _ : state) {
+        const library::PlayerLibraryContents contents =
+            library::readDatabaseLibrary(library::Player::Strawberry, libraries().strawberry);
+        songs = contents.songs.size();
+    }
+    addFigures(state, songs);
+}
+BENCHMARK(strawberryContents)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void strawberryImport(benchmark::State &state)
 {
     importFirst(state, libraries().strawberry, "strawberry-first.xml");
@@ -268,6 +282,7 @@ BENCHMARK(strawberryImportAgain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char *argv[])
 {
+    letSqliteReadOnManyThreads(); // as the game does
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
