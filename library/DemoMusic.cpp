@@ -1,12 +1,13 @@
 #include "library/DemoMusic.h"
 
+#include "library/ParallelWork.h"
+
 #include "platform/FileNames.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <fileref.h>
 #include <tpropertymap.h>
@@ -15,7 +16,6 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
-#include <thread>
 #include <vector>
 
 namespace library {
@@ -261,23 +261,12 @@ QString makeDemoMusic(const QString &folder, std::atomic<int> *made, std::atomic
 {
     if (total)
         *total = demoSongCount();
-    std::atomic<int> next{0};
     std::vector<QString> errors(static_cast<std::size_t>(demoSongCount()));
-    const auto work = [&] {
-        for (int number = next++; number < demoSongCount(); number = next++) {
-            errors[std::size_t(number)] = makeSong(folder, number);
-            if (made)
-                ++*made;
-        }
-    };
-    const int threads = std::clamp(QThread::idealThreadCount(), 1, 8);
-    std::vector<std::thread> workers;
-    for (int i = 1; i < threads; ++i)
-        workers.emplace_back(work);
-    work();
-    // The workers write into `errors`: joined before it goes.
-    for (std::thread &worker : workers)
-        worker.join();
+    forEachInParallel(errors.size(), workThreadCount(), [&](std::size_t number) {
+        errors[number] = makeSong(folder, int(number));
+        if (made)
+            ++*made;
+    });
     for (const QString &error : errors) {
         if (!error.isEmpty())
             return error;

@@ -1,5 +1,6 @@
 #include "library/importers/RhythmboxLibrary.h"
 
+#include "library/ParallelWork.h"
 #include "library/importers/RhythmboxQuery.h"
 #include "library/importers/SongCollector.h"
 
@@ -10,10 +11,8 @@
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <map>
-#include <thread>
 
 namespace library {
 
@@ -276,22 +275,8 @@ void readSongs(const QString &file, PlayerLibraryContents &contents, SongCollect
     const QString fileName = QFileInfo(file).fileName();
     const std::vector<Piece> pieces = piecesOf(xml);
     std::vector<PieceSongs> read(pieces.size());
-    {
-        std::atomic<std::size_t> next{0};
-        const auto work = [&] {
-            for (std::size_t i = next++; i < pieces.size(); i = next++)
-                read[i] = readPiece(pieces[i], fileName);
-        };
-        // Joined before the pieces' bytes and results can go.
-        std::vector<std::thread> readers;
-        const std::size_t threads =
-            std::min(pieces.size(), std::size_t(std::max(1, QThread::idealThreadCount())));
-        for (std::size_t i = 1; i < threads; ++i)
-            readers.emplace_back(work);
-        work();
-        for (std::thread &reader : readers)
-            reader.join();
-    }
+    forEachInParallel(pieces.size(), std::size_t(std::max(1, QThread::idealThreadCount())),
+                      [&](std::size_t i) { read[i] = readPiece(pieces[i], fileName); });
     if (!read[0].isLibrary) {
         contents.error = read[0].fault.isEmpty() ? file + QStringLiteral(" is no Rhythmbox library")
                                                  : read[0].fault;
