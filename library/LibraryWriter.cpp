@@ -231,6 +231,8 @@ void writeImportOrigin(LibraryXml &xml, const ImportOrigin &origin)
     for (const QString &problem : origin.problems)
         xml.string(problem);
     xml.close("array");
+    xml.integer(importTrackCountKey, origin.trackCount);
+    xml.integer(importPlaylistCountKey, origin.playlistCount);
     xml.close("dict");
 }
 

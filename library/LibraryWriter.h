@@ -76,6 +76,9 @@ struct ImportOrigin
     std::vector<ImportedFile> files;
     std::vector<std::pair<QByteArray, std::int64_t>> leftOut; // songs by reason ("hidden", 3)
     QStringList problems; // what could not be read, one sentence each
+    // What the library holds: its tracks, and its playlists but the master.
+    std::int64_t trackCount = 0;
+    std::int64_t playlistCount = 0;
 };
 
 // What a library says of itself.
@@ -104,6 +107,8 @@ inline constexpr const char *importVersionKey = "Importer Version";
 inline constexpr const char *importFilesKey = "Files";
 inline constexpr const char *importLeftOutKey = "Left Out";
 inline constexpr const char *importProblemsKey = "Problems";
+inline constexpr const char *importTrackCountKey = "Track Count";
+inline constexpr const char *importPlaylistCountKey = "Playlist Count";
 
 enum class WriteOutcome
 {

@@ -2,13 +2,23 @@
 
 #include "library/EarlierScan.h"
 #include "library/LibraryWriter.h"
+#include "library/ParallelWork.h"
+#include "library/RegularFile.h"
 #include "library/importers/MadePlaylists.h"
 #include "library/importers/RhythmboxLibrary.h"
 #include "library/importers/SqlitePlayers.h"
 
+#include "platform/FileNames.h"
+#include "plist/Plist.h"
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <thread>
+
+#include <unistd.h>
 
 namespace library {
 
@@ -46,11 +56,9 @@ PlayerLibraryContents readContents(const PlayerLibrary &library, std::int64_t no
 }
 
 // The earlier import's origin, as the library file keeps it.
-std::optional<ImportOrigin> originOf(const EarlierScan &earlier)
+std::optional<ImportOrigin> originOf(plist::Value root)
 {
-    if (!earlier.document)
-        return std::nullopt;
-    const plist::Value origin = earlier.document->root()[importOriginKey];
+    const plist::Value origin = root[importOriginKey];
     if (!origin.isDict())
         return std::nullopt;
     ImportOrigin read;
@@ -71,7 +79,71 @@ std::optional<ImportOrigin> originOf(const EarlierScan &earlier)
     const plist::Value problems = origin[importProblemsKey];
     for (std::size_t i = 0; i < problems.size(); ++i)
         read.problems.append(text(problems.at(i)));
+    read.trackCount = origin[importTrackCountKey].integer();
+    read.playlistCount = origin[importPlaylistCountKey].integer();
     return read;
+}
+
+// Up to `size` bytes of `descriptor` from `offset` on; how many there were.
+std::size_t readAt(int descriptor, char *into, std::size_t size, std::int64_t offset)
+{
+    if (offset < 0)
+        return 0;
+    std::size_t length = 0;
+    while (length < size) {
+        const ssize_t read =
+            ::pread(descriptor, into + length, size - length, off_t(offset) + off_t(length));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            break;
+        length += std::size_t(read);
+    }
+    return length;
+}
+
+// The beginning of a library the importer wrote: when it was made and
+// from what.
+struct LibraryStart
+{
+    std::int64_t date = 0;
+    ImportOrigin origin;
+};
+
+// Read alone, without the tracks that follow (nearly all of the file), so
+// that finding the earlier import still current costs a moment. Nothing
+// when the file is not one the importer wrote.
+std::optional<LibraryStart> readLibraryStart(const QString &libraryFile)
+{
+    // Only a regular file: a FIFO in its place would keep us waiting.
+    const RegularFile::Opened opened = RegularFile::open(platform::bytesOfFileName(libraryFile));
+    if (!opened.file)
+        return std::nullopt;
+    // The file as the writer ends it: one cut short (a disk's fault) is
+    // read again from the program's, not taken for current.
+    constexpr std::string_view end = "</plist>\n";
+    char last[end.size()];
+    if (readAt(opened.file->descriptor(), last, end.size(),
+               opened.file->size() - std::int64_t(end.size())) != end.size() ||
+        std::string_view(last, end.size()) != end)
+        return std::nullopt;
+    std::string start(std::size_t(1) << 20, '\0');
+    start.resize(readAt(opened.file->descriptor(), start.data(), start.size(), 0));
+    // The writer puts the tracks after the header and the origin, at the
+    // first level of the root dictionary: what comes before them, closed,
+    // is a library of its own.
+    const std::size_t tracks = start.find("\n\t<key>Tracks</key>\n");
+    if (tracks == std::string::npos)
+        return std::nullopt;
+    start.resize(tracks + 1);
+    start += "</dict>\n</plist>\n";
+    const plist::ReadResult read = plist::readBuffer(start);
+    if (!read || !read.document->root().isDict())
+        return std::nullopt;
+    std::optional<ImportOrigin> origin = originOf(read.document->root());
+    if (!origin)
+        return std::nullopt;
+    return LibraryStart{read.document->root()["Date"].date(), std::move(*origin)};
 }
 
 LeftOutCounts countsOf(const ImportOrigin &origin)
@@ -88,15 +160,14 @@ LeftOutCounts countsOf(const ImportOrigin &origin)
 }
 
 // Whether the earlier import still holds the program's files as they are.
-bool earlierIsCurrent(const EarlierScan &earlier, const std::optional<ImportOrigin> &origin,
-                      const PlayerLibrary &library, const std::vector<ImportedFile> &files,
-                      std::int64_t now)
+bool isCurrent(const LibraryStart &earlier, const PlayerLibrary &library,
+               const std::vector<ImportedFile> &files, std::int64_t now)
 {
-    if (!origin || origin->version != playerImportVersion ||
-        origin->program != nameOf(library.player) || origin->files != files)
+    const ImportOrigin &origin = earlier.origin;
+    if (origin.version != playerImportVersion || origin.program != nameOf(library.player) ||
+        origin.files != files)
         return false;
-    const std::int64_t date = earlier.document->root()["Date"].date();
-    return date <= now && now - date < importLifetime;
+    return earlier.date <= now && now - earlier.date < importLifetime;
 }
 
 // The folder every song lies in, as a file URL ending in '/'; empty when
@@ -144,7 +215,8 @@ PlaylistRecord playlistRecordOf(const PlayerPlaylist &playlist,
 ImportOrigin originFor(const PlayerLibrary &library, std::vector<ImportedFile> files,
                        const PlayerLibraryContents &contents)
 {
-    ImportOrigin origin{nameOf(library.player), playerImportVersion, std::move(files), {}, {}};
+    ImportOrigin origin{
+        nameOf(library.player), playerImportVersion, std::move(files), {}, {}, 0, 0};
     for (std::size_t i = 0; i < leftOutReasonCount; ++i) {
         const std::string_view reason = textOf(LeftOutReason(i));
         origin.leftOut.emplace_back(QByteArray(reason.data(), qsizetype(reason.size())),
@@ -162,6 +234,10 @@ WriteOutcome writeLibrary(const QString &libraryFile, const PlayerLibrary &libra
                           QString *error)
 {
     const std::vector<PlayerPlaylist> made = madePlaylists(contents.songs, now);
+    counts.tracks = contents.songs.size();
+    counts.playlists = contents.playlists.size() + made.size();
+    origin.trackCount = std::int64_t(counts.tracks);
+    origin.playlistCount = std::int64_t(counts.playlists);
     const LibraryHeader header{commonFolderOf(contents.songs),
                                "player:" + nameOf(library.player).toUtf8() + ':' +
                                    QFileInfo(library.file).absoluteFilePath().toUtf8(),
@@ -169,9 +245,18 @@ WriteOutcome writeLibrary(const QString &libraryFile, const PlayerLibrary &libra
     LibraryWriter writer(libraryFile, header);
     std::vector<std::int64_t> trackIDs(contents.songs.size());
     std::int64_t nextID = earlier.largestTrackID + 1;
-    for (std::size_t i = 0; i < contents.songs.size() && !earlier.tracks.empty(); ++i) {
-        const auto found = earlier.tracks.find(contents.songs[i].location.toStdString());
-        trackIDs[i] = found != earlier.tracks.end() ? found->second["Track ID"].integer() : 0;
+    if (!earlier.tracks.empty()) {
+        constexpr std::size_t slice = 4096;
+        forEachInParallel(
+            (trackIDs.size() + slice - 1) / slice, workThreadCount(), [&](std::size_t piece) {
+                const std::size_t end = std::min(trackIDs.size(), (piece + 1) * slice);
+                for (std::size_t i = piece * slice; i < end; ++i) {
+                    const auto found =
+                        earlier.tracks.find(contents.songs[i].location.toStdString());
+                    if (found != earlier.tracks.end())
+                        trackIDs[i] = found->second["Track ID"].integer();
+                }
+            });
     }
     // A track that came again keeps its id; new ones take ids never used.
     for (std::int64_t &id : trackIDs) {
@@ -184,8 +269,6 @@ WriteOutcome writeLibrary(const QString &libraryFile, const PlayerLibrary &libra
         writer.addPlaylist(playlistRecordOf(playlist, trackIDs));
     for (const PlayerPlaylist &playlist : made)
         writer.addPlaylist(playlistRecordOf(playlist, trackIDs));
-    counts.tracks = contents.songs.size();
-    counts.playlists = contents.playlists.size() + made.size();
     return writer.save(error);
 }
 
@@ -212,20 +295,23 @@ ImportResult importPlayerLibrary(const QString &file, const QString &libraryFile
     result.source = library->file;
 
     const std::vector<ImportedFile> files = filesOf(*library);
-    const EarlierScan earlier = readEarlierScan(libraryFile);
-    const std::optional<ImportOrigin> origin = originOf(earlier);
-    if (earlierIsCurrent(earlier, origin, *library, files, at)) {
+    if (const std::optional<LibraryStart> start = readLibraryStart(libraryFile);
+        start && isCurrent(*start, *library, files, at)) {
+        const ImportOrigin &origin = start->origin;
         result.outcome = ImportOutcome::Current;
-        result.problems = origin->problems;
-        result.counts.tracks = earlier.tracks.size();
-        const std::size_t playlists = earlier.document->root()["Playlists"].size();
-        result.counts.playlists = playlists > 0 ? playlists - 1 : 0; // without the library's own
-        result.counts.leftOut = countsOf(*origin);
+        result.problems = origin.problems;
+        result.counts.tracks = std::size_t(std::max<std::int64_t>(0, origin.trackCount));
+        result.counts.playlists = std::size_t(std::max<std::int64_t>(0, origin.playlistCount));
+        result.counts.leftOut = countsOf(origin);
         result.counts.seconds = double(clock.nsecsElapsed()) / 1e9;
         return result;
     }
 
+    // The earlier library, for the ids it gave, is read while the program's is.
+    EarlierScan earlier;
+    std::thread earlierReader([&earlier, &libraryFile] { earlier = readEarlierScan(libraryFile); });
     PlayerLibraryContents contents = readContents(*library, at);
+    earlierReader.join();
     result.problems = contents.problems;
     result.counts.leftOut = contents.leftOut;
     if (!contents.error.isEmpty()) {

@@ -42,7 +42,7 @@ struct ImportResult
 
 // The importer's version, kept in every library it writes: a library of
 // another version is imported again.
-inline constexpr std::int64_t playerImportVersion = 1;
+inline constexpr std::int64_t playerImportVersion = 2;
 
 // Converts another program's library `file` (as playerLibraryAt knows it)
 // into an iTunes-format library at `libraryFile`, through LibraryWriter:

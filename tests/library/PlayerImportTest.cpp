@@ -806,6 +806,14 @@ TEST_F(PlayerImportTest, ImportsAgainOnlyWhenTheProgramsFilesChangedKeepingTheId
     EXPECT_EQ(again.counts.playlists, 2u); // "All" and "Never Played"
     EXPECT_EQ(hashOfFile(libraryFile()), first);
 
+    // Cut short since (a disk's fault), it is written again, whole.
+    {
+        QFile library(libraryFile());
+        ASSERT_TRUE(library.resize(library.size() - 100));
+    }
+    EXPECT_TRUE(import(rhythmdb(), kNow + 3600).written());
+    EXPECT_EQ(WrittenLibrary(libraryFile()).trackIDs(), tracks);
+
     // A song more in the middle, one gone: the others keep their ids, the
     // new one takes one never used, the playlist keeps its id.
     list.insert(list.begin() + 5, song(QStringLiteral("Inserted")));
