@@ -8,7 +8,8 @@
 // read row by row from a read-only connection (the floor), then the
 // import. The libraries are written once into a temporary folder, with
 // 25 static playlists of 400 songs and, for Rhythmbox, three automatic
-// ones. The goal: each import within 1.5 times its floor.
+// ones. The goal: each import within 1.5 times its floor. Last, the import
+// of a library unchanged since the last, which leaves that one.
 #include "library/importers/PlayerImport.h"
 #include "library/importers/ReadOnlyDatabase.h"
 #include "library/importers/RhythmboxLibrary.h"
@@ -212,6 +213,22 @@ void importAgain(benchmark::State &state, const QString &source, const char *nam
     addFigures(state, tracks);
 }
 
+// An import of a program's library that has not changed since the last:
+// it finds the earlier one current and leaves it.
+void importUnchanged(benchmark::State &state, const QString &source, const char *name)
+{
+    const QString library = libraryFile(name);
+    library::importPlayerLibrary(source, library, kNow);
+    std::size_t tracks = 0;
+    for (auto _ : state) {
+        const library::ImportResult result = library::importPlayerLibrary(source, library, kNow);
+        if (result.outcome != library::ImportOutcome::Current)
+            state.SkipWithError("the earlier import was not found current");
+        tracks = result.counts.tracks;
+    }
+    addFigures(state, tracks);
+}
+
 void rhythmboxImport(benchmark::State &state)
 {
     importFirst(state, libraries().rhythmdb, "rhythmbox-first.xml");
@@ -277,6 +294,12 @@ void strawberryImportAgain(benchmark::State &state)
     importAgain(state, libraries().strawberry, "strawberry-again.xml");
 }
 BENCHMARK(strawberryImportAgain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void strawberryImportUnchanged(benchmark::State &state)
+{
+    importUnchanged(state, libraries().strawberry, "strawberry-unchanged.xml");
+}
+BENCHMARK(strawberryImportUnchanged)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
 
