@@ -4,6 +4,7 @@
 #include "Source/startup/GamePreferences.h"
 
 #include "library/FolderScan.h"
+#include "library/RegularFile.h"
 #include "library/importers/PlayerLibrary.h"
 #include "plist/Plist.h"
 
@@ -106,7 +107,16 @@ QString MusicLibraryLoader::libraryFileOf(const QString &source)
 std::optional<MusicLibraryLoader::Library> MusicLibraryLoader::read(const QString &path,
                                                                     QString *reason)
 {
-    plist::ReadResult library = plist::readFile(QFile::encodeName(path).toStdString());
+    // Read only while it is a regular file, through the one descriptor
+    // that found it so: a FIFO in its place would keep the game waiting.
+    const library::RegularFile::Opened opened = library::RegularFile::open(QFile::encodeName(path));
+    if (opened.reason == library::SkipReason::NotAFile) {
+        if (reason)
+            *reason = tr("It is no file but a pipe or a device.");
+        return std::nullopt;
+    }
+    plist::ReadResult library = plist::readFile(
+        (opened.file ? opened.file->procPath() : QFile::encodeName(path)).toStdString());
     if (library && !library.document->root().isDict()) {
         library.document.reset();
         library.error = {};

@@ -1577,6 +1577,10 @@ Sie können weiterspielen; Tonrix behält die Quiz und versucht es nach dem näc
         <source>Choose an "iTunes Music Library.xml" file, another music program's library or a folder of music.</source>
         <translation>Wählen Sie eine Datei „iTunes Music Library.xml“, die Mediathek eines anderen Musikprogramms oder einen Musikordner.</translation>
     </message>
+    <message>
+        <source>It is no file but a pipe or a device.</source>
+        <translation>Es ist keine Datei, sondern eine Pipe oder ein Gerät.</translation>
+    </message>
 </context>
 <context>
     <name>PlayerLibraryImport</name>

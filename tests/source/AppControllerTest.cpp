@@ -54,6 +54,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <optional>
 
@@ -472,6 +474,16 @@ TEST_F(AppControllerTest, ChooseLibraryReplacesTheLibraryOrKeepsIt)
     EXPECT_EQ(page(), QStringLiteral("GameSettings"));
     EXPECT_EQ(popup()->itemText(0), QStringLiteral("music (12 songs)"));
     EXPECT_EQ(GamePreferences::iTunesMusicLibraryPath(), musicPath());
+
+    // A pipe in a library's place is not waited on (nothing would ever come).
+    const QString pipe = home(QStringLiteral("Pipe.xml"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    m_responder.queueOpenPanelAnswer({pipe});
+    menuItem->trigger();
+    const auto pipeAlerts = shown(PanelRecord::Kind::Alert);
+    ASSERT_EQ(pipeAlerts.size(), 2u);
+    EXPECT_EQ(pipeAlerts[1].title, QStringLiteral("This library could not be read"));
+    EXPECT_EQ(popup()->itemText(0), QStringLiteral("music (12 songs)"));
 
     const QString other = home(QStringLiteral("Other/Library.xml"));
     writeFile(other, namedLibrary("other"));
