@@ -313,6 +313,12 @@ public:
     // The earlier library stays, and the copy goes.
     void abandon()
     {
+        {
+            std::lock_guard lock(m_mutex);
+            m_waiting.clear(); // never to be written
+            m_waitingBytes = 0;
+            m_taken.notify_one();
+        }
         finishWriting();
         m_file.reset();
     }
@@ -361,7 +367,7 @@ private:
     std::deque<std::string> m_waiting;
     std::size_t m_waitingBytes = 0;
     bool m_ending = false;
-    std::thread m_writer; // last: it starts when all else is there
+    std::thread m_writer; // joined before the rest goes
 };
 
 } // namespace
