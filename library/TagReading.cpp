@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include <unistd.h>
 
@@ -23,7 +24,10 @@ namespace library {
 namespace {
 
 // TagLib reads the file through the descriptor the reader opened and
-// checked, never by its path again.
+// checked, never by its path again. It reads in many small pieces (an MP4
+// atom's header, an Ogg page's, a frame header), so small reads are served
+// from a window of the file read at once: one system call where there
+// would be dozens.
 class DescriptorStream final : public TagLib::IOStream
 {
 public:
@@ -42,18 +46,21 @@ public:
             std::min<std::int64_t>(std::int64_t(length), m_length - m_position);
         if (wanted <= 0)
             return {};
-        TagLib::ByteVector block(static_cast<unsigned int>(wanted));
-        std::int64_t got = 0;
-        while (got < wanted) {
-            const ssize_t read = ::pread(m_descriptor, block.data() + got,
-                                         std::size_t(wanted - got), off_t(m_position + got));
-            if (read < 0 && errno == EINTR)
-                continue;
-            if (read <= 0)
-                break;
-            got += read;
+        if (wanted > windowSize) {
+            TagLib::ByteVector block(static_cast<unsigned int>(wanted));
+            const std::int64_t got = readAt(block.data(), wanted, m_position);
+            block.resize(static_cast<unsigned int>(got));
+            m_position += got;
+            return block;
         }
-        block.resize(static_cast<unsigned int>(got));
+        if (m_position < m_windowStart || m_position + wanted > m_windowStart + m_windowFilled)
+            fillWindow();
+        const std::int64_t got =
+            std::min<std::int64_t>(wanted, m_windowStart + m_windowFilled - m_position);
+        if (got <= 0)
+            return {};
+        TagLib::ByteVector block(m_window.get() + (m_position - m_windowStart),
+                                 static_cast<unsigned int>(got));
         m_position += got;
         return block;
     }
@@ -74,10 +81,43 @@ public:
     void truncate(long) override {}
 
 private:
+    // Large enough for the tags and headers of most small files at once,
+    // small enough to cost nothing where TagLib wants a few bytes.
+    static constexpr std::int64_t windowSize = 16384;
+
+    // Up to `wanted` bytes from `offset`; fewer only at a read error or
+    // where the file has become shorter.
+    std::int64_t readAt(char *into, std::int64_t wanted, std::int64_t offset) const
+    {
+        std::int64_t got = 0;
+        while (got < wanted) {
+            const ssize_t read =
+                ::pread(m_descriptor, into + got, std::size_t(wanted - got), off_t(offset + got));
+            if (read < 0 && errno == EINTR)
+                continue;
+            if (read <= 0)
+                break;
+            got += read;
+        }
+        return got;
+    }
+
+    void fillWindow()
+    {
+        if (!m_window)
+            m_window = std::make_unique<char[]>(std::size_t(windowSize));
+        m_windowStart = m_position;
+        m_windowFilled = readAt(
+            m_window.get(), std::min<std::int64_t>(windowSize, m_length - m_position), m_position);
+    }
+
     const int m_descriptor;
     const std::int64_t m_length;
     std::int64_t m_position = 0;
     const QByteArray m_path;
+    std::unique_ptr<char[]> m_window;
+    std::int64_t m_windowStart = 0;
+    std::int64_t m_windowFilled = 0; // bytes of the window read from the file
 };
 
 QString text(const TagLib::String &value)
