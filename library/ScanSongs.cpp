@@ -77,6 +77,7 @@ std::vector<std::size_t> songsToRead(std::vector<ScannedSong> &songs, const Earl
         const std::string key = song.location.toStdString();
         if (const auto found = earlier.tracks.find(key); found != earlier.tracks.end()) {
             song.trackID = found->second["Track ID"].integer();
+            song.known = song.trackID != 0;
             if (stampOf(found->second) == stamp) {
                 song.earlier = found->second;
                 continue;

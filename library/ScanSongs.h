@@ -25,7 +25,8 @@ struct ScannedSong
     FoundFile file;
     bool inFolder = true;     // false for a song only a playlist file names
     QString location;         // the file URL
-    std::int64_t trackID = 0; // the earlier scan's, else given just before writing
+    std::int64_t trackID = 0; // the earlier scan's, else given as the track is written
+    bool known = false;       // a track of the earlier scan, by `trackID`
     plist::Value earlier;     // the earlier scan's track, when the file is unchanged
     bool read = false;        // its tags were read in this scan
     std::optional<TrackTags> tags;

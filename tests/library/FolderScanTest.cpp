@@ -6,6 +6,7 @@
 #include "library/AudioFormats.h"
 #include "library/FileLocations.h"
 #include "library/LibraryWriter.h"
+#include "library/SongReading.h"
 #include "library/TagReading.h"
 
 #include "media/Movie.h"
@@ -31,6 +32,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
+#include <numeric>
 #include <set>
 
 #include <sys/stat.h>
@@ -642,6 +644,50 @@ TEST_F(FolderScan, TagReadingSaysWhyAFileGivesNoSong)
             EXPECT_EQ(read.reason, *one.reason) << library::textOf(read.reason);
         }
     }
+}
+
+// The songs come to whoever writes them in their order, each once it is
+// read, while the reading goes on; a stop ends the hand-over, and nothing
+// waits for ever. Files that are not there are read
+// at once (they give "vanished"), so many threads race.
+TEST(SongReading, HandsEverySongOverInOrderOnceItIsRead)
+{
+    std::vector<library::ScannedSong> songs(300);
+    for (std::size_t i = 0; i < songs.size(); ++i)
+        songs[i].file.path = "/no/such/folder/" + QByteArray::number(qulonglong(i)) + ".mp3";
+    std::vector<std::size_t> which; // every song but each fifth, from the last
+    for (std::size_t i = songs.size(); i-- > 0;) {
+        if (i % 5 != 0)
+            which.push_back(i);
+    }
+
+    library::ScanProgress progress;
+    std::vector<std::size_t> handed;
+    library::readSongs(songs, which, &progress, [&](library::ScannedSong &song) {
+        const std::size_t index = std::size_t(&song - songs.data());
+        EXPECT_EQ(song.read, index % 5 != 0) << index;
+        if (song.read) {
+            EXPECT_EQ(song.skipped, library::SkipReason::Vanished) << index;
+        }
+        handed.push_back(index);
+    });
+    std::vector<std::size_t> inOrder(songs.size());
+    std::iota(inOrder.begin(), inOrder.end(), std::size_t(0));
+    EXPECT_EQ(handed, inOrder);
+    EXPECT_EQ(progress.songsRead, int(which.size()));
+
+    for (library::ScannedSong &song : songs) {
+        library::ScannedSong unread;
+        unread.file = song.file;
+        song = std::move(unread);
+    }
+    library::ScanProgress stopping;
+    std::size_t before = 0;
+    library::readSongs(songs, which, &stopping, [&](library::ScannedSong &) {
+        if (++before == 20)
+            stopping.stop = true;
+    });
+    EXPECT_EQ(before, 20u) << "nothing is handed over after the stop";
 }
 
 TEST_F(FolderScan, AFolderThatIsNotThereIsAClearFailure)
