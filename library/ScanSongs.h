@@ -11,12 +11,26 @@
 #include <QString>
 
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace library {
+
+// Which file it is, whatever the path: its device and inode.
+using FileIdentity = std::pair<std::uint64_t, std::uint64_t>;
+
+struct FileIdentityHash
+{
+    std::size_t operator()(const FileIdentity &identity) const
+    {
+        // Inodes of one device differ in their low bits; a device number
+        // mixed in keeps two devices' inodes apart.
+        return std::hash<std::uint64_t>()(identity.second ^ (identity.first * 0x9E3779B97F4A7C15u));
+    }
+};
 
 // One file that may give a song: one of the folder's, or one a playlist
 // file names.
@@ -45,7 +59,7 @@ struct ScanSongs
 {
     std::vector<ScannedSong> songs;
     std::vector<ScannedPlaylistFile> playlistFiles;
-    std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> songOfFile; // by device, inode
+    std::unordered_map<FileIdentity, std::size_t, FileIdentityHash> songOfFile;
     std::size_t playlistFilesCut = 0; // read only in part, being too large
 
     // The index of the song of `file`, added unless it is there.

@@ -617,6 +617,23 @@ TEST(AudioFormats, KnowFilesByTheirLastExtensionInAnyCase)
     EXPECT_TRUE(library::audioFormatOf("Song.m4a")->tagLibReads);
 }
 
+// A rescan finds its tracks by location: a location spelled in any other
+// way than before (another case of hexadecimal digit, one more byte kept
+// as it is) would make every song of a library new.
+TEST(FileLocations, SpellEveryByteAsPercentEncodingDoes)
+{
+    QByteArray everyByte;
+    for (int c = 1; c < 256; ++c)
+        everyByte += char(c);
+    for (const QByteArray &path :
+         {QByteArray("/Music/Caf\xc3\xa9 & Co/01 - A~b_c.d.flac"),
+          QByteArray("/M\xe9lange/100% [live]?.mp3"), QByteArray("/"), "/" + everyByte}) {
+        EXPECT_EQ(library::locationOfPath(path),
+                  u"file://"_qs + QString::fromLatin1(path.toPercentEncoding("/")))
+            << path.toHex().toStdString();
+    }
+}
+
 // The tag reader says why a file gives no song; that a file cannot be
 // opened by its path is shown through tonrix-inspect's scan. A raw AAC
 // stream, which TagLib cannot read, is read through the media backend.
