@@ -5,6 +5,7 @@
 #include "library/FolderScan.h"
 #include "library/AudioFormats.h"
 #include "library/FileLocations.h"
+#include "library/FolderListing.h"
 #include "library/LibraryWriter.h"
 #include "library/SongReading.h"
 #include "library/TagReading.h"
@@ -661,6 +662,54 @@ TEST_F(FolderScan, TagReadingSaysWhyAFileGivesNoSong)
             EXPECT_EQ(read.reason, *one.reason) << library::textOf(read.reason);
         }
     }
+}
+
+// The walk asks for the folders it will enter and takes their listings in
+// its own order, while helpers list ahead: each ticket gives its own
+// folder's entries, whether a helper listed it or the taker did, and a
+// folder that cannot be read gives none.
+TEST(FolderLister, GivesEachFolderItsOwnListingWhoeverListsIt)
+{
+    QTemporaryDir root;
+    std::vector<QByteArray> folders;
+    for (int i = 0; i < 40; ++i) {
+        const QString folder = root.path() + QStringLiteral("/Folder %1").arg(i);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (int j = 0; j <= i % 7; ++j) {
+            QFile file(folder + QStringLiteral("/File %1-%2").arg(i).arg(j));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        folders.push_back(QFile::encodeName(folder));
+    }
+    folders.push_back(QFile::encodeName(root.path() + QStringLiteral("/No Such Folder")));
+    const auto names = [](const std::vector<library::FolderEntry> &entries) {
+        std::vector<QByteArray> names;
+        for (const library::FolderEntry &entry : entries) {
+            EXPECT_TRUE(entry.found) << entry.name.toStdString();
+            names.push_back(entry.name);
+        }
+        return names;
+    };
+    for (const std::size_t helpers : {std::size_t(0), std::size_t(3)}) {
+        SCOPED_TRACE(helpers);
+        library::FolderLister lister(helpers);
+        std::vector<std::size_t> tickets;
+        for (const QByteArray &folder : folders)
+            tickets.push_back(lister.ask(folder));
+        // Taken every other one from the first, then the rest from the last.
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < folders.size(); i += 2)
+            order.push_back(i);
+        for (std::size_t i = folders.size() - 1 - folders.size() % 2; i < folders.size(); i -= 2)
+            order.push_back(i);
+        ASSERT_EQ(order.size(), folders.size());
+        for (const std::size_t i : order) {
+            EXPECT_EQ(names(lister.take(tickets[i])), names(library::listFolder(folders[i])))
+                << folders[i].toStdString();
+        }
+    }
+    EXPECT_TRUE(library::listFolder(folders.back()).empty());
+    EXPECT_EQ(library::listFolder(folders[6]).size(), 7u);
 }
 
 // The songs come to whoever writes them in their order, each once it is
