@@ -1,17 +1,15 @@
 #include "library/FolderWalk.h"
 
 #include "library/AudioFormats.h"
+#include "library/FolderListing.h"
 #include "library/SystemFolders.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <memory>
 #include <set>
 #include <utility>
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,7 +48,10 @@ std::set<Identity> enclosingFolders(const QByteArray &folder)
 class Walker
 {
 public:
-    Walker(const std::atomic<bool> *stop, std::atomic<int> *found) : m_stop(stop), m_found(found) {}
+    Walker(const std::atomic<bool> *stop, std::atomic<int> *found)
+        : m_stop(stop), m_found(found), m_lister(listingHelpers)
+    {
+    }
 
     FolderContents contents;
 
@@ -61,60 +62,54 @@ public:
             return;
         m_seen.insert({status.st_dev, status.st_ino});
         m_enclosing = enclosingFolders(folder);
-        std::vector<QByteArray> pending{folder};
+        std::vector<Pending> pending{{folder, m_lister.ask(folder)}};
         // Depth first with an explicit stack: a deep tree cannot overflow
         // the thread's stack.
         while (!pending.empty() && !stopped()) {
-            const QByteArray current = std::move(pending.back());
+            const Pending current = std::move(pending.back());
             pending.pop_back();
             readFolder(current, &pending);
         }
     }
 
 private:
+    // A few: the system answers stats from its caches on many threads at
+    // once, and the walk itself must keep up with them.
+    static constexpr std::size_t listingHelpers = 3;
+
+    struct Pending
+    {
+        QByteArray folder;
+        std::size_t listing; // FolderLister's ticket
+    };
+
     bool stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
 
-    void readFolder(const QByteArray &folder, std::vector<QByteArray> *pending)
+    void readFolder(const Pending &folder, std::vector<Pending> *pending)
     {
-        const std::unique_ptr<DIR, int (*)(DIR *)> directory(::opendir(folder.constData()),
-                                                             &::closedir);
-        if (!directory)
-            return;
-        // Each name is looked up from the open folder: one path step, not
-        // the whole path again, per file.
         std::vector<QByteArray> subfolders;
-        for (const QByteArray &name : sortedNames(directory.get()))
-            lookAt(::dirfd(directory.get()), folder, name, &subfolders);
-        // Reversed onto the stack, so folders are read in name order.
-        for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it)
-            pending->push_back(std::move(*it));
-    }
-
-    // Sorted so that a walk gives the same order every time.
-    static std::vector<QByteArray> sortedNames(DIR *directory)
-    {
-        std::vector<QByteArray> names;
-        while (const dirent *entry = ::readdir(directory)) {
-            const QByteArrayView name(entry->d_name);
-            if (name != "." && name != "..")
-                names.emplace_back(entry->d_name);
+        for (const FolderEntry &entry : m_lister.take(folder.listing))
+            lookAt(folder.folder, entry, &subfolders);
+        // Reversed onto the stack, so folders are read in name order; and
+        // asked for in that order, so the lister lists the next first.
+        for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) {
+            const std::size_t listing = m_lister.ask(*it);
+            pending->push_back({std::move(*it), listing});
         }
-        std::sort(names.begin(), names.end());
-        return names;
     }
 
-    void lookAt(int folderDescriptor, const QByteArray &folder, const QByteArray &name,
+    void lookAt(const QByteArray &folder, const FolderEntry &entry,
                 std::vector<QByteArray> *subfolders)
     {
+        const QByteArray &name = entry.name;
         const QByteArray path = folder + '/' + name;
-        struct stat status;
-        if (::fstatat(folderDescriptor, name.constData(), &status, 0) != 0) {
+        if (!entry.found) {
             ++contents.files;
-            contents.skipped.push_back({path, isLink(folderDescriptor, name)
-                                                  ? SkipReason::BrokenLink
-                                                  : SkipReason::Vanished});
+            contents.skipped.push_back(
+                {path, entry.brokenLink ? SkipReason::BrokenLink : SkipReason::Vanished});
             return;
         }
+        const struct stat &status = entry.status;
         if (S_ISDIR(status.st_mode)) {
             if (const std::optional<SkipReason> reason = reasonToLeaveOut(path, name, status))
                 contents.skipped.push_back({path, *reason});
@@ -168,19 +163,13 @@ private:
         return std::nullopt;
     }
 
-    // Asked only of a name that cannot be followed.
-    static bool isLink(int folderDescriptor, const QByteArray &name)
-    {
-        struct stat status;
-        return ::fstatat(folderDescriptor, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-               S_ISLNK(status.st_mode);
-    }
-
     const std::atomic<bool> *m_stop;
     std::atomic<int> *m_found;
     std::set<Identity> m_seen;
     std::set<Identity> m_enclosing; // the music folder and the folders above it
     SystemFolders m_systemFolders;
+    // Last: its helpers are joined before the rest goes.
+    FolderLister m_lister;
 };
 
 } // namespace

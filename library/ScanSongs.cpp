@@ -60,6 +60,7 @@ ScanSongs songsOf(FolderContents &contents)
 {
     ScanSongs scan;
     scan.songs.reserve(contents.audio.size());
+    scan.songOfFile.reserve(contents.audio.size());
     for (FoundFile &file : contents.audio)
         scan.add(std::move(file), true);
     for (FoundFile &file : contents.playlists)
@@ -70,13 +71,21 @@ ScanSongs songsOf(FolderContents &contents)
 std::vector<std::size_t> songsToRead(std::vector<ScannedSong> &songs, const EarlierScan &earlier)
 {
     std::vector<std::size_t> toRead;
+    toRead.reserve(songs.size());
+    // A first scan has nothing to look up.
+    const bool anyEarlier = !earlier.tracks.empty() || !earlier.skipped.empty();
     for (std::size_t i = 0; i < songs.size(); ++i) {
         ScannedSong &song = songs[i];
         song.location = locationOfPath(song.file.path);
+        if (!anyEarlier) {
+            toRead.push_back(i);
+            continue;
+        }
         const FileStamp stamp = stampOf(song.file);
         const std::string key = song.location.toStdString();
         if (const auto found = earlier.tracks.find(key); found != earlier.tracks.end()) {
             song.trackID = found->second["Track ID"].integer();
+            song.known = song.trackID != 0;
             if (stampOf(found->second) == stamp) {
                 song.earlier = found->second;
                 continue;

@@ -11,12 +11,26 @@
 #include <QString>
 
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace library {
+
+// Which file it is, whatever the path: its device and inode.
+using FileIdentity = std::pair<std::uint64_t, std::uint64_t>;
+
+struct FileIdentityHash
+{
+    std::size_t operator()(const FileIdentity &identity) const
+    {
+        // Inodes of one device differ in their low bits; a device number
+        // mixed in keeps two devices' inodes apart.
+        return std::hash<std::uint64_t>()(identity.second ^ (identity.first * 0x9E3779B97F4A7C15u));
+    }
+};
 
 // One file that may give a song: one of the folder's, or one a playlist
 // file names.
@@ -25,7 +39,8 @@ struct ScannedSong
     FoundFile file;
     bool inFolder = true;     // false for a song only a playlist file names
     QString location;         // the file URL
-    std::int64_t trackID = 0; // the earlier scan's, else given just before writing
+    std::int64_t trackID = 0; // the earlier scan's, else given as the track is written
+    bool known = false;       // a track of the earlier scan, by `trackID`
     plist::Value earlier;     // the earlier scan's track, when the file is unchanged
     bool read = false;        // its tags were read in this scan
     std::optional<TrackTags> tags;
@@ -44,7 +59,7 @@ struct ScanSongs
 {
     std::vector<ScannedSong> songs;
     std::vector<ScannedPlaylistFile> playlistFiles;
-    std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> songOfFile; // by device, inode
+    std::unordered_map<FileIdentity, std::size_t, FileIdentityHash> songOfFile;
     std::size_t playlistFilesCut = 0; // read only in part, being too large
 
     // The index of the song of `file`, added unless it is there.

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <utility>
 
 #include <unistd.h>
 
@@ -23,7 +25,10 @@ namespace library {
 namespace {
 
 // TagLib reads the file through the descriptor the reader opened and
-// checked, never by its path again.
+// checked, never by its path again. It reads in many small pieces (an MP4
+// atom's header, an Ogg page's, a frame header), so small reads are served
+// from a window of the file read at once: one system call where there
+// would be dozens.
 class DescriptorStream final : public TagLib::IOStream
 {
 public:
@@ -42,18 +47,21 @@ public:
             std::min<std::int64_t>(std::int64_t(length), m_length - m_position);
         if (wanted <= 0)
             return {};
-        TagLib::ByteVector block(static_cast<unsigned int>(wanted));
-        std::int64_t got = 0;
-        while (got < wanted) {
-            const ssize_t read = ::pread(m_descriptor, block.data() + got,
-                                         std::size_t(wanted - got), off_t(m_position + got));
-            if (read < 0 && errno == EINTR)
-                continue;
-            if (read <= 0)
-                break;
-            got += read;
+        if (wanted > windowSize) {
+            TagLib::ByteVector block(static_cast<unsigned int>(wanted));
+            const std::int64_t got = readAt(block.data(), wanted, m_position);
+            block.resize(static_cast<unsigned int>(got));
+            m_position += got;
+            return block;
         }
-        block.resize(static_cast<unsigned int>(got));
+        if (m_position < m_windowStart || m_position + wanted > m_windowStart + m_windowFilled)
+            fillWindow();
+        const std::int64_t got =
+            std::min<std::int64_t>(wanted, m_windowStart + m_windowFilled - m_position);
+        if (got <= 0)
+            return {};
+        TagLib::ByteVector block(m_window.get() + (m_position - m_windowStart),
+                                 static_cast<unsigned int>(got));
         m_position += got;
         return block;
     }
@@ -74,23 +82,107 @@ public:
     void truncate(long) override {}
 
 private:
+    // Large enough for the tags and headers of most small files at once,
+    // small enough to cost nothing where TagLib wants a few bytes.
+    static constexpr std::int64_t windowSize = 16384;
+
+    // Up to `wanted` bytes from `offset`; fewer only at a read error or
+    // where the file has become shorter.
+    std::int64_t readAt(char *into, std::int64_t wanted, std::int64_t offset) const
+    {
+        std::int64_t got = 0;
+        while (got < wanted) {
+            const ssize_t read =
+                ::pread(m_descriptor, into + got, std::size_t(wanted - got), off_t(offset + got));
+            if (read < 0 && errno == EINTR)
+                continue;
+            if (read <= 0)
+                break;
+            got += read;
+        }
+        return got;
+    }
+
+    void fillWindow()
+    {
+        if (!m_window)
+            m_window = std::make_unique_for_overwrite<char[]>(std::size_t(windowSize));
+        m_windowStart = m_position;
+        m_windowFilled = readAt(
+            m_window.get(), std::min<std::int64_t>(windowSize, m_length - m_position), m_position);
+    }
+
     const int m_descriptor;
     const std::int64_t m_length;
     std::int64_t m_position = 0;
     const QByteArray m_path;
+    std::unique_ptr<char[]> m_window;
+    std::int64_t m_windowStart = 0;
+    std::int64_t m_windowFilled = 0; // bytes of the window read from the file
 };
+
+// Whether TagLib's UTF-16 unit is one that goes to UTF-8 and back as it is.
+bool plainUnit(wchar_t unit)
+{
+    return unit != 0 && (unit < 0xD800 || unit > 0xDFFF) && unit != 0xFEFF && unit < 0xFFFE;
+}
 
 QString text(const TagLib::String &value)
 {
-    return QString::fromUtf8(value.toCString(true)).trimmed();
+    // A text made only of plain units is taken unit for unit; any other goes
+    // through TagLib's UTF-8, which ends it at a NUL and gives nothing for a
+    // lone surrogate, as the library has always had it.
+    const wchar_t *units = value.toCWString();
+    const std::size_t size = value.size();
+    if (!std::all_of(units, units + size, plainUnit))
+        return QString::fromUtf8(value.toCString(true)).trimmed();
+    QString converted(qsizetype(size), Qt::Uninitialized);
+    std::transform(units, units + size, reinterpret_cast<char16_t *>(converted.data()),
+                   [](wchar_t unit) { return char16_t(unit); });
+    return std::move(converted).trimmed();
 }
 
-QString firstProperty(const TagLib::PropertyMap &properties, const char *key)
+// The first value of each key the scan takes from a file's property map.
+struct MappedTexts
 {
-    const auto found = properties.find(key);
-    if (found == properties.end() || found->second.isEmpty())
-        return {};
-    return text(found->second.front());
+    QString title;
+    QString artist;
+    QString album;
+    QString genre;
+    QString albumArtist;
+    QString composer;
+    QString date;
+    QString trackNumber;
+    QString discNumber;
+};
+
+// In one pass over the map: a look-up by key would make and upper-case the
+// key each time. The map's keys are upper case.
+MappedTexts mappedTexts(const TagLib::PropertyMap &properties)
+{
+    static constexpr std::pair<const char *, QString MappedTexts::*> wanted[] = {
+        {"TITLE", &MappedTexts::title},
+        {"ARTIST", &MappedTexts::artist},
+        {"ALBUM", &MappedTexts::album},
+        {"GENRE", &MappedTexts::genre},
+        {"ALBUMARTIST", &MappedTexts::albumArtist},
+        {"COMPOSER", &MappedTexts::composer},
+        {"DATE", &MappedTexts::date},
+        {"TRACKNUMBER", &MappedTexts::trackNumber},
+        {"DISCNUMBER", &MappedTexts::discNumber},
+    };
+    MappedTexts texts;
+    for (const auto &[key, values] : properties) {
+        if (values.isEmpty())
+            continue;
+        for (const auto &[name, member] : wanted) {
+            if (key == name) {
+                texts.*member = text(values.front());
+                break;
+            }
+        }
+    }
+    return texts;
 }
 
 // The digits `value` starts with; empty when it starts with none.
@@ -158,26 +250,24 @@ std::optional<TagLibReading> readWithTagLib(const RegularFile &file, const QByte
     tags.totalTime = reference.audioProperties()->lengthInMilliseconds();
     // The property map first: for WAV and AIFF the file's tag() is only its
     // ID3 chunk, while the map also holds the RIFF INFO fields.
-    const TagLib::PropertyMap properties = reference.file()->properties();
+    MappedTexts mapped = mappedTexts(reference.file()->properties());
     const TagLib::Tag *tag = reference.tag();
-    const auto either = [&](const char *key, TagLib::String (TagLib::Tag::*method)() const) {
-        QString value = firstProperty(properties, key);
+    const auto either = [&](QString &value, TagLib::String (TagLib::Tag::*method)() const) {
         if (value.isEmpty() && tag)
             value = text((tag->*method)());
-        return value;
+        return std::move(value);
     };
-    tags.title = either("TITLE", &TagLib::Tag::title);
-    tags.artist = either("ARTIST", &TagLib::Tag::artist);
-    tags.album = either("ALBUM", &TagLib::Tag::album);
-    tags.genre = either("GENRE", &TagLib::Tag::genre);
-    tags.albumArtist = firstProperty(properties, "ALBUMARTIST");
-    tags.composer = firstProperty(properties, "COMPOSER");
-    const QString date = firstProperty(properties, "DATE");
+    tags.title = either(mapped.title, &TagLib::Tag::title);
+    tags.artist = either(mapped.artist, &TagLib::Tag::artist);
+    tags.album = either(mapped.album, &TagLib::Tag::album);
+    tags.genre = either(mapped.genre, &TagLib::Tag::genre);
+    tags.albumArtist = std::move(mapped.albumArtist);
+    tags.composer = std::move(mapped.composer);
     // tag->year() reads the same field, cut to its first digits: only
     // where the map has none.
-    tags.year = date.isEmpty() && tag ? plausibleYear(tag->year()) : yearOf(date);
-    tags.trackNumber = leadingNumber(firstProperty(properties, "TRACKNUMBER"));
-    tags.discNumber = leadingNumber(firstProperty(properties, "DISCNUMBER"));
+    tags.year = mapped.date.isEmpty() && tag ? plausibleYear(tag->year()) : yearOf(mapped.date);
+    tags.trackNumber = leadingNumber(mapped.trackNumber);
+    tags.discNumber = leadingNumber(mapped.discNumber);
     if (tags.trackNumber == 0 && tag)
         tags.trackNumber = std::int32_t(std::min(tag->track(), 0x7FFFFFFFu));
     reading.lengthDoubtful = mp3LengthIsDoubtful(reference.file(), file.size());

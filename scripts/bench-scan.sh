@@ -2,8 +2,9 @@
 # The music-folder scan on trees of 10,000 and 50,000 small tagged files
 # (200 seed files made with ffmpeg, copied under many names), beside the
 # floor measured in the same run (walking the tree and reading the first
-# 64 KiB of every file), an unchanged rescan, and TagLib's tag reading beside
-# FFmpeg's. Warm cache: every figure is the fastest of RUNS (default 3) runs.
+# 64 KiB of every file) and a minimal scanner (a plain walk and TagLib's tags
+# and length of every file on 8 threads, the reference the first scan is
+# held to), an unchanged rescan, and TagLib's tag reading beside FFmpeg's. Warm cache: every figure is the fastest of RUNS (default 3) runs.
 #   scripts/bench-scan.sh [BUILD_DIR]     (default build/default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,10 +42,15 @@ for n in 10000 50000; do
   library="$data/library-$n.xml"
   echo "== $n files"
   echo "floor:        $(fastest "$bench" floor "$tree")"
+  minimal=$(fastest "$bench" minimal "$tree")
+  echo "minimal:      $minimal"
   first=$(for _ in $(seq "$runs"); do rm -f "$library"; "$bench" scan "$tree" "$library"; done |
     awk '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); if (kv[1] == "seconds") s = kv[2] } print s, $0 }' |
     sort -n | head -1 | cut -d' ' -f2-)
   echo "first scan:   $first"
+  echo "first scan / minimal: $(printf '%s\n%s\n' "$first" "$minimal" |
+    awk '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); if (kv[1] == "seconds") s[NR] = kv[2] } }
+         END { printf "%.2f", s[1] / s[2] }')"
   echo "rescan:       $(fastest "$bench" scan "$tree" "$library")"
   for reader in taglib ffmpeg ffmpeg-info; do
     echo "tags $reader: $(fastest "$bench" tags "$tree" "$reader")"

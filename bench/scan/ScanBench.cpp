@@ -2,6 +2,7 @@
 // that memory figures belong to it alone:
 //   tonrix-scan-bench tree SEEDS DIR N    copies the files of SEEDS under N names into DIR
 //   tonrix-scan-bench floor DIR           walk + the first 64 KiB of every file
+//   tonrix-scan-bench minimal DIR         a minimal scanner: walk + TagLib's tags and length
 //   tonrix-scan-bench scan DIR LIBRARY    a scan into LIBRARY (first or re-scan)
 //   tonrix-scan-bench tags DIR taglib|ffmpeg|ffmpeg-info
 //                                         the tags of every audio file by one reader
@@ -19,6 +20,10 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <audioproperties.h>
+#include <fileref.h>
+#include <tag.h>
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
@@ -30,7 +35,9 @@ extern "C" {
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -106,6 +113,48 @@ int floor(const QString &folder)
     return 0;
 }
 
+// The least a scanner must do, as plainly as it can be done: the standard
+// library's walk, TagLib's reading of every audio file by its path, nothing
+// checked or kept beyond the basic tags and the length. What the game's
+// first scan does more (links, skip reasons, safe opening, the library
+// file) is measured against this.
+int minimal(const QString &folder)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::string> paths;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(
+             folder.toStdString(), std::filesystem::directory_options::skip_permission_denied)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::string extension = entry.path().extension().string();
+        for (char &c : extension)
+            c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        for (const char *audio : {".mp3", ".m4a", ".m4b", ".mp4", ".flac", ".ogg", ".oga", ".opus",
+                                  ".wav", ".aif", ".aiff", ".aifc"}) {
+            if (extension == audio) {
+                paths.push_back(entry.path().string());
+                break;
+            }
+        }
+    }
+    std::atomic<std::size_t> read{0};
+    std::atomic<long long> milliseconds{0};
+    parallel(paths.size(), [&](std::size_t i) {
+        const TagLib::FileRef file(paths[i].c_str(), true, TagLib::AudioProperties::Average);
+        if (file.isNull() || !file.tag() || !file.audioProperties())
+            return;
+        const TagLib::Tag *tag = file.tag();
+        const std::size_t textBytes =
+            tag->title().to8Bit(true).size() + tag->artist().to8Bit(true).size() +
+            tag->album().to8Bit(true).size() + tag->genre().to8Bit(true).size() + tag->year();
+        milliseconds += file.audioProperties()->lengthInMilliseconds();
+        read += textBytes > 0 ? 1 : 0;
+    });
+    std::printf("files=%zu read=%zu milliseconds=%lld seconds=%.3f peak_rss_kib=%ld\n",
+                paths.size(), read.load(), milliseconds.load(), seconds(start), peakRssKiB());
+    return 0;
+}
+
 int scan(const QString &folder, const QString &libraryFile)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -169,11 +218,14 @@ int main(int argc, char *argv[])
         return makeTree(arguments[2], arguments[3], arguments[4].toInt());
     if (arguments.size() == 3 && arguments[1] == u"floor")
         return floor(arguments[2]);
+    if (arguments.size() == 3 && arguments[1] == u"minimal")
+        return minimal(arguments[2]);
     if (arguments.size() == 4 && arguments[1] == u"scan")
         return scan(arguments[2], arguments[3]);
     if (arguments.size() == 4 && arguments[1] == u"tags")
         return tags(arguments[2], arguments[3]);
-    std::fputs("usage: tonrix-scan-bench tree SEEDS DIR N | floor DIR | scan DIR LIBRARY | "
+    std::fputs("usage: tonrix-scan-bench tree SEEDS DIR N | floor DIR | minimal DIR | "
+               "scan DIR LIBRARY | "
                "tags DIR taglib|ffmpeg|ffmpeg-info\n",
                stderr);
     return 2;

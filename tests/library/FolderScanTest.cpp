@@ -5,7 +5,9 @@
 #include "library/FolderScan.h"
 #include "library/AudioFormats.h"
 #include "library/FileLocations.h"
+#include "library/FolderListing.h"
 #include "library/LibraryWriter.h"
+#include "library/SongReading.h"
 #include "library/TagReading.h"
 
 #include "media/Movie.h"
@@ -31,6 +33,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
+#include <numeric>
 #include <set>
 
 #include <sys/stat.h>
@@ -645,6 +648,23 @@ TEST(AudioFormats, KnowFilesByTheirLastExtensionInAnyCase)
     EXPECT_TRUE(library::audioFormatOf("Song.m4a")->tagLibReads);
 }
 
+// A rescan finds its tracks by location: a location spelled in any other
+// way than before (another case of hexadecimal digit, one more byte kept
+// as it is) would make every song of a library new.
+TEST(FileLocations, SpellEveryByteAsPercentEncodingDoes)
+{
+    QByteArray everyByte;
+    for (int c = 1; c < 256; ++c)
+        everyByte += char(c);
+    for (const QByteArray &path :
+         {QByteArray("/Music/Caf\xc3\xa9 & Co/01 - A~b_c.d.flac"),
+          QByteArray("/M\xe9lange/100% [live]?.mp3"), QByteArray("/"), "/" + everyByte}) {
+        EXPECT_EQ(library::locationOfPath(path),
+                  u"file://"_qs + QString::fromLatin1(path.toPercentEncoding("/")))
+            << path.toHex().toStdString();
+    }
+}
+
 // The tag reader says why a file gives no song; that a file cannot be
 // opened by its path is shown through tonrix-inspect's scan. A raw AAC
 // stream, which TagLib cannot read, is read through the media backend.
@@ -672,6 +692,98 @@ TEST_F(FolderScan, TagReadingSaysWhyAFileGivesNoSong)
             EXPECT_EQ(read.reason, *one.reason) << library::textOf(read.reason);
         }
     }
+}
+
+// The walk asks for the folders it will enter and takes their listings in
+// its own order, while helpers list ahead: each ticket gives its own
+// folder's entries, whether a helper listed it or the taker did, and a
+// folder that cannot be read gives none.
+TEST(FolderLister, GivesEachFolderItsOwnListingWhoeverListsIt)
+{
+    QTemporaryDir root;
+    std::vector<QByteArray> folders;
+    for (int i = 0; i < 40; ++i) {
+        const QString folder = root.path() + QStringLiteral("/Folder %1").arg(i);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (int j = 0; j <= i % 7; ++j) {
+            QFile file(folder + QStringLiteral("/File %1-%2").arg(i).arg(j));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        folders.push_back(QFile::encodeName(folder));
+    }
+    folders.push_back(QFile::encodeName(root.path() + QStringLiteral("/No Such Folder")));
+    const auto names = [](const std::vector<library::FolderEntry> &entries) {
+        std::vector<QByteArray> names;
+        for (const library::FolderEntry &entry : entries) {
+            EXPECT_TRUE(entry.found) << entry.name.toStdString();
+            names.push_back(entry.name);
+        }
+        return names;
+    };
+    for (const std::size_t helpers : {std::size_t(0), std::size_t(3)}) {
+        SCOPED_TRACE(helpers);
+        library::FolderLister lister(helpers);
+        std::vector<std::size_t> tickets;
+        for (const QByteArray &folder : folders)
+            tickets.push_back(lister.ask(folder));
+        // Taken every other one from the first, then the rest from the last.
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < folders.size(); i += 2)
+            order.push_back(i);
+        for (std::size_t i = folders.size() - 1 - folders.size() % 2; i < folders.size(); i -= 2)
+            order.push_back(i);
+        ASSERT_EQ(order.size(), folders.size());
+        for (const std::size_t i : order) {
+            EXPECT_EQ(names(lister.take(tickets[i])), names(library::listFolder(folders[i])))
+                << folders[i].toStdString();
+        }
+    }
+    EXPECT_TRUE(library::listFolder(folders.back()).empty());
+    EXPECT_EQ(library::listFolder(folders[6]).size(), 7u);
+}
+
+// The songs come to whoever writes them in their order, each once it is
+// read, while the reading goes on; a stop ends the hand-over, and nothing
+// waits for ever. Files that are not there are read
+// at once (they give "vanished"), so many threads race.
+TEST(SongReading, HandsEverySongOverInOrderOnceItIsRead)
+{
+    std::vector<library::ScannedSong> songs(300);
+    for (std::size_t i = 0; i < songs.size(); ++i)
+        songs[i].file.path = "/no/such/folder/" + QByteArray::number(qulonglong(i)) + ".mp3";
+    std::vector<std::size_t> which; // every song but each fifth, from the last
+    for (std::size_t i = songs.size(); i-- > 0;) {
+        if (i % 5 != 0)
+            which.push_back(i);
+    }
+
+    library::ScanProgress progress;
+    std::vector<std::size_t> handed;
+    library::readSongs(songs, which, &progress, [&](library::ScannedSong &song) {
+        const std::size_t index = std::size_t(&song - songs.data());
+        EXPECT_EQ(song.read, index % 5 != 0) << index;
+        if (song.read) {
+            EXPECT_EQ(song.skipped, library::SkipReason::Vanished) << index;
+        }
+        handed.push_back(index);
+    });
+    std::vector<std::size_t> inOrder(songs.size());
+    std::iota(inOrder.begin(), inOrder.end(), std::size_t(0));
+    EXPECT_EQ(handed, inOrder);
+    EXPECT_EQ(progress.songsRead, int(which.size()));
+
+    for (library::ScannedSong &song : songs) {
+        library::ScannedSong unread;
+        unread.file = song.file;
+        song = std::move(unread);
+    }
+    library::ScanProgress stopping;
+    std::size_t before = 0;
+    library::readSongs(songs, which, &stopping, [&](library::ScannedSong &) {
+        if (++before == 20)
+            stopping.stop = true;
+    });
+    EXPECT_EQ(before, 20u) << "nothing is handed over after the stop";
 }
 
 TEST_F(FolderScan, AFolderThatIsNotThereIsAClearFailure)
