@@ -61,4 +61,13 @@ QString displayName(QByteArrayView bytes)
     return decoder.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
+QByteArray baseNameOfPath(const QByteArray &path)
+{
+    QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot > 0)
+        name.truncate(dot);
+    return name;
+}
+
 } // namespace library

@@ -15,4 +15,8 @@ QString locationOfPath(const QByteArray &path);
 // as Latin-1, the commonest encoding of older names.
 QString displayName(QByteArrayView bytes);
 
+// The name of the file at `path` without its folder and extension: the
+// title of a song that has none.
+QByteArray baseNameOfPath(const QByteArray &path);
+
 } // namespace library

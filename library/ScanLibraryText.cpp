@@ -8,15 +8,6 @@ namespace library {
 
 namespace {
 
-QByteArray baseName(const QByteArray &path)
-{
-    QByteArray name = path.mid(path.lastIndexOf('/') + 1);
-    const qsizetype dot = name.lastIndexOf('.');
-    if (dot > 0)
-        name.truncate(dot);
-    return name;
-}
-
 TrackRecord recordOf(const ScannedSong &song, std::int64_t now)
 {
     if (song.earlier)
@@ -27,7 +18,7 @@ TrackRecord recordOf(const ScannedSong &song, std::int64_t now)
     record.tags = *song.tags;
     // A song without a title tag is known by its file's name.
     if (record.tags.title.isEmpty())
-        record.tags.title = displayName(baseName(song.file.path));
+        record.tags.title = displayName(baseNameOfPath(song.file.path));
     record.file = stampOf(song.file);
     record.dateAdded = now;
     return record;
@@ -47,7 +38,7 @@ PlaylistRecord playlistRecordOf(const ScannedPlaylistFile &file,
                                 const std::vector<ScannedSong> &songs)
 {
     const QString location = locationOfPath(file.file.path);
-    PlaylistRecord playlist{displayName(baseName(file.file.path)),
+    PlaylistRecord playlist{displayName(baseNameOfPath(file.file.path)),
                             "file:" + location.toUtf8(),
                             {},
                             StampedFile{location, stampOf(file.file)}};

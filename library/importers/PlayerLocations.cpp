@@ -35,13 +35,4 @@ PlayerLocation playerLocationOf(QByteArrayView location)
     return {PlayerLocation::Kind::File, path};
 }
 
-QByteArray baseNameOfPath(const QByteArray &path)
-{
-    QByteArray name = path.mid(path.lastIndexOf('/') + 1);
-    const qsizetype dot = name.lastIndexOf('.');
-    if (dot > 0)
-        name.truncate(dot);
-    return name;
-}
-
 } // namespace library

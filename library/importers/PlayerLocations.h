@@ -26,8 +26,4 @@ struct PlayerLocation
 // name that is no UTF-8 keeps its bytes.
 PlayerLocation playerLocationOf(QByteArrayView location);
 
-// The name of the file at `path` without its folder and extension: the
-// title of a song that has none.
-QByteArray baseNameOfPath(const QByteArray &path);
-
 } // namespace library
