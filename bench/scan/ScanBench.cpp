@@ -10,6 +10,7 @@
 // as the scan uses, so the floor and the readers compare with the scan.
 #include "library/FolderScan.h"
 #include "library/FolderWalk.h"
+#include "library/ParallelWork.h"
 #include "library/TagReading.h"
 
 #include "platform/FileNames.h"
@@ -38,7 +39,6 @@ extern "C" {
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -63,17 +63,7 @@ std::size_t threadCount()
 // Runs `work(i)` for every i below `count` on the scan's number of threads.
 void parallel(std::size_t count, const std::function<void(std::size_t)> &work)
 {
-    std::atomic<std::size_t> next{0};
-    const auto loop = [&] {
-        for (std::size_t i = next++; i < count; i = next++)
-            work(i);
-    };
-    std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < threadCount(); ++i)
-        threads.emplace_back(loop);
-    loop();
-    for (std::thread &thread : threads)
-        thread.join();
+    library::forEachInParallel(count, threadCount(), work);
 }
 
 int makeTree(const QString &seeds, const QString &target, int count)
