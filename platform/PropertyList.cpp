@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -59,6 +60,11 @@ template <typename Visit> void forEachCodePoint(const QString &text, Visit visit
 
 bool isXmlText(const QString &text)
 {
+    // Nearly every text is all of the plain plane below the surrogates.
+    const ushort *units = text.utf16();
+    if (std::all_of(units, units + text.size(),
+                    [](ushort u) { return (u >= 0x20 && u < 0xD800) || u == 0x9 || u == 0xA; }))
+        return true;
     bool valid = true;
     forEachCodePoint(text, [&valid](char32_t c, qsizetype, qsizetype) {
         valid = valid && plist::isXmlCharacter(c);

@@ -3,7 +3,9 @@
 #include "plist/Base64.h"
 #include "plist/PlistDate.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace plist {
 
@@ -76,9 +78,34 @@ void XmlWriter::empty(std::string_view element)
 
 void XmlWriter::text(std::string_view element, std::string_view utf8)
 {
-    indent();
-    m_out.append("<").append(element).append(">");
-    appendEscaped(utf8);
+    // Most texts have nothing to escape: the line is then made in one step.
+    const std::size_t special = firstSpecial(utf8);
+    const std::size_t depth = std::size_t(std::max(m_depth, 0));
+    const std::size_t plain = special == std::string_view::npos ? utf8.size() : 0;
+    std::size_t at = m_out.size();
+    // Room for the whole line of a plain text: the tabs, <element>, the
+    // text, </element> and the line's end.
+    m_out.resize(at + depth + 2 * element.size() + 6 + plain);
+    char *out = m_out.data();
+    const auto put = [&](std::string_view piece) {
+        std::memcpy(out + at, piece.data(), piece.size());
+        at += piece.size();
+    };
+    std::memset(out + at, '\t', depth);
+    at += depth;
+    put("<");
+    put(element);
+    put(">");
+    if (plain || utf8.empty()) {
+        put(utf8);
+        put("</");
+        put(element);
+        put(">\n");
+        m_out.resize(at);
+        return;
+    }
+    m_out.resize(at);
+    appendEscaped(utf8, special);
     m_out.append("</").append(element).append(">\n");
 }
 
@@ -117,18 +144,29 @@ void XmlWriter::indent()
     m_out.append(std::size_t(m_depth), '\t');
 }
 
-void XmlWriter::appendEscaped(std::string_view utf8)
+bool XmlWriter::isSpecial(char c) const
 {
-    const bool quote = m_escapes == Escapes::MarkupQuoteAndReturn;
-    const bool carriageReturn = m_escapes != Escapes::Markup;
-    const auto special = [quote, carriageReturn](char c) {
-        return c == '&' || c == '<' || c == '>' || (quote && c == '"') ||
-               (carriageReturn && c == '\r');
-    };
+    return c == '&' || c == '<' || c == '>' ||
+           (c == '"' && m_escapes == Escapes::MarkupQuoteAndReturn) ||
+           (c == '\r' && m_escapes != Escapes::Markup);
+}
+
+std::size_t XmlWriter::firstSpecial(std::string_view utf8) const
+{
+    for (std::size_t at = 0; at < utf8.size(); ++at) {
+        // Every character to escape comes before '?': letters need no look.
+        if (static_cast<unsigned char>(utf8[at]) < '?' && isSpecial(utf8[at]))
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+void XmlWriter::appendEscaped(std::string_view utf8, std::size_t special)
+{
     // Runs of plain text are appended whole: most texts hold no special.
     std::size_t from = 0;
-    for (std::size_t at = 0; at < utf8.size(); ++at) {
-        if (!special(utf8[at]))
+    for (std::size_t at = special; at < utf8.size(); ++at) {
+        if (!isSpecial(utf8[at]))
             continue;
         m_out.append(utf8.substr(from, at - from)).append(referenceFor(utf8[at]));
         from = at + 1;

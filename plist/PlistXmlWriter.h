@@ -81,7 +81,11 @@ private:
     XmlWriter(NoHeader, int depth, Escapes escapes, std::size_t expectedSize);
 
     void indent();
-    void appendEscaped(std::string_view utf8);
+    bool isSpecial(char c) const;
+    // The place of the first character to escape; npos for none.
+    std::size_t firstSpecial(std::string_view utf8) const;
+    // `utf8`, escaped, whose first character to escape is at `special`.
+    void appendEscaped(std::string_view utf8, std::size_t special);
 
     std::string m_out;
     int m_depth = 0;
