@@ -10,7 +10,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringEncoder>
 
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -22,10 +24,23 @@ namespace library {
 
 namespace {
 
+// The first 16 hexadecimal digits, upper case, of the SHA-1 of `identity`.
+std::array<char, 16> persistentIDText(const QByteArray &identity)
+{
+    const QByteArray hash = QCryptographicHash::hash(identity, QCryptographicHash::Sha1);
+    std::array<char, 16> text;
+    for (std::size_t i = 0; i < text.size() / 2; ++i) {
+        const auto byte = static_cast<unsigned char>(hash[qsizetype(i)]);
+        text[2 * i] = "0123456789ABCDEF"[byte >> 4];
+        text[2 * i + 1] = "0123456789ABCDEF"[byte & 0xF];
+    }
+    return text;
+}
+
 QString persistentID(const QByteArray &identity)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(16).toUpper());
+    const std::array<char, 16> text = persistentIDText(identity);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 // The library's text, key after value as a dictionary holds them. Texts
@@ -54,15 +69,10 @@ public:
     void text(std::string_view key, const QString &value)
     {
         m_xml.key(key);
-        const QByteArray utf8 = platform::xmlSafeText(value).toUtf8();
-        m_xml.string(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+        m_xml.string(utf8Of(value));
     }
     // A string in an array.
-    void string(const QString &value)
-    {
-        const QByteArray utf8 = platform::xmlSafeText(value).toUtf8();
-        m_xml.string(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-    }
+    void string(const QString &value) { m_xml.string(utf8Of(value)); }
     void text(std::string_view key, std::string_view utf8)
     {
         m_xml.key(key);
@@ -86,11 +96,24 @@ public:
 
     std::string finish() { return m_xml.finish(); }
 
+    // The text as XML may carry it, in UTF-8, in a buffer of the writer's
+    // that the next text takes over: a library's many texts make no
+    // allocation each.
+    std::string_view utf8Of(const QString &value)
+    {
+        const QString safe = platform::xmlSafeText(value);
+        m_utf8.resize(std::size_t(m_encoder.requiredSpace(safe.size())));
+        const char *end = m_encoder.appendToBuffer(m_utf8.data(), safe);
+        return std::string_view(m_utf8.data(), std::size_t(end - m_utf8.data()));
+    }
+
 private:
     static constexpr plist::XmlWriter::Escapes escapes = plist::XmlWriter::Escapes::MarkupAndReturn;
     explicit LibraryXml(plist::XmlWriter xml) : m_xml(std::move(xml)) {}
 
     plist::XmlWriter m_xml{escapes, 1 << 20};
+    QStringEncoder m_encoder{QStringEncoder::Utf8};
+    std::string m_utf8;
 };
 
 // Gives each playlist the id it had in the earlier library, else one made
@@ -168,7 +191,8 @@ void writeTrack(LibraryXml &xml, const TrackRecord &track)
         xml.integer("Play Count", *track.playCount);
     if (track.rating)
         xml.integer("Rating", *track.rating);
-    xml.text("Persistent ID", persistentID(location));
+    const std::array<char, 16> persistent = persistentIDText(location);
+    xml.text("Persistent ID", std::string_view(persistent.data(), persistent.size()));
     xml.text("Track Type", std::string_view("File"));
     xml.text("Location", track.location);
     xml.close("dict");
