@@ -29,6 +29,7 @@
 #include <utility>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 const QString PartyGame::partyHallOfFameKey = QStringLiteral("PartyHallOfFame");
@@ -319,7 +320,25 @@ void PartyGame::holdForAnswer(std::size_t player, double seconds)
     m_selector->setChooserColor(m_players[player].color);
     m_selector->setHighlightShown(true);
     m_strip->setAnswering(int(player));
+    m_strip->setSecondsLeft(int(std::ceil(seconds)));
+    m_answerTicker->invalidate();
+    m_answerTicker =
+        platform::Timer::scheduledTimer(0.1, this, &PartyGame::showSecondsLeft, {}, true);
     m_sounds->play(PartySounds::Buzz);
+}
+
+void PartyGame::showSecondsLeft(platform::Timer *ticker)
+{
+    const PendingSampleTimer pending = m_cycle.timer.pending();
+    if (pending.kind != SampleTimerKind::AnswerTime) {
+        ticker->invalidate(); // the player answered, or ran out of time
+        return;
+    }
+    // A pause holds the answer time, and the seconds shown with it.
+    if (pending.fireDate >= platform::Timer::distantFuture())
+        return;
+    const double left = pending.fireDate - platform::clock().now();
+    m_strip->setSecondsLeft(std::max(0, int(std::ceil(left - 1e-9))));
 }
 
 void PartyGame::answerTimeUp(platform::Timer *)
@@ -363,6 +382,7 @@ void PartyGame::judgeQuestion(AnswerResult result, std::int32_t row)
 void PartyGame::dropHeldPhase()
 {
     SampleTimerSlot::discard(m_held);
+    m_answerTicker->invalidate();
 }
 
 // ---------------------------------------------------------------------------

@@ -108,6 +108,7 @@ private:
     void judgeQuestion(AnswerResult result, std::int32_t row) override;
 
     void answerTimeUp(platform::Timer *timer);
+    void showSecondsLeft(platform::Timer *ticker);
     void dropHeldPhase();
     void pageChanged();
     void stopPlaying();
@@ -131,6 +132,8 @@ private:
     // The cycle's phase held while a player chooses, and how long it had
     // still to wait; whether the sample played.
     SampleTimerSlot::Held m_held;
+    // Shows the answering player the seconds they have left, while they do.
+    platform::TimerRef m_answerTicker;
     bool m_samplePlayedBeforeBuzz = false;
 
     // A buzzer lost in the middle of a party: the alert that waits for it.

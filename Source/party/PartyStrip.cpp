@@ -65,10 +65,20 @@ void PartyStrip::setAnswering(int player)
 {
     const int before = m_answering;
     m_answering = player;
+    m_secondsLeft = -1;
     if (before >= 0 && before < int(m_cards.size()))
         showCard(before);
     if (player >= 0 && player < int(m_cards.size()))
         showCard(player);
+}
+
+void PartyStrip::setSecondsLeft(int seconds)
+{
+    if (seconds == m_secondsLeft)
+        return;
+    m_secondsLeft = seconds;
+    if (m_answering >= 0 && m_answering < int(m_cards.size()))
+        showCard(m_answering);
 }
 
 void PartyStrip::setLost(const std::vector<bool> &lost)
@@ -100,8 +110,10 @@ void PartyStrip::showCard(int player)
     Card &card = m_cards[std::size_t(player)];
     const QColor color = m_players[std::size_t(player)].color;
     card.score->setText(QString::number(card.points));
+    const QString choosing =
+        m_secondsLeft >= 0 ? tr("Choosing… %1").arg(m_secondsLeft) : tr("Choosing…");
     card.state->setText(card.lost               ? tr("Buzzer lost")
-                        : player == m_answering ? tr("Choosing…")
+                        : player == m_answering ? choosing
                         : card.out              ? tr("Out")
                                                 : QString());
     const bool answering = player == m_answering;

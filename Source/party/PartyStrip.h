@@ -25,6 +25,8 @@ public:
     void showCourse(const QuizCourse &course);
     // The player choosing now, or none (-1).
     void setAnswering(int player);
+    // The whole seconds the choosing player has left, shown on their card.
+    void setSecondsLeft(int seconds);
     // Players whose buzzer is gone (an unplugged pad).
     void setLost(const std::vector<bool> &lost);
 
@@ -47,4 +49,5 @@ private:
     std::vector<PartyPlayerSetup> m_players;
     std::vector<Card> m_cards;
     int m_answering = -1;
+    int m_secondsLeft = -1; // none shown
 };

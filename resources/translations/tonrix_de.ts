@@ -1427,6 +1427,10 @@ Sie können weiterspielen; Tonrix behält die Quiz und versucht es nach dem näc
         <translation>Wählt …</translation>
     </message>
     <message>
+        <source>Choosing… %1</source>
+        <translation>Wählt … %1</translation>
+    </message>
+    <message>
         <source>Out</source>
         <translation>Raus</translation>
     </message>

@@ -349,8 +349,24 @@ TEST_F(PartyGameTest, AMissCostsHalfThePointsLeftAndTheCountdownRunsOnForTheOthe
     EXPECT_EQ(pending().kind, SampleTimerKind::Countdown) << "one buzz per player and question";
     buzz(0);
     settle();
+    // The card counts the seconds down; a pause holds them.
+    const auto state = [this] {
+        return strip()
+            ->findChild<QWidget *>(u"partyPlayer1"_s)
+            ->findChild<QLabel *>(u"partyPlayerState"_s)
+            ->text();
+    };
+    EXPECT_EQ(state(), u"Choosing… 5"_s);
+    m_clock.advance(1.5);
+    EXPECT_EQ(state(), u"Choosing… 4"_s);
+    pause();
+    m_clock.advance(10.0);
+    EXPECT_EQ(state(), u"Choosing… 4"_s);
+    pause();
+    m_clock.advance(1.0);
+    EXPECT_EQ(state(), u"Choosing… 3"_s);
     // Five seconds without an answer are a miss too.
-    m_clock.advance(PartyRound::kAnswerSeconds - 0.01);
+    m_clock.advance(PartyRound::kAnswerSeconds - 2.5 - 0.01);
     EXPECT_EQ(scores()[0], 0);
     m_clock.advance(0.02);
     EXPECT_EQ(scores(), (std::vector<std::int32_t>{-3, 0, -4}));
