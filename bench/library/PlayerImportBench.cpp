@@ -177,53 +177,35 @@ void rhythmboxXmlAlone(benchmark::State &state)
 }
 BENCHMARK(rhythmboxXmlAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// A first import of `source` into a library file of its own, each time
-// from nothing.
-void importFirst(benchmark::State &state, const QString &source, const char *name)
+// What stands at the library file before each import.
+enum class Earlier
+{
+    None,     // nothing: a first import
+    Changed,  // an earlier import, whose program changed its file since
+    Unchanged // an earlier import of the file as it is, which is left
+};
+
+// Imports of `source` into a library file of its own, each after `earlier`.
+void timeImports(benchmark::State &state, const QString &source, const char *name, Earlier earlier)
 {
     const QString library = libraryFile(name);
+    if (earlier != Earlier::None)
+        library::importPlayerLibrary(source, library, kNow);
+    const library::ImportOutcome expected = earlier == Earlier::Unchanged
+                                                ? library::ImportOutcome::Current
+                                                : library::ImportOutcome::Written;
     std::size_t tracks = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QFile::remove(library);
+        if (earlier == Earlier::None)
+            QFile::remove(library);
+        else if (earlier == Earlier::Changed)
+            touch(source);
         state.ResumeTiming();
         const library::ImportResult result = library::importPlayerLibrary(source, library, kNow);
-        if (!result.written())
-            state.SkipWithError(qPrintable(result.error));
-        tracks = result.counts.tracks;
-    }
-    addFigures(state, tracks);
-}
-
-// An import again over an earlier one, after the program changed its file.
-void importAgain(benchmark::State &state, const QString &source, const char *name)
-{
-    const QString library = libraryFile(name);
-    library::importPlayerLibrary(source, library, kNow);
-    std::size_t tracks = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        touch(source);
-        state.ResumeTiming();
-        const library::ImportResult result = library::importPlayerLibrary(source, library, kNow);
-        if (!result.written())
-            state.SkipWithError(qPrintable(result.error));
-        tracks = result.counts.tracks;
-    }
-    addFigures(state, tracks);
-}
-
-// An import of a program's library that has not changed since the last:
-// it finds the earlier one current and leaves it.
-void importUnchanged(benchmark::State &state, const QString &source, const char *name)
-{
-    const QString library = libraryFile(name);
-    library::importPlayerLibrary(source, library, kNow);
-    std::size_t tracks = 0;
-    for (auto _ : state) {
-        const library::ImportResult result = library::importPlayerLibrary(source, library, kNow);
-        if (result.outcome != library::ImportOutcome::Current)
-            state.SkipWithError("the earlier import was not found current");
+        if (result.outcome != expected)
+            state.SkipWithError(result.error.isEmpty() ? "the import did not do what it should"
+                                                       : qPrintable(result.error));
         tracks = result.counts.tracks;
     }
     addFigures(state, tracks);
@@ -231,13 +213,13 @@ void importUnchanged(benchmark::State &state, const QString &source, const char 
 
 void rhythmboxImport(benchmark::State &state)
 {
-    importFirst(state, libraries().rhythmdb, "rhythmbox-first.xml");
+    timeImports(state, libraries().rhythmdb, "rhythmbox-first.xml", Earlier::None);
 }
 BENCHMARK(rhythmboxImport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void rhythmboxImportAgain(benchmark::State &state)
 {
-    importAgain(state, libraries().rhythmdb, "rhythmbox-again.xml");
+    timeImports(state, libraries().rhythmdb, "rhythmbox-again.xml", Earlier::Changed);
 }
 BENCHMARK(rhythmboxImportAgain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -285,19 +267,19 @@ BENCHMARK(strawberryContents)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void strawberryImport(benchmark::State &state)
 {
-    importFirst(state, libraries().strawberry, "strawberry-first.xml");
+    timeImports(state, libraries().strawberry, "strawberry-first.xml", Earlier::None);
 }
 BENCHMARK(strawberryImport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void strawberryImportAgain(benchmark::State &state)
 {
-    importAgain(state, libraries().strawberry, "strawberry-again.xml");
+    timeImports(state, libraries().strawberry, "strawberry-again.xml", Earlier::Changed);
 }
 BENCHMARK(strawberryImportAgain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void strawberryImportUnchanged(benchmark::State &state)
 {
-    importUnchanged(state, libraries().strawberry, "strawberry-unchanged.xml");
+    timeImports(state, libraries().strawberry, "strawberry-unchanged.xml", Earlier::Unchanged);
 }
 BENCHMARK(strawberryImportUnchanged)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
