@@ -6,9 +6,6 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
-#include <cerrno>
-
-#include <unistd.h>
 
 namespace library {
 
@@ -26,20 +23,11 @@ QByteArray contentsOf(const QByteArray &path, bool *cut)
         return {};
     QByteArray contents(qsizetype(std::min<std::int64_t>(opened.file->size(), largestPlaylistFile)),
                         Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < contents.size()) {
-        const ssize_t read = ::read(opened.file->descriptor(), contents.data() + got,
-                                    std::size_t(contents.size() - got));
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read <= 0)
-            break;
-        got += read;
-    }
-    contents.truncate(got);
+    const std::int64_t got = opened.file->readAt(contents.data(), contents.size(), 0);
+    contents.truncate(qsizetype(got));
     if (cut) {
         char more;
-        *cut = got == largestPlaylistFile && ::read(opened.file->descriptor(), &more, 1) == 1;
+        *cut = got == largestPlaylistFile && opened.file->readAt(&more, 1, got) == 1;
     }
     return contents;
 }

@@ -37,6 +37,23 @@ RegularFile::~RegularFile()
         ::close(m_descriptor);
 }
 
+std::int64_t RegularFile::readAt(char *into, std::int64_t wanted, std::int64_t offset) const
+{
+    if (offset < 0)
+        return 0;
+    std::int64_t got = 0;
+    while (got < wanted) {
+        const ssize_t read =
+            ::pread(m_descriptor, into + got, std::size_t(wanted - got), off_t(offset + got));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            break;
+        got += read;
+    }
+    return got;
+}
+
 QByteArray RegularFile::procPath() const
 {
     return QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(m_descriptor);

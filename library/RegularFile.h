@@ -33,6 +33,9 @@ public:
 
     int descriptor() const { return m_descriptor; }
     std::int64_t size() const { return m_size; }
+    // Up to `wanted` bytes from `offset` into `into`, through interruptions
+    // and short reads; fewer only at a read error or where the file ends.
+    std::int64_t readAt(char *into, std::int64_t wanted, std::int64_t offset) const;
     // A name by which others (a reader that takes only a path) open the
     // same file again, whatever has become of its path meanwhile.
     QByteArray procPath() const;

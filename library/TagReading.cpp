@@ -14,11 +14,8 @@
 #include <xingheader.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <utility>
-
-#include <unistd.h>
 
 namespace library {
 
@@ -33,7 +30,7 @@ class DescriptorStream final : public TagLib::IOStream
 {
 public:
     DescriptorStream(const RegularFile &file, const QByteArray &path)
-        : m_descriptor(file.descriptor()), m_length(file.size()), m_path(path)
+        : m_file(file), m_length(file.size()), m_path(path)
     {
     }
 
@@ -86,21 +83,9 @@ private:
     // small enough to cost nothing where TagLib wants a few bytes.
     static constexpr std::int64_t windowSize = 16384;
 
-    // Up to `wanted` bytes from `offset`; fewer only at a read error or
-    // where the file has become shorter.
     std::int64_t readAt(char *into, std::int64_t wanted, std::int64_t offset) const
     {
-        std::int64_t got = 0;
-        while (got < wanted) {
-            const ssize_t read =
-                ::pread(m_descriptor, into + got, std::size_t(wanted - got), off_t(offset + got));
-            if (read < 0 && errno == EINTR)
-                continue;
-            if (read <= 0)
-                break;
-            got += read;
-        }
-        return got;
+        return m_file.readAt(into, wanted, offset);
     }
 
     void fillWindow()
@@ -112,7 +97,7 @@ private:
             m_window.get(), std::min<std::int64_t>(windowSize, m_length - m_position), m_position);
     }
 
-    const int m_descriptor;
+    const RegularFile &m_file;
     const std::int64_t m_length;
     std::int64_t m_position = 0;
     const QByteArray m_path;

@@ -15,10 +15,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <thread>
-
-#include <unistd.h>
 
 namespace library {
 
@@ -84,24 +81,6 @@ std::optional<ImportOrigin> originOf(plist::Value root)
     return read;
 }
 
-// Up to `size` bytes of `descriptor` from `offset` on; how many there were.
-std::size_t readAt(int descriptor, char *into, std::size_t size, std::int64_t offset)
-{
-    if (offset < 0)
-        return 0;
-    std::size_t length = 0;
-    while (length < size) {
-        const ssize_t read =
-            ::pread(descriptor, into + length, size - length, off_t(offset) + off_t(length));
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read <= 0)
-            break;
-        length += std::size_t(read);
-    }
-    return length;
-}
-
 // The beginning of a library the importer wrote: when it was made and
 // from what.
 struct LibraryStart
@@ -123,12 +102,13 @@ std::optional<LibraryStart> readLibraryStart(const QString &libraryFile)
     // read again from the program's, not taken for current.
     constexpr std::string_view end = "</plist>\n";
     char last[end.size()];
-    if (readAt(opened.file->descriptor(), last, end.size(),
-               opened.file->size() - std::int64_t(end.size())) != end.size() ||
+    if (opened.file->readAt(last, std::int64_t(end.size()),
+                            opened.file->size() - std::int64_t(end.size())) !=
+            std::int64_t(end.size()) ||
         std::string_view(last, end.size()) != end)
         return std::nullopt;
     std::string start(std::size_t(1) << 20, '\0');
-    start.resize(readAt(opened.file->descriptor(), start.data(), start.size(), 0));
+    start.resize(std::size_t(opened.file->readAt(start.data(), std::int64_t(start.size()), 0)));
     // The writer puts the tracks after the header and the origin, at the
     // first level of the root dictionary: what comes before them, closed,
     // is a library of its own.
