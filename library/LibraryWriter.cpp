@@ -53,7 +53,7 @@ class LibraryXml
 public:
     LibraryXml() = default;
     // Tracks written apart (on another thread) into a fragment of the text
-    // at `depth`, for appendFragment.
+    // at `depth`, whose text then follows the text taken before it.
     static LibraryXml fragment(int depth, std::size_t expectedSize)
     {
         return LibraryXml(plist::XmlWriter::fragment(depth, escapes, expectedSize));
